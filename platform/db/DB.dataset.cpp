@@ -378,7 +378,15 @@ void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
       break;
   }
   if (!NotifySources) return;
-  for (size_t I = 0; I < FDataSources.size(); ++I) FDataSources[I]->DataEvent(Event, Info);
+  if (FDataSources.size() == 1) {
+    FDataSources[0]->DataEvent(Event, Info);
+    return;
+  }
+  // A control's handler may free a source (with the form that owns it):
+  // the sources still attached are each told once.
+  std::vector<TDataSource*> Sources = FDataSources;
+  for (TDataSource* S : Sources)
+    if (std::find(FDataSources.begin(), FDataSources.end(), S) != FDataSources.end()) S->DataEvent(Event, Info);
 }
 
 void TDataSet::UpdateCalcFields(TField* Field) {

@@ -1953,7 +1953,28 @@ class TDataLink : public TPersistent {
   void UpdateRange();
   Integer FirstRecord() const { return FFirstRecord; }
 
+  // A watch on the link, set up on the stack around a call out to its
+  // owner: the owner's handlers may free the control, and the link with it,
+  // and the caller must then leave the link alone. Watches nest.
+  class TLinkWatch {
+   public:
+    explicit TLinkWatch(TDataLink* Link) : FLink(Link), FPrior(Link->FWatch) { Link->FWatch = this; }
+    ~TLinkWatch() {
+      if (FLink) FLink->FWatch = FPrior;
+    }
+    TLinkWatch(const TLinkWatch&) = delete;
+    TLinkWatch& operator=(const TLinkWatch&) = delete;
+    // Whether the link was freed since the watch began.
+    bool Gone() const { return !FLink; }
+
+   private:
+    friend class TDataLink;
+    TDataLink* FLink;
+    TLinkWatch* FPrior;
+  };
+
  private:
+  TLinkWatch* FWatch = nullptr;
   TDataSource* FDataSource = nullptr;
   Integer FFirstRecord = 0;
   Integer FBufferCount = 1;

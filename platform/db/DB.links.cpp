@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "DB.internal.h"
+#include "vcl/ComponentWatch.h"
 
 namespace vcl {
 
@@ -64,18 +65,22 @@ void TDataSource::SetState(TDataSetState Value) {
   if (FState == Value) return;
   TDataSetState Prior = FState;
   FState = Value;
+  // A control's handler may free the source (closing the form that owns it).
+  TComponentWatch Watch(this);
   NotifyDataLinks(deUpdateState, 0);
-  if (ComponentState().Contains(csDestroying)) return;
+  if (Watch.Gone() || ComponentState().Contains(csDestroying)) return;
   if (OnStateChange) OnStateChange(this);
   if (Prior == dsInactive && OnDataChange) OnDataChange(this, nullptr);
 }
 
 void TDataSource::NotifyDataLinks(TDataEvent Event, NativeInt Info) {
+  TComponentWatch Watch(this);
   for (bool Visual : {false, true}) {
     for (Integer I = Integer(FDataLinks.size()) - 1; I >= 0; --I) {
       if (I >= Integer(FDataLinks.size())) continue;
       TDataLink* L = FDataLinks[size_t(I)];
       if (L->FVisualControl == Visual) L->DataEvent(Event, Info);
+      if (Watch.Gone()) return;
     }
   }
 }
@@ -86,7 +91,9 @@ void TDataSource::DataEvent(TDataEvent Event, NativeInt Info) {
     return;
   }
   if (!FEnabled) return;
+  TComponentWatch Watch(this);
   NotifyDataLinks(Event, Info);
+  if (Watch.Gone()) return;
   switch (Event) {
     case deFieldChange:
       if (OnDataChange) OnDataChange(this, reinterpret_cast<TField*>(Info));
@@ -131,6 +138,9 @@ VCL_CLASS(TDataLink, TPersistent)
 TDataLink::TDataLink() = default;
 
 TDataLink::~TDataLink() {
+  // The callers watching the link learn that it is gone.
+  for (TLinkWatch* W = FWatch; W; W = W->FPrior) W->FLink = nullptr;
+  FWatch = nullptr;
   FActive = false;
   FEditing = false;
   FDataSourceFixed = false;
@@ -163,7 +173,9 @@ void TDataLink::SetBufferCount(Integer Value) {
 }
 
 void TDataLink::UpdateState() {
+  TLinkWatch Watch(this);
   SetActive(FDataSource && FDataSource->State() != dsInactive);
+  if (Watch.Gone()) return;
   SetEditing(FDataSource && dsEditModes.Contains(FDataSource->State()) && !FReadOnly);
 }
 
@@ -222,19 +234,21 @@ bool TDataLink::GetEOF() const { return GetDataSet()->Eof(); }
 Integer TDataLink::MoveBy(Integer Distance) { return GetDataSet()->MoveBy(Distance); }
 
 bool TDataLink::Edit() {
+  TLinkWatch Watch(this);
   if (!FReadOnly && FDataSource) FDataSource->Edit();
-  return FEditing;
+  return !Watch.Gone() && FEditing;
 }
 
 void TDataLink::UpdateRecord() {
+  TLinkWatch Watch(this);
   FUpdating = true;
   try {
     UpdateData();
   } catch (...) {
-    FUpdating = false;
+    if (!Watch.Gone()) FUpdating = false;
     throw;
   }
-  FUpdating = false;
+  if (!Watch.Gone()) FUpdating = false;
 }
 
 void TDataLink::DataEvent(TDataEvent Event, NativeInt Info) {
@@ -295,8 +309,9 @@ TFieldDataLink::TFieldDataLink() { SetVisualControl(true); }
 bool TFieldDataLink::GetCanModify() const { return !ReadOnly() && FField && FField->CanModify(); }
 
 bool TFieldDataLink::Edit() {
+  TLinkWatch Watch(this);
   if (GetCanModify()) TDataLink::Edit();
-  return FEditing;
+  return !Watch.Gone() && FEditing;
 }
 
 void TFieldDataLink::SetEditingState(bool Value) {
@@ -318,8 +333,9 @@ void TFieldDataLink::SetFieldName(const String& Value) {
 void TFieldDataLink::SetField(TField* Value) {
   if (FField == Value) return;
   FField = Value;
+  TLinkWatch Watch(this);
   EditingChanged();
-  RecordChanged(nullptr);
+  if (!Watch.Gone()) RecordChanged(nullptr);
 }
 
 void TFieldDataLink::UpdateField() {
@@ -334,8 +350,9 @@ void TFieldDataLink::UpdateField() {
 }
 
 void TFieldDataLink::ActiveChanged() {
+  TLinkWatch Watch(this);
   UpdateField();
-  if (OnActiveChange) OnActiveChange(this);
+  if (!Watch.Gone() && OnActiveChange) OnActiveChange(this);
 }
 
 void TFieldDataLink::EditingChanged() { SetEditingState(TDataLink::GetEditing() && GetCanModify()); }
@@ -349,14 +366,16 @@ void TFieldDataLink::LayoutChanged() { UpdateField(); }
 
 void TFieldDataLink::RecordChanged(TField* Field) {
   if (Field && Field != FField) return;
+  TLinkWatch Watch(this);
   if (OnDataChange) OnDataChange(this);
-  FModified = false;
+  if (!Watch.Gone()) FModified = false;
 }
 
 void TFieldDataLink::UpdateData() {
   if (!FModified) return;
+  TLinkWatch Watch(this);
   if (FField && OnUpdateData) OnUpdateData(this);
-  FModified = false;
+  if (!Watch.Gone()) FModified = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -451,13 +470,15 @@ void TGridDataLink::Reset() {
 }
 
 void TGridDataLink::ActiveChanged() {
+  TLinkWatch Watch(this);
   FGrid->LinkActive(Active());
-  FModified = false;
+  if (!Watch.Gone()) FModified = false;
 }
 
 void TGridDataLink::DataSetChanged() {
+  TLinkWatch Watch(this);
   FGrid->DataChanged();
-  FModified = false;
+  if (!Watch.Gone()) FModified = false;
 }
 
 void TGridDataLink::DataSetScrolled(Integer Distance) { FGrid->Scroll(Distance); }
@@ -470,24 +491,29 @@ void TGridDataLink::EditingChanged() { FGrid->EditingChanged(); }
 
 void TGridDataLink::LayoutChanged() {
   bool Saved = FModified;
+  TLinkWatch Watch(this);
   FGrid->LayoutChanged();
+  if (Watch.Gone()) return;
   FModified = Saved;
   TDataLink::LayoutChanged();
 }
 
 void TGridDataLink::RecordChanged(TField* Field) {
+  TLinkWatch Watch(this);
   FGrid->RecordChanged(Field);
-  FModified = false;
+  if (!Watch.Gone()) FModified = false;
 }
 
 void TGridDataLink::UpdateData() {
   if (FInUpdateData) return;
+  TLinkWatch Watch(this);
   FInUpdateData = true;
   try {
     if (FModified) FGrid->UpdateData();
+    if (Watch.Gone()) return;
     FModified = false;
   } catch (...) {
-    FInUpdateData = false;
+    if (!Watch.Gone()) FInUpdateData = false;
     throw;
   }
   FInUpdateData = false;

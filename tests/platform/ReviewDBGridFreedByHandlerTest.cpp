@@ -184,15 +184,15 @@ const TRdfCase RdfCases[] = {
 INSTANTIATE_TEST_SUITE_P(Handlers, ReviewDBGridFreedByHandlerTest, ::testing::ValuesIn(RdfCases),
                          [](const ::testing::TestParamInfo<TRdfCase>& I) { return std::string(I.param.Name); });
 
-// Not mended: closing the dataset tells the grid's data link, whose
-// ActiveChanged hides the editor; an OnExit that frees the grid frees the
-// link too, and the link (and the base link's UpdateState after it) goes on
-// writing its own members: a use after free in the data-link layer.
+// Closing the dataset tells the grid's data link, whose ActiveChanged hides
+// the editor; an OnExit that frees the grid frees the link too, and neither
+// the link nor the base link's UpdateState after it may touch it again.
 const TRdfCase RdfLinkCases[] = {
     {"EditorExitByDatasetClose", rdfEditorExit, rdfEditorClose, false},
+    {"EditorExitByDatasetCloseFreesForm", rdfEditorExit, rdfEditorClose, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_LinkCallbacks, ReviewDBGridFreedByHandlerTest, ::testing::ValuesIn(RdfLinkCases),
+INSTANTIATE_TEST_SUITE_P(LinkCallbacks, ReviewDBGridFreedByHandlerTest, ::testing::ValuesIn(RdfLinkCases),
                          [](const ::testing::TestParamInfo<TRdfCase>& I) { return std::string(I.param.Name); });
 
 }  // namespace
