@@ -19,6 +19,7 @@
 
 #include "KxStrUtil.h"
 #include "KxZEBUtils.h"
+#include "KxZEBUtils.pathhook.h"
 #include "Utf8.h"
 #include "Masks.h"
 #include "gfx/Graphics.h"
@@ -48,16 +49,20 @@ bool ZpPathHolds(const String& Outer, const String& Inner) {
 }
 
 // The path with symbolic links of its folders resolved, its last name kept
-// as written (the entry itself is never followed).
+// as written (the entry itself is never followed). Folders that are not
+// there yet are kept as written below the deepest one that is.
 String ZpRealParentForm(const String& Full) {
   if (Full == "/") return Full;
-  const size_t Slash = Full.rfind('/');
-  const String Parent = Slash == 0 ? String("/") : Full.substr(0, Slash);
-  const String Name = Full.substr(Slash + 1);
+  String Known = Full, Rest;
   char Buf[PATH_MAX];
-  if (!realpath(Parent.c_str(), Buf)) return Full;
-  String R = Buf;
-  return R == "/" ? "/" + Name : R + "/" + Name;
+  do {
+    const size_t Slash = Known.rfind('/');
+    Rest = Known.substr(Slash) + Rest;
+    Known = Slash == 0 ? String("/") : Known.substr(0, Slash);
+  } while (Known != "/" && !realpath(Known.c_str(), Buf));
+  if (Known == "/") return Rest;
+  const String R = Buf;
+  return R == "/" ? Rest : R + Rest;
 }
 
 String ZpRealOr(const String& Path) {
@@ -69,9 +74,9 @@ String ZpRealOr(const String& Path) {
   throw EKxUnsafePath(String(Routine) + " refuses \"" + Path + "\": " + Why + "; nothing was changed");
 }
 
-}  // namespace
-
-String CheckDeletablePath(const String& RoutineName, const String& Path) {
+// The check of CheckDeletablePath; Real gets the form of the path with its
+// folders' links resolved, which the check passed as well.
+String ZpCheckPath(const String& RoutineName, const String& Path, String& Real) {
   const char* Routine = RoutineName.c_str();
   if (Trim(Path).empty()) ZpRefuse(Routine, Path, "the path is empty");
   // ".." may not climb out of the folder where the first one leads.
@@ -99,7 +104,7 @@ String CheckDeletablePath(const String& RoutineName, const String& Path) {
   }
   if (SeenUp && Depth <= Anchor) ZpRefuse(Routine, Path, "its \"..\" segments name a folder above where it points");
   const String Full = ZpWithoutTrailingSlashes(ExpandFileName(Path));
-  const String Real = ZpRealParentForm(Full);
+  Real = ZpRealParentForm(Full);
   for (const String& P : {Full, Real}) {
     if (P.empty() || P == "/") ZpRefuse(Routine, Path, "it is the root folder");
     std::vector<String> Homes{GetEnvironmentVariable("HOME")};
@@ -115,6 +120,19 @@ String CheckDeletablePath(const String& RoutineName, const String& Path) {
   }
   return Full;
 }
+
+}  // namespace
+
+String CheckDeletablePath(const String& RoutineName, const String& Path) {
+  String Real;
+  return ZpCheckPath(RoutineName, Path, Real);
+}
+
+namespace {
+TKxCheckedPathHook ZpCheckedHook = nullptr;
+}  // namespace
+
+void SetCheckedPathHook(TKxCheckedPathHook Hook) { ZpCheckedHook = Hook; }
 
 namespace {
 
@@ -176,38 +194,124 @@ int ZpOpenFolderNoFollow(const String& Path) {
   return open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-bool ZpCopyTree(const String& Src, const String& Dst) {
-  struct stat St;
-  if (lstat(Dst.c_str(), &St) == 0) {
-    if (!S_ISDIR(St.st_mode)) return false;  // a file or link where the folder goes
-  } else if (mkdir(Dst.c_str(), 0777) != 0) {
-    return false;
+// The entry a destructive routine works on: the folder holding it, open,
+// and its name there. Every folder on the way was opened from the root
+// without following a link, so the entry is the one the check passed even
+// when a folder on its path is swapped for a link afterwards.
+struct ZpTTarget {
+  ZpTFd Parent{-1};
+  String Name;
+};
+
+// Opens the folder holding the last name of Real (absolute, its folders
+// as the check resolved them). A folder on the way that is missing gives a
+// target without a folder (Parent.Fd < 0), or is made when Create is set; a
+// folder on the way that is a link (or no folder) now raises EKxUnsafePath.
+void ZpOpenTarget(const char* Routine, const String& Path, const String& Real, bool Create, ZpTTarget& T) {
+  const size_t Last = Real.rfind('/');
+  T.Name = Real.substr(Last + 1);
+  int Fd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  size_t I = 1;
+  while (Fd >= 0 && I <= Last) {
+    size_t J = Real.find('/', I);
+    const String Seg = Real.substr(I, J - I);
+    I = J + 1;
+    if (Seg.empty()) continue;
+    int Next = openat(Fd, Seg.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (Next < 0 && errno == ENOENT && Create && mkdirat(Fd, Seg.c_str(), 0777) == 0)
+      Next = openat(Fd, Seg.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat St;
+    bool Swapped = false;
+    if (Next < 0) {
+      Swapped = fstatat(Fd, Seg.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(St.st_mode);
+    } else if (fstat(Next, &St) != 0 || !S_ISDIR(St.st_mode)) {
+      Swapped = S_ISLNK(St.st_mode);
+      close(Next);
+      Next = -1;
+    }
+    close(Fd);
+    Fd = Next;
+    if (Swapped)
+      ZpRefuse(Routine, Path, "a folder on its path is no longer the folder that was checked but a symbolic link");
   }
-  ZpTFd In(ZpOpenFolderNoFollow(Src));
+  T.Parent.Fd = Fd;
+}
+
+// ZpOpenTarget after the path check, with the hook for tests in between.
+void ZpCheckAndOpen(const char* Routine, const String& Path, bool Create, ZpTTarget& T) {
+  String Real;
+  ZpCheckPath(Routine, Path, Real);
+  if (ZpCheckedHook) ZpCheckedHook(Real);
+  ZpOpenTarget(Routine, Path, Real, Create, T);
+}
+
+// Copies the regular file Name of the folder SrcFd into the folder DstFd:
+// contents, mode and times; a link in the way is replaced, never written
+// through.
+bool ZpCopyFileAt(int SrcFd, int DstFd, const String& Name) {
+  ZpTFd In(openat(SrcFd, Name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat SrcSt, DstSt;
+  if (In.Fd < 0 || fstat(In.Fd, &SrcSt) != 0 || !S_ISREG(SrcSt.st_mode)) return false;
+  if (fstatat(DstFd, Name.c_str(), &DstSt, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (DstSt.st_dev == SrcSt.st_dev && DstSt.st_ino == SrcSt.st_ino) return false;  // the file itself
+    if (S_ISLNK(DstSt.st_mode) && unlinkat(DstFd, Name.c_str(), 0) != 0) return false;
+  }
+  const int Flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+  ZpTFd Out(openat(DstFd, Name.c_str(), Flags, SrcSt.st_mode & 07777));
+  if (Out.Fd < 0) return false;
+  char Buf[65536];
+  for (;;) {
+    ssize_t N = read(In.Fd, Buf, sizeof Buf);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) return false;
+    if (N == 0) break;
+    for (const char* P = Buf; N > 0;) {
+      const ssize_t W = write(Out.Fd, P, size_t(N));
+      if (W < 0 && errno == EINTR) continue;
+      if (W <= 0) return false;
+      P += W;
+      N -= W;
+    }
+  }
+  fchmod(Out.Fd, SrcSt.st_mode & 07777);
+  const timespec Times[2] = {SrcSt.st_atim, SrcSt.st_mtim};
+  futimens(Out.Fd, Times);
+  const int Fd = Out.Fd;
+  Out.Fd = -1;
+  return close(Fd) == 0;
+}
+
+// Copies everything in the folder SrcFd into the folder DstFd. Entries that
+// are neither folders, files nor links (FIFOs, devices, sockets) are not
+// copied and make the answer false; the rest is copied all the same.
+bool ZpCopyTreeAt(int SrcFd, int DstFd) {
   std::vector<String> Names;
-  if (In.Fd < 0 || !ZpFolderNames(In.Fd, Names)) return false;
+  if (!ZpFolderNames(SrcFd, Names)) return false;
   bool Ok = true;
   for (const String& N : Names) {
-    const String From = Src + "/" + N, To = Dst + "/" + N;
-    if (lstat(From.c_str(), &St) != 0) {
+    const char* C = N.c_str();
+    struct stat St, Old;
+    if (fstatat(SrcFd, C, &St, AT_SYMLINK_NOFOLLOW) != 0) {
       Ok = false;
       continue;
     }
-    struct stat Old;
-    const bool Exists = lstat(To.c_str(), &Old) == 0;
+    const bool Exists = fstatat(DstFd, C, &Old, AT_SYMLINK_NOFOLLOW) == 0;
     if (S_ISDIR(St.st_mode)) {
-      if (!ZpCopyTree(From, To)) Ok = false;
-      continue;
-    }
-    // A link or file already in the way is replaced, never written through.
-    if (Exists && !S_ISDIR(Old.st_mode) && (S_ISLNK(St.st_mode) || S_ISLNK(Old.st_mode)))
-      unlink(To.c_str());
-    if (S_ISLNK(St.st_mode)) {
+      // A file or link where the folder goes is left alone.
+      if (Exists ? !S_ISDIR(Old.st_mode) : mkdirat(DstFd, C, 0777) != 0) {
+        Ok = false;
+        continue;
+      }
+      ZpTFd From(openat(SrcFd, C, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      ZpTFd To(openat(DstFd, C, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (From.Fd < 0 || To.Fd < 0 || !ZpCopyTreeAt(From.Fd, To.Fd)) Ok = false;
+    } else if (S_ISLNK(St.st_mode)) {
+      if (Exists && !S_ISDIR(Old.st_mode)) unlinkat(DstFd, C, 0);
       char Buf[PATH_MAX];
-      ssize_t L = readlink(From.c_str(), Buf, sizeof Buf - 1);
-      if (L < 0 || symlink(String(Buf, size_t(L)).c_str(), To.c_str()) != 0) Ok = false;
-    } else if (S_ISREG(St.st_mode)) {
-      if (!CopyFile(From, To, false)) Ok = false;
+      const ssize_t L = readlinkat(SrcFd, C, Buf, sizeof Buf - 1);
+      if (L < 0 || symlinkat(String(Buf, size_t(L)).c_str(), DstFd, C) != 0) Ok = false;
+    } else if (!S_ISREG(St.st_mode) || !ZpCopyFileAt(SrcFd, DstFd, N)) {
+      Ok = false;
     }
   }
   return Ok;
@@ -393,40 +497,45 @@ String GenTempFileNameExt(const String& FileName, const String& Extension) {
 }
 
 bool ClearDir(const String& Directory) {
-  const String Full = CheckDeletablePath("ClearDir", Directory);
+  ZpTTarget T;
+  ZpCheckAndOpen("ClearDir", Directory, false, T);
   struct stat St;
-  if (lstat(Full.c_str(), &St) != 0) return false;
+  if (T.Parent.Fd < 0 || fstatat(T.Parent.Fd, T.Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (S_ISLNK(St.st_mode)) ZpRefuse("ClearDir", Directory, "it is a symbolic link, and clearing it would reach into its target");
   if (!S_ISDIR(St.st_mode)) return false;
-  ZpTFd Fd(ZpOpenFolderNoFollow(Full));
+  ZpTFd Fd(openat(T.Parent.Fd, T.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   return Fd.Fd >= 0 && ZpRemoveContentsAt(Fd.Fd);
 }
 
 bool DeleteDir(const String& Directory) {
-  const String Full = CheckDeletablePath("DeleteDir", Directory);
+  ZpTTarget T;
+  ZpCheckAndOpen("DeleteDir", Directory, false, T);
+  const char* Name = T.Name.c_str();
   struct stat St;
-  if (lstat(Full.c_str(), &St) != 0) return false;
-  if (S_ISLNK(St.st_mode)) return unlink(Full.c_str()) == 0;
+  if (T.Parent.Fd < 0 || fstatat(T.Parent.Fd, Name, &St, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISLNK(St.st_mode)) return unlinkat(T.Parent.Fd, Name, 0) == 0;
   if (!S_ISDIR(St.st_mode)) return false;
   bool Ok;
   {
-    ZpTFd Fd(ZpOpenFolderNoFollow(Full));
+    ZpTFd Fd(openat(T.Parent.Fd, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     Ok = Fd.Fd >= 0 && ZpRemoveContentsAt(Fd.Fd);
   }
-  return rmdir(Full.c_str()) == 0 && Ok;
+  return unlinkat(T.Parent.Fd, Name, AT_REMOVEDIR) == 0 && Ok;
 }
 
 void DeleteFiles(const String& Folder, const String& Masks) {
-  const String Full = CheckDeletablePath("DeleteFiles", Folder);
+  ZpTTarget T;
+  ZpCheckAndOpen("DeleteFiles", Folder, false, T);
   struct stat St;
-  const bool Found = lstat(Full.c_str(), &St) == 0;
+  const bool Found = T.Parent.Fd >= 0 && fstatat(T.Parent.Fd, T.Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0;
   if (!Found || !S_ISDIR(St.st_mode)) {
     if (Found && S_ISLNK(St.st_mode)) ZpRefuse("DeleteFiles", Folder, "it is a symbolic link, not a folder of its own");
     throw EInOutError("DeleteFiles: there is no folder \"" + Folder + "\"");
   }
-  ZpTFd Fd(ZpOpenFolderNoFollow(Full));
+  ZpTFd Fd(openat(T.Parent.Fd, T.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   std::vector<String> Names;
   if (Fd.Fd < 0 || !ZpFolderNames(Fd.Fd, Names)) throw EInOutError("DeleteFiles cannot read the folder \"" + Folder + "\"");
+  const String Full = ZpWithoutTrailingSlashes(ExpandFileName(Folder));
   for (const String& N : Names) {
     if (fstatat(Fd.Fd, N.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(St.st_mode)) continue;
     if (!FileEquMasks(N, Masks, false)) continue;
@@ -437,29 +546,40 @@ void DeleteFiles(const String& Folder, const String& Masks) {
 
 bool CopyDir(const String& SourceDirectory, const String& DestinationDirectory) {
   if (Trim(SourceDirectory).empty()) ZpRefuse("CopyDir", SourceDirectory, "the source path is empty");
-  const String Dst = CheckDeletablePath("CopyDir", DestinationDirectory);
+  String RealDst;
+  const String Dst = ZpCheckPath("CopyDir", DestinationDirectory, RealDst);
   const String Src = ZpWithoutTrailingSlashes(ExpandFileName(SourceDirectory));
   if (!DirectoryExists(Src)) return false;
-  // Where the destination really is: its deepest existing folder resolved.
-  String Known = Dst, Rest;
-  while (Known != "/" && !DirectoryExists(Known)) {
-    const size_t Slash = Known.rfind('/');
-    Rest = Known.substr(Slash) + Rest;
-    Known = Slash == 0 ? String("/") : Known.substr(0, Slash);
-  }
-  const String RealDst = ZpWithoutTrailingSlashes(ZpRealOr(Known) + Rest);
-  if (ZpPathHolds(ZpRealOr(Src), RealDst) || ZpPathHolds(Src, Dst))
+  // A destination that is a link is not followed (False below), but one that
+  // leads into the source is refused as the source's own inside.
+  const String RealSrc = ZpRealOr(Src);
+  if (ZpPathHolds(RealSrc, RealDst) || ZpPathHolds(RealSrc, ZpRealOr(Dst)) || ZpPathHolds(Src, Dst))
     ZpRefuse("CopyDir", DestinationDirectory, "it is the source folder or lies inside it");
-  if (!ForceDirectories(ExtractFileDir(Dst))) return false;
-  return ZpCopyTree(ZpRealOr(Src), Dst);
+  if (ZpCheckedHook) ZpCheckedHook(RealDst);
+  ZpTTarget T;
+  ZpOpenTarget("CopyDir", DestinationDirectory, RealDst, true, T);
+  if (T.Parent.Fd < 0) return false;
+  const char* Name = T.Name.c_str();
+  struct stat St;
+  if (fstatat(T.Parent.Fd, Name, &St, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISDIR(St.st_mode)) return false;  // a file or link where the folder goes
+  } else if (mkdirat(T.Parent.Fd, Name, 0777) != 0) {
+    return false;
+  }
+  ZpTFd In(ZpOpenFolderNoFollow(RealSrc));
+  ZpTFd Out(openat(T.Parent.Fd, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  return In.Fd >= 0 && Out.Fd >= 0 && ZpCopyTreeAt(In.Fd, Out.Fd);
 }
 
 bool DeleteReadOnlyFile(const String& FileName) {
-  const String Full = CheckDeletablePath("DeleteReadOnlyFile", FileName);
+  // Removing a name needs no write permission on the file itself here, so
+  // its mode is never touched (nor, through a link, another file's).
+  ZpTTarget T;
+  ZpCheckAndOpen("DeleteReadOnlyFile", FileName, false, T);
   struct stat St;
-  if (lstat(Full.c_str(), &St) != 0 || S_ISDIR(St.st_mode)) return false;
-  if (!S_ISLNK(St.st_mode)) chmod(Full.c_str(), (St.st_mode & 07777) | S_IWUSR);
-  return unlink(Full.c_str()) == 0;
+  if (T.Parent.Fd < 0 || fstatat(T.Parent.Fd, T.Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(St.st_mode))
+    return false;
+  return unlinkat(T.Parent.Fd, T.Name.c_str(), 0) == 0;
 }
 
 bool FileEquMask(const String& FileName, const String& Mask, bool CaseSensitive) {

@@ -11,7 +11,11 @@
 // ones answer False only when the work itself fails (a folder that is not
 // there, an entry the system would not remove); a refusal always raises.
 // Symbolic links are never followed while deleting: a link is removed as
-// the entry it is, and its target is left alone.
+// the entry it is, and its target is left alone. Links in the folders of
+// the path are resolved by the check; the work then opens each folder of
+// the checked path from the root without following links, so a folder
+// swapped for a link after the check raises EKxUnsafePath instead of
+// leading the work elsewhere.
 #pragma once
 
 #include <vector>
@@ -63,12 +67,16 @@ void DeleteFiles(const String& Folder, const String& Masks);
 // Copies Source with everything in it into Destination (made when
 // missing); files already there are replaced, links are copied as links.
 // Refused: a Destination that is Source or lies inside it, and Destination
-// paths the destructive routines refuse. False when Source is no folder or
-// a copy failed.
+// paths the destructive routines refuse. False when Source is no folder, a
+// copy failed, or Source holds entries that cannot be copied (FIFOs,
+// devices, sockets); everything else is copied all the same.
 bool CopyDir(const String& SourceDirectory, const String& DestinationDirectory);
-// Deletes the file FileName even when it is write-protected; a link is
-// removed as a link. True when it was deleted; False when it is not there
-// or is a folder. An empty name or a ".." escape is refused.
+// Deletes the file FileName even when it is write-protected (removing a
+// name needs no write permission on the file here, so its mode is never
+// changed); a link is removed as a link. True when it was deleted; False,
+// the file left as it was, when it is not there, is a folder or the system
+// keeps it (a write-protected folder). An empty name or a ".." escape is
+// refused.
 bool DeleteReadOnlyFile(const String& FileName);
 
 // Whether the name part of FileName matches Mask ('*', '?', [set]; "*.*"

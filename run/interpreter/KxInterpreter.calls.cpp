@@ -908,7 +908,8 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
 // evaluator reads the designator, then the value stored in the member.
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::ExecMember(TFn& F, TRun& R, TPrepared& P) const -> void {
   Variant Owner;
-  if (!TargetBase && !DefaultTarget && !TargetObject(F, R, Owner)) {
+  if (FieldTarget ? !FieldOwner(F, R, Owner)
+                  : !TargetBase && !DefaultTarget && !TargetObject(F, R, Owner)) {
     ++Bails;
     RunOld(F, R, *this);
     return;
@@ -950,6 +951,24 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::TargetObject(TFn& F, const 
   return true;
 }
 
+// The record holding a field target now, shared with its place; false,
+// with nothing run, when the tree cannot find it (the statement then
+// reads the designator token by token, errors included).
+auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldOwner(TFn& F, TRun& R, Variant& Owner) const -> bool {
+  if (FieldIndex.Fast && !Usable(F, FieldIndex)) return false;
+  const Variant* Rec;
+  try {
+    Rec = FieldAt.Record(R);
+  } catch (...) {
+    return false;
+  }
+  if (!Rec) return false;
+  const auto* H = static_cast<const TKxInterpreterRecHolder*>(Rec->Data().VPointer);
+  if (!H || !H->RecordDesc || !H->RecordDesc->FindField(Target)) return false;
+  Owner = *Rec;
+  return true;
+}
+
 // The value of the chain owning a chained target, checked as the
 // evaluator checks a value before a '.'. The chain's first link is the
 // statement's first call, so it finds its object as Prepare did.
@@ -984,6 +1003,9 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreMember(TFn& F, TRun& R
     if (DefaultTarget) [[unlikely]] {
       A.Obj = nullptr;
       A.ObjTyp = 0;
+    } else if (FieldTarget) {
+      A.ObjTyp = Owner.Data().VType;
+      A.TargetValue = Owner;
     } else if (TargetBase) [[unlikely]] {
       A.ObjTyp = Owner.Data().VType;
       if (A.ObjTyp == varDispatch || A.ObjTyp == varUnknown) {

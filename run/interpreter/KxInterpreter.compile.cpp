@@ -1518,8 +1518,19 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldAssign(size_t Tok, size_
   S->Index = std::move(Index);
   S->Ref.Index = S->Index.Fast.get();
   S->Value = Expr(Dot + 4);
-  if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q, "field assignment: right side");
-  return S;
+  if (S->Value.Fast && size_t(S->Value.End) == Q) return S;
+  // A right side with calls (see CallAssignOf): the record is read
+  // first, as the designator is, and takes the value once e is worked out.
+  TX V = Expr(Dot + 4, true);
+  if (!V.Fast || size_t(V.End) != Q || Calls == 0) return Fallback(Tok, Q, "field assignment: right side");
+  auto CA = CallAssignOf(Tok, Q, B.T[Dot + 1].Text, V);
+  if (!CA) return Fallback(Tok, Q, "field assignment: right side with calls");
+  CA->Slot = -1;
+  CA->MemberTarget = CA->FieldTarget = true;
+  CA->FieldAt = std::move(S->Ref);
+  CA->FieldIndex = std::move(S->Index);
+  CA->FieldAt.Index = CA->FieldIndex.Fast.get();
+  return CA;
 }
 
 auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStmt {

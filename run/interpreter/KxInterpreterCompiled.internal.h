@@ -1631,6 +1631,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // the name Target means once e is worked out, stored by the name as the
     // statement interpreter stores it (see StoreMember).
     bool DefaultTarget = false;
+    // r.f := e and a[i].p.f := e (MemberTarget): the record holding the
+    // field Target, found as TFieldAssign finds it (FieldIndex for an
+    // element, without calls) and read before e as the evaluator reads the
+    // designator; the value keeps it alive until the store.
+    bool FieldTarget = false;
+    TFieldRef FieldAt;
+    TX FieldIndex;
+    bool FieldOwner(TFn& F, TRun& R, Variant& Owner) const;
     PExpr Root;
     // The evaluator ends this right-hand side only on a value.
     bool NotEmpty = false;

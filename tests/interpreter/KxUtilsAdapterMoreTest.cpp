@@ -381,6 +381,11 @@ TEST_F(KxUtilsAdapterMore, DeleteFilesCopyDirAndReadOnlyFiles) {
   EXPECT_TRUE(fs::is_symlink(Root / "d" / "link"));
   EXPECT_EQ(fs::read_symlink(Root / "d" / "link"), Root / "outside");
   EXPECT_EQ(P.Expr("CopyDir(" + KxuMoreQ(Dir("none")) + ", " + KxuMoreQ(Dir("d2")) + ")"), "False");
+  // A FIFO cannot be copied: False, the rest copied.
+  ASSERT_EQ(mkfifo((Root / "s" / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(P.Expr("CopyDir(" + KxuMoreQ(Dir("s")) + ", " + KxuMoreQ(Dir("d3")) + ")"), "False");
+  EXPECT_EQ(KxuMoreRead(Root / "d3" / "a.txt"), "a");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Root / "d3" / "pipe")));
 
   KxuMoreWrite(Root / "ro.txt", "r");
   fs::permissions(Root / "ro.txt", fs::perms::owner_read);
@@ -576,7 +581,9 @@ TEST_F(KxUtilsAdapterMore, CommandLineMachineIdKeysWindowsAndFolderDialog) {
     EXPECT_EQ(Got.size(), 32u);
     EXPECT_EQ(Got.find_first_not_of("0123456789ABCDEF"), String::npos);
     EXPECT_EQ(P.Expr("GetComputerID"), Got);
-    if (!Raw.empty()) EXPECT_EQ(LowerCase(Got).find(Raw.substr(0, 8)), String::npos);
+    if (!Raw.empty()) {
+      EXPECT_EQ(LowerCase(Got).find(Raw.substr(0, 8)), String::npos);
+    }
   }
 
   ResetInputState();

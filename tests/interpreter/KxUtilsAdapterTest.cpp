@@ -12,8 +12,7 @@
 #include <sstream>
 #include <vector>
 
-#include "AdapterKit.h"
-#include "KxInterpreter_KxUtils.h"
+#include "KxUtilsScripts.h"
 #include "vcl/Clipbrd.h"
 #include "TypInfo.h"
 #include "vcl/Dialogs.h"
@@ -22,23 +21,6 @@
 namespace {
 using namespace kx;
 using namespace kxtest;
-
-// Every unit's registrations and the utility routines, made once.
-TKxInterpreterAdapter* KxUtilsScriptAdapter() {
-  static TKxInterpreterAdapter* A = [] {
-    auto* R = new TKxInterpreterAdapter(nullptr);
-    RegisterKxInterpreterAdapters(R);
-    KxInterpreter_KxUtils::RegisterKxInterpreterAdapter(R);
-    return R;
-  }();
-  return A;
-}
-
-// A program of a host that asked for the utility routines.
-class TKxUtilsScript : public TKxInterpreterProgram {
- public:
-  TKxUtilsScript() : TKxInterpreterProgram(nullptr) { FSharedAdapter = KxUtilsScriptAdapter(); }
-};
 
 class ScriptKxUtils : public ::testing::Test {
  protected:
@@ -62,12 +44,7 @@ class ScriptKxUtils : public ::testing::Test {
     for (size_t I; (I = Source.find("%D")) != String::npos;) Source.replace(I, 2, Dir);
     return Source;
   }
-  static String ReadAll(const String& Name) {
-    std::ifstream In(Name, std::ios::binary);
-    std::stringstream S;
-    S << In.rdbuf();
-    return S.str();
-  }
+  static String ReadAll(const String& Name) { return KxUtilsReadAll(Name); }
   static void WriteAll(const String& Name, const String& Text) { std::ofstream(Name, std::ios::binary) << Text; }
 
   TKxUtilsScript P;

@@ -11,37 +11,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "AdapterKit.h"
-#include "KxInterpreter_KxUtils.h"
+#include "KxUtilsScripts.h"
 #include "KxQuillUtils.h"
 #include "KxZEBUtils.h"
 
 namespace {
 using namespace kx;
 using namespace kxtest;
-
-// Every unit's registrations and the utility routines, made once.
-TKxInterpreterAdapter* ReviewRowsAdapter() {
-  static TKxInterpreterAdapter* A = [] {
-    auto* R = new TKxInterpreterAdapter(nullptr);
-    RegisterKxInterpreterAdapters(R);
-    KxInterpreter_KxUtils::RegisterKxInterpreterAdapter(R);
-    return R;
-  }();
-  return A;
-}
-
-class TReviewRowsScript : public TKxInterpreterProgram {
- public:
-  TReviewRowsScript() : TKxInterpreterProgram(nullptr) { FSharedAdapter = ReviewRowsAdapter(); }
-};
-
-String ReviewRowsReadAll(const String& Name) {
-  std::ifstream In(Name, std::ios::binary);
-  std::stringstream S;
-  S << In.rdbuf();
-  return S.str();
-}
 
 class ReviewKxUtilsRows : public ::testing::Test {
  protected:
@@ -53,7 +29,7 @@ class ReviewKxUtilsRows : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(Dir); }
   String Run(const String& Source) { return OutcomeOf(P, Source); }
 
-  TReviewRowsScript P;
+  TKxUtilsScript P;
   String Dir;
 };
 

@@ -220,8 +220,11 @@ TEST_F(InspectorData, DatasetFreedWhileSeveralRowsShowIt) {
   TKxCustomInspectorItem* DataSet = ItemFor(Source, "DataSet");
   delete Data;
   Data = nullptr;
-  for (TKxCustomInspectorItem* R : Rows)
-    if (R) EXPECT_FALSE(R->GetData()->IsInitialized()) << R->GetName();
+  for (TKxCustomInspectorItem* R : Rows) {
+    if (R) {
+      EXPECT_FALSE(R->GetData()->IsInitialized()) << R->GetName();
+    }
+  }
   // The data source let go of the dataset, and its row reads the change.
   EXPECT_EQ(DataSet->GetData()->GetAsOrdinal(), 0);
 }

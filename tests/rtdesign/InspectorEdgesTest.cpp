@@ -164,7 +164,9 @@ TEST_F(InspectorEdges, ClearingManyButtonsLeavesNoRows) {
     for (auto& B : Buttons) TKxInspectorPropData::New(Insp->GetRoot(), B.get(), tkProperties);
     Insp->EndUpdate();
     EXPECT_GE(Insp->GetRoot()->GetCount(), 300);
-    if (Round == 1) EXPECT_EQ(Insp->GetRoot()->GetCount(), Rows);
+    if (Round == 1) {
+      EXPECT_EQ(Insp->GetRoot()->GetCount(), Rows);
+    }
     Rows = Insp->GetRoot()->GetCount();
     Insp->GetRoot()->Clear();
     EXPECT_EQ(Insp->GetRoot()->GetCount(), 0);

@@ -104,7 +104,9 @@ TEST_F(DaysFreedUnderTest, WhatIsFreedDuringADragOrAnEditIsLetGo) {
     EXPECT_FALSE(V->Editor()->GetVisible());
     // Nothing half made reaches the store; a stored appointment stays as it was.
     EXPECT_EQ(Store.Table->RecordCount(), C.Work == QuickEntry ? 0 : 1);
-    if (C.Work != QuickEntry) EXPECT_NEAR(StrToFloat(Store.Field("a", "EndAt")), DayA + Hm(10), 1e-6);
+    if (C.Work != QuickEntry) {
+      EXPECT_NEAR(StrToFloat(Store.Field("a", "EndAt")), DayA + Hm(10), 1e-6);
+    }
   }
 }
 

@@ -126,8 +126,11 @@ TEST_F(HandlerFreesApptTest, PostDeleteAndDescriptionHandlersMayFreeTheAppointme
     else
       Own->PostAppts();
     EXPECT_TRUE(Called);
-    if (Own) EXPECT_EQ(Own->ApptCount(), 0);
-    if (!Own) EXPECT_EQ(Client.GetScheduleManager(), nullptr);
+    if (Own) {
+      EXPECT_EQ(Own->ApptCount(), 0);
+    } else {
+      EXPECT_EQ(Client.GetScheduleManager(), nullptr);
+    }
     Client.SetScheduleManager(nullptr);
   }
 }
