@@ -154,4 +154,22 @@ class ControlsFixture : public ::testing::Test {
   }
 };
 
+// After input whose handler freed a control (or its whole form): keys and
+// text that follow reach nothing of a freed form, and when the form stays,
+// the control Other left on it takes typed text. Frees a form that stays.
+inline void ExpectTheFormGoesOn(bool FormGone, TForm* F, TWinControl* Other) {
+  if (FormGone) {
+    SimulateKeyPress(VK_DOWN);
+    SimulateText("z");
+    Pump();
+    return;
+  }
+  Other->SetFocus();
+  Pump();
+  SimulateText("z");
+  Pump();
+  EXPECT_EQ(Other->GetText(), "z");
+  delete F;
+}
+
 }  // namespace ctltest

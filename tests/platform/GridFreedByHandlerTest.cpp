@@ -59,23 +59,6 @@ struct TGfhCase {
   bool FreesForm;
 };
 
-// After the input that freed the grid (or its form): input reaches nothing
-// of a freed form, and the control left on a form that stays takes it.
-void GfhExpectTheFormGoesOn(bool FormGone, TForm* F, TEdit* Other) {
-  if (FormGone) {
-    SimulateKeyPress(VK_DOWN);
-    SimulateText("z");
-    Pump();
-    return;
-  }
-  Other->SetFocus();
-  Pump();
-  SimulateText("z");
-  Pump();
-  EXPECT_EQ(Other->GetText(), "z");
-  delete F;
-}
-
 class GridFreedByHandlerTest : public ControlsFixture, public ::testing::WithParamInterface<TGfhCase> {};
 
 TEST_P(GridFreedByHandlerTest, TheGridStopsAndTheFormGoesOn) {
@@ -215,7 +198,7 @@ TEST_P(GridFreedByHandlerTest, TheGridStopsAndTheFormGoesOn) {
   ASSERT_TRUE(Fired);
   EXPECT_TRUE(GridWatch.Gone());
   EXPECT_EQ(FormWatch.Gone(), C.FreesForm);
-  GfhExpectTheFormGoesOn(FormWatch.Gone(), F, Other);
+  ExpectTheFormGoesOn(FormWatch.Gone(), F, Other);
 }
 
 const TGfhCase GfhCases[] = {
@@ -327,7 +310,7 @@ class GridPickFreedByHandlerTest : public ControlsFixture {
     Fired = false;
     EXPECT_TRUE(GridWatch.Gone());
     ASSERT_EQ(FormWatch.Gone(), FreesForm);
-    GfhExpectTheFormGoesOn(FormWatch.Gone(), F, Other);
+    ctltest::ExpectTheFormGoesOn(FormWatch.Gone(), F, Other);
   }
   TForm* F = nullptr;
   TEdit* Other = nullptr;

@@ -145,18 +145,7 @@ TEST_P(ReviewDBGridFreedByHandlerTest, TheGridStopsAndTheFormGoesOn) {
     DS->Last();
     EXPECT_EQ(DS->RecNo(), DS->RecordCount());
   }
-  if (FormWatch.Gone()) {
-    SimulateKeyPress(VK_DOWN);
-    SimulateText("z");
-    Pump();
-    return;
-  }
-  Other->SetFocus();
-  Pump();
-  SimulateText("z");
-  Pump();
-  EXPECT_EQ(Other->GetText(), "z");
-  delete F;
+  ExpectTheFormGoesOn(FormWatch.Gone(), F, Other);
 }
 
 const TRdfCase RdfCases[] = {

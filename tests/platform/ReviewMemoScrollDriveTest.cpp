@@ -374,19 +374,7 @@ TEST_F(ReviewMemoScrollDriveTest, AHandlerFreeingTheMemoWhileItScrollsEndsTheInp
     ResetInputState();
     EXPECT_EQ(Fired, C.Way != wClickBar);
     EXPECT_EQ(FormWatch.Gone(), C.FreesForm && Fired);
-    if (FormWatch.Gone()) {
-      F = nullptr;
-      SimulateKeyPress(VK_DOWN);
-      SimulateText("z");
-      Pump();
-      continue;
-    }
-    Other->SetFocus();
-    Pump();
-    SimulateText("z");
-    Pump();
-    EXPECT_EQ(Other->GetText(), "z");
-    delete F;
+    ExpectTheFormGoesOn(FormWatch.Gone(), F, Other);
     F = nullptr;
   }
   SetUp();
