@@ -110,8 +110,9 @@ void ScrollBarClick(TWindow& W, bool Vert, TPoint Screen) {
   else {
     Code = SB_THUMBPOSITION;
     Pos = S.nPos;
-    // Headless: the input simulation feeds the drag its moves and release.
-    if (GetAsyncKeyState(VK_LBUTTON) < 0 && !ThumbDrag().Wnd && !Display()) {
+    // A held press drags the thumb: the pointer's moves and its release
+    // (simulated, or the display's, which come the same way) feed the drag.
+    if (GetAsyncKeyState(VK_LBUTTON) < 0 && !ThumbDrag().Wnd) {
       ThumbDrag() = {W.Handle, Vert, G.At - G.ThumbAt};
       S.nTrackPos = S.nPos;
       return;
