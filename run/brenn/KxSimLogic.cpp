@@ -346,6 +346,20 @@ bool TKxSimElement::EndPressOrMove(TMouseButton Button, TShiftState Shift, Integ
   return true;
 }
 
+void TKxSimElement::MoveOnDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TComponentWatch Watch(this);  // OnMouseDown may free the element
+  TKxSimElement::MouseDown(Button, Shift, X, Y);
+  if (!Watch.Gone() && Button == mbLeft) BeginMove(X, Y);
+}
+
+void TKxSimElement::MoveOnUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TComponentWatch Watch(this);  // OnMouseUp may free the element
+  TKxSimElement::MouseUp(Button, Shift, X, Y);
+  if (Watch.Gone() || Button != mbLeft) return;
+  EndMove();
+  TKxSimLogicBox::RemoveIfBinned(this);
+}
+
 void TKxSimElement::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   TComponentWatch Watch(this);  // OnMouseMove may free the control
   TGraphicControl::MouseMove(Shift, X, Y);
@@ -551,18 +565,11 @@ void TKxSimReverse::Paint() {
 }
 
 void TKxSimReverse::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  TComponentWatch Watch(this);  // OnMouseDown may free the element
-  TKxSimElement::MouseDown(Button, Shift, X, Y);
-  if (!Watch.Gone() && Button == mbLeft) BeginMove(X, Y);
+  MoveOnDown(Button, Shift, X, Y);
 }
 
 void TKxSimReverse::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  // OnMouseUp may free the control.
-  TComponentWatch Watch(this);
-  TKxSimElement::MouseUp(Button, Shift, X, Y);
-  if (Watch.Gone() || Button != mbLeft) return;
-  EndMove();
-  TKxSimLogicBox::RemoveIfBinned(this);
+  MoveOnUp(Button, Shift, X, Y);
 }
 
 // ---------------------------------------------------------------------------
@@ -642,18 +649,11 @@ void TKxSimLight::Paint() {
 }
 
 void TKxSimLight::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  TComponentWatch Watch(this);  // OnMouseDown may free the element
-  TKxSimElement::MouseDown(Button, Shift, X, Y);
-  if (!Watch.Gone() && Button == mbLeft) BeginMove(X, Y);
+  MoveOnDown(Button, Shift, X, Y);
 }
 
 void TKxSimLight::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  // OnMouseUp may free the control.
-  TComponentWatch Watch(this);
-  TKxSimElement::MouseUp(Button, Shift, X, Y);
-  if (Watch.Gone() || Button != mbLeft) return;
-  EndMove();
-  TKxSimLogicBox::RemoveIfBinned(this);
+  MoveOnUp(Button, Shift, X, Y);
 }
 
 // ---------------------------------------------------------------------------

@@ -102,6 +102,10 @@ class TKxSimElement : public TGraphicControl {
   // was not the left one, else whether a press was going on.
   void PressOrMove(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   bool EndPressOrMove(TMouseButton Button, TShiftState Shift, Integer X, Integer Y, bool& WasPressing);
+  // The mouse handling of the elements that only move: a left press starts
+  // a move, its release ends it and bins the element when it lands there.
+  void MoveOnDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void MoveOnUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   bool FPressing = false;
   // Whether the element carries wires widened on all four sides.
   virtual bool AnchorsVertically() const { return false; }
