@@ -30,7 +30,7 @@ struct TEngineAccess {
   static const std::vector<TBDEDataSet::TKeyPart>& Order(TBDEDataSet* D) { return D->FOrder; }
   static Integer RowIndexOf(TBDEDataSet* D, Int64 Id) { return D->RowIndexOf(Id); }
   static Integer CompareKeys(TBDEDataSet* D, const TBDEDataSet::TRow& A, const TBDEDataSet::TRow& B) {
-    return D->CompareKeys(A.Data.data(), &A.Blobs, B.Data.data(), &B.Blobs, Integer(D->FOrder.size()));
+    return D->CompareKeys(A.Data.data(), A.Blobs.get(), B.Data.data(), B.Blobs.get(), Integer(D->FOrder.size()));
   }
   static void UpdateCursorPos(TBDEDataSet* D) { D->UpdateCursorPos(); }
   static TRecordBuffer Alloc(TBDEDataSet* D) { return D->AllocRecordBuffer(); }
@@ -995,8 +995,8 @@ DBIResult DbiGetFieldDescs(hDBICur Cursor, std::vector<FLDDesc>& Fields) {
       F.iFldNum = uint16_t(I + 1);
       F.szName = Def->Name();
       int T = int(Def->DataType());
-      F.iFldType = T < FldTypeMapSize ? FldTypeMap[T] : fldUNKNOWN;
-      F.iSubType = T < FldTypeMapSize ? FldSubTypeMap[T] : fldstNONE;
+      F.iFldType = T < FldTypeMapSize ? FldTypeMap[T] : uint16_t(fldUNKNOWN);
+      F.iSubType = T < FldTypeMapSize ? FldSubTypeMap[T] : uint16_t(fldstNONE);
       F.iUnits1 = int16_t(Def->DataType() == ftBCD ? Def->Precision() : Def->Size());
       F.iUnits2 = int16_t(Def->DataType() == ftBCD ? Def->Size() : 0);
       F.bRequired = Def->Required();
@@ -1342,7 +1342,7 @@ class TEngineCloneSet : public TBDEDataSet {
  protected:
   void LoadRows() override {
     if (!From) return;
-    for (auto& R : A::Rows(From)) A::Rows(this).push_back(std::make_unique<TBDEDataSet::TRow>(*R));
+    for (auto& R : A::Rows(From)) A::Rows(this).push_back(TBDEDataSet::TRow::Copy(*R));
   }
   void WriteRow(TRecordBuffer, bool) override { DatabaseError(SDataSetReadOnly, this); }
   void RemoveRow(Int64) override { DatabaseError(SDataSetReadOnly, this); }

@@ -66,6 +66,9 @@ TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {
 
 TDataSet::~TDataSet() {
   Destroying();
+  // The callers watching the dataset learn that it is gone.
+  for (TDataSetWatch* W = FWatch; W; W = W->FPrior) W->FDataSet = nullptr;
+  FWatch = nullptr;
   // A descendant closes itself in its own destructor (its InternalClose and
   // FreeRecordBuffer are gone by now). What is left is only told to links.
   if (FState != dsInactive) {
@@ -99,8 +102,11 @@ void TDataSet::SetActive(bool Value) {
   }
   if (GetActive() == Value) return;
   bool Destroyed = ComponentState().Contains(csDestroying);
+  // The events and the links' handlers may free the dataset: it stops there.
+  TDataSetWatch Watch(this);
   if (Value) {
     DoBeforeOpen();
+    if (Watch.Gone()) return;
     try {
       OpenCursor(false);
     } catch (...) {
@@ -116,7 +122,9 @@ void TDataSet::SetActive(bool Value) {
     if (FState != dsOpening) OpenCursorComplete();
   } else {
     if (!Destroyed) DoBeforeClose();
+    if (Watch.Gone()) return;
     SetState(dsInactive);
+    if (Watch.Gone()) return;
     CloseCursor();
     if (!Destroyed) DoAfterClose();
   }
@@ -148,8 +156,11 @@ void TDataSet::OpenCursorComplete() {
     throw;
   }
   if (FInternalOpenComplete) {
+    TDataSetWatch Watch(this);
     SetState(dsBrowse);
+    if (Watch.Gone()) return;
     DoAfterOpen();
+    if (Watch.Gone()) return;
     if (!IsEmpty()) DoAfterScroll();
   } else {
     SetState(dsInactive);
@@ -353,7 +364,10 @@ void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
     case deFieldChange: {
       auto* F = reinterpret_cast<TField*>(Info);
       if (F->FFieldKind == fkData || F->FFieldKind == fkInternalCalc) SetModified(true);
+      // The field's OnChange or the calculation may free the dataset.
+      TDataSetWatch Watch(this);
       UpdateCalcFields(F);
+      if (Watch.Gone()) return;
       break;
     }
     case deFieldListChange:
@@ -384,9 +398,13 @@ void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
   }
   // A control's handler may free a source (with the form that owns it):
   // the sources still attached are each told once.
+  // A handler may free the dataset as well: the notice stops there.
   std::vector<TDataSource*> Sources = FDataSources;
-  for (TDataSource* S : Sources)
+  TDataSetWatch Watch(this);
+  for (TDataSource* S : Sources) {
     if (std::find(FDataSources.begin(), FDataSources.end(), S) != FDataSources.end()) S->DataEvent(Event, Info);
+    if (Watch.Gone()) return;
+  }
 }
 
 void TDataSet::UpdateCalcFields(TField* Field) {
@@ -409,7 +427,9 @@ void TDataSet::DisableControls() {
 void TDataSet::EnableControls() {
   if (FDisableCount == 0) return;
   if (--FDisableCount != 0) return;
+  TDataSetWatch Watch(this);
   if (FDisableState != FState) DataEvent(deUpdateState, 0);
+  if (Watch.Gone()) return;
   if (FDisableState != dsInactive && FState != dsInactive) DataEvent(FEnableEvent, 0);
 }
 
@@ -434,8 +454,10 @@ void TDataSet::AddDataSource(TDataSource* DataSource) {
 void TDataSet::RemoveDataSource(TDataSource* DataSource) {
   DataSource->FDataSet = nullptr;
   FDataSources.erase(std::remove(FDataSources.begin(), FDataSources.end(), DataSource), FDataSources.end());
+  // The source's links may free the dataset as they hear it went.
+  TDataSetWatch Watch(this);
   DataSource->DataEvent(deUpdateState, 0);
-  if (!ComponentState().Contains(csDestroying)) UpdateBufferCount();
+  if (!Watch.Gone() && !ComponentState().Contains(csDestroying)) UpdateBufferCount();
 }
 
 std::vector<TDataLink*> TDataSet::ActiveLinks() const {
@@ -605,46 +627,59 @@ void TDataSet::CheckBiDirectional() const {
 }
 
 void TDataSet::First() {
+  TDataSetWatch Watch(this);
   CheckBrowseMode();
+  if (Watch.Gone()) return;
   DoBeforeScroll();
+  if (Watch.Gone()) return;
   ClearBuffers();
   try {
     InternalFirst();
     GetNextRecord();
     GetNextRecords();
   } catch (...) {
+    if (Watch.Gone()) throw;
     FBOF = true;
     DataEvent(deDataSetChange, 0);
     throw;
   }
   FBOF = true;
   DataEvent(deDataSetChange, 0);
+  if (Watch.Gone()) return;
   DoAfterScroll();
 }
 
 void TDataSet::Last() {
   CheckBiDirectional();
+  TDataSetWatch Watch(this);
   CheckBrowseMode();
+  if (Watch.Gone()) return;
   DoBeforeScroll();
+  if (Watch.Gone()) return;
   ClearBuffers();
   try {
     InternalLast();
     GetPriorRecord();
     GetPriorRecords();
   } catch (...) {
+    if (Watch.Gone()) throw;
     FEOF = true;
     DataEvent(deDataSetChange, 0);
     throw;
   }
   FEOF = true;
   DataEvent(deDataSetChange, 0);
+  if (Watch.Gone()) return;
   DoAfterScroll();
 }
 
 Integer TDataSet::MoveBy(Integer Distance) {
+  TDataSetWatch Watch(this);
   CheckBrowseMode();
   Integer Result = 0;
+  if (Watch.Gone()) return 0;
   DoBeforeScroll();
+  if (Watch.Gone()) return 0;
   if (!((Distance > 0 && !FEOF) || (Distance < 0 && !FBOF))) return 0;
   FBOF = false;
   FEOF = false;
@@ -681,10 +716,12 @@ Integer TDataSet::MoveBy(Integer Distance) {
       --Result;
     }
   } catch (...) {
+    if (Watch.Gone()) throw;
     DataEvent(deDataSetScroll, ScrollCount);
     throw;
   }
   DataEvent(deDataSetScroll, ScrollCount);
+  if (Watch.Gone()) return Result;
   DoAfterScroll();
   return Result;
 }
@@ -706,23 +743,28 @@ void TDataSet::Resync(TResyncMode Mode) {
   ActivateBuffers();
   // the implementer's cursor sits on the record just fetched into buffer 0
   FCurrentRecord = 0;
+  TDataSetWatch Watch(this);
   try {
     while (Count > 0 && GetPriorRecord()) --Count;
     GetNextRecords();
     GetPriorRecords();
   } catch (...) {
-    DataEvent(deDataSetChange, 0);
+    if (!Watch.Gone()) DataEvent(deDataSetChange, 0);
     throw;
   }
   DataEvent(deDataSetChange, 0);
 }
 
 void TDataSet::Refresh() {
+  TDataSetWatch Watch(this);
   CheckBrowseMode();
+  if (Watch.Gone()) return;
   DoBeforeRefresh();
+  if (Watch.Gone()) return;
   UpdateCursorPos();
   InternalRefresh();
   Resync({});
+  if (Watch.Gone()) return;
   DoAfterRefresh();
 }
 
@@ -752,7 +794,10 @@ void TDataSet::CheckOperation(const std::function<void()>& Operation, const TDat
       return;
     } catch (EDatabaseError& E) {
       TDataAction Action = daFail;
+      TDataSetWatch Watch(this);
       if (ErrorEvent) ErrorEvent(this, &E, Action);
+      // A handler that freed the dataset ends the operation, silently.
+      if (Watch.Gone()) Abort();
       if (Action == daFail) throw;
       if (Action == daAbort) Abort();
     }
@@ -766,31 +811,42 @@ void TDataSet::InitRecord(TRecordBuffer Buffer) {
 }
 
 void TDataSet::BeginInsertAppend() {
+  TDataSetWatch Watch(this);
   CheckBrowseMode();
+  if (Watch.Gone()) return;
   CheckCanModify();
   DoBeforeInsert();
+  if (Watch.Gone()) return;
   DoBeforeScroll();
 }
 
 void TDataSet::EndInsertAppend() {
+  TDataSetWatch Watch(this);
   SetState(dsInsert);
+  if (Watch.Gone()) return;
   try {
     DoOnNewRecord();
   } catch (...) {
+    if (Watch.Gone()) throw;
     UpdateCursorPos();
     FreeFieldBuffers();
     SetState(dsBrowse);
     Resync({});
     throw;
   }
+  if (Watch.Gone()) return;
   FModified = false;
   DataEvent(deDataSetChange, 0);
+  if (Watch.Gone()) return;
   DoAfterInsert();
+  if (Watch.Gone()) return;
   DoAfterScroll();
 }
 
 void TDataSet::Insert() {
+  TDataSetWatch Watch(this);
   BeginInsertAppend();
+  if (Watch.Gone()) return;
   TBookmark OldCurrent = GetBookmark();
   MoveBuffer(FRecordCount, FActiveRecord);
   TRecordBuffer Buffer = ActiveBuffer();
@@ -799,6 +855,7 @@ void TDataSet::Insert() {
     if (FRecordCount == 0) SetBookmarkFlag(Buffer, bfBOF);
     else if (!OldCurrent.empty()) SetBookmarkData(Buffer, OldCurrent.data());
   } catch (...) {
+    if (Watch.Gone()) throw;
     MoveBuffer(FActiveRecord, FRecordCount);
     throw;
   }
@@ -808,6 +865,7 @@ void TDataSet::Insert() {
   try {
     InternalInsert();
   } catch (...) {
+    if (Watch.Gone()) throw;
     UpdateCursorPos();
     Resync({});
     throw;
@@ -816,7 +874,9 @@ void TDataSet::Insert() {
 }
 
 void TDataSet::Append() {
+  TDataSetWatch Watch(this);
   BeginInsertAppend();
+  if (Watch.Gone()) return;
   // The record to go back to should the append fail; short bookmarks (the
   // usual) are kept on the stack, as appending in a loop is common.
   Byte SmallMark[16];
@@ -841,6 +901,7 @@ void TDataSet::Append() {
     GetPriorRecords();
     InternalInsert();
   } catch (...) {
+    if (Watch.Gone()) throw;
     // back to the record that was current
     ClearBuffers();
     try {
@@ -866,40 +927,57 @@ void TDataSet::Edit() {
     Insert();
     return;
   }
+  TDataSetWatch Watch(this);
   CheckBrowseMode();
+  if (Watch.Gone()) return;
   CheckCanModify();
   DoBeforeEdit();
+  if (Watch.Gone()) return;
   CheckOperation([this] { InternalEdit(); }, OnEditError);
   GetCalcFields(ActiveBuffer());
   SetState(dsEdit);
+  if (Watch.Gone()) return;
   DataEvent(deRecordChange, 0);
+  if (Watch.Gone()) return;
   DoAfterEdit();
 }
 
 void TDataSet::Post() {
+  TDataSetWatch Watch(this);
   UpdateRecord();
-  if (FState != dsEdit && FState != dsInsert) return;
+  if (Watch.Gone() || (FState != dsEdit && FState != dsInsert)) return;
   DataEvent(deCheckBrowseMode, 0);
+  if (Watch.Gone()) return;
   DoBeforePost();
+  if (Watch.Gone()) return;
   CheckOperation([this] { InternalPost(); }, OnPostError);
   FreeFieldBuffers();
   SetState(dsBrowse);
+  if (Watch.Gone()) return;
   Resync({});
+  if (Watch.Gone()) return;
   DoAfterPost();
 }
 
 void TDataSet::Cancel() {
   if (FState != dsEdit && FState != dsInsert) return;
+  TDataSetWatch Watch(this);
   DataEvent(deCheckBrowseMode, 0);
+  if (Watch.Gone()) return;
   DoBeforeCancel();
+  if (Watch.Gone()) return;
   bool DoScrollEvents = FState == dsInsert;
   if (DoScrollEvents) DoBeforeScroll();
+  if (Watch.Gone()) return;
   UpdateCursorPos();
   InternalCancel();
   FreeFieldBuffers();
   SetState(dsBrowse);
+  if (Watch.Gone()) return;
   Resync({});
+  if (Watch.Gone()) return;
   DoAfterCancel();
+  if (Watch.Gone()) return;
   if (DoScrollEvents) DoAfterScroll();
 }
 
@@ -911,24 +989,34 @@ void TDataSet::Delete() {
   }
   if (FRecordCount == 0) DatabaseError(SDataSetEmpty, this);
   CheckCanModify();
+  TDataSetWatch Watch(this);
   DataEvent(deCheckBrowseMode, 0);
+  if (Watch.Gone()) return;
   DoBeforeDelete();
+  if (Watch.Gone()) return;
   DoBeforeScroll();
+  if (Watch.Gone()) return;
   CheckOperation([this] { InternalDelete(); }, OnDeleteError);
   FreeFieldBuffers();
   SetState(dsBrowse);
+  if (Watch.Gone()) return;
   Resync({});
+  if (Watch.Gone()) return;
   DoAfterDelete();
+  if (Watch.Gone()) return;
   DoAfterScroll();
 }
 
 void TDataSet::CheckBrowseMode() {
   CheckActive();
+  TDataSetWatch Watch(this);
   DataEvent(deCheckBrowseMode, 0);
+  if (Watch.Gone()) return;
   switch (FState) {
     case dsEdit:
     case dsInsert:
       UpdateRecord();
+      if (Watch.Gone()) return;
       if (FModified) Post();
       else Cancel();
       break;
@@ -963,13 +1051,15 @@ void TDataSet::SetFields(TConstArray Values) {
 }
 
 void TDataSet::DoInsertAppendRecord(TConstArray Values, bool DoAppend) {
+  TDataSetWatch Watch(this);
   if (DoAppend) Append();
   else Insert();
+  if (Watch.Gone()) return;
   try {
     SetFields(Values);
     Post();
   } catch (...) {
-    if (FState == dsInsert) Cancel();
+    if (!Watch.Gone() && FState == dsInsert) Cancel();
     throw;
   }
 }
@@ -985,12 +1075,16 @@ void TDataSet::GetCalcFields(TRecordBuffer Buffer) {
   if (FCalcFieldsSize <= 0 && !FInternalCalcFields) return;
   TDataSetState Save = FState;
   FState = dsCalcFields;
+  TDataSetWatch Watch(this);
   try {
     CalculateFields(Buffer);
   } catch (...) {
-    FState = Save;
+    if (!Watch.Gone()) FState = Save;
     throw;
   }
+  // OnCalcFields freed the dataset: whatever was fetching or editing
+  // stops, silently, without touching it.
+  if (Watch.Gone()) Abort();
   FState = Save;
 }
 
@@ -1192,15 +1286,19 @@ void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
   if (Bookmark.empty()) return;
   // A shorter one would be read past its end by the dataset.
   if (FBookmarkSize > 0 && Bookmark.size() < size_t(FBookmarkSize)) DatabaseError(SRecordNotFound, this);
+  TDataSetWatch Watch(this);
   CheckBrowseMode();
+  if (Watch.Gone()) return;
   DoBeforeScroll();
+  if (Watch.Gone()) return;
   try {
     InternalGotoBookmark(Bookmark.data());
     Resync({rmExact, rmCenter});
   } catch (...) {
-    CursorPosChanged();
+    if (!Watch.Gone()) CursorPosChanged();
     throw;
   }
+  if (Watch.Gone()) return;
   DoAfterScroll();
 }
 
@@ -1219,6 +1317,7 @@ bool TDataSet::ScanRecords(const std::function<bool()>& Match, const std::functi
     FreeRecordBuffer(Scan);
   };
   bool Found = false;
+  TDataSetWatch Watch(this);
   try {
     InternalFirst();
     while (GetRecord(Scan, gmNext, false) == grOK) {
@@ -1228,7 +1327,7 @@ bool TDataSet::ScanRecords(const std::function<bool()>& Match, const std::functi
       break;
     }
   } catch (...) {
-    Restore();
+    if (!Watch.Gone()) Restore();
     throw;
   }
   Restore();
@@ -1260,14 +1359,18 @@ bool TDataSet::RecordMatches(const std::vector<TField*>& Fields, const Variant& 
 }
 
 bool TDataSet::Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
+  TDataSetWatch Watch(this);
   CheckBrowseMode();
+  if (Watch.Gone()) return false;
   std::vector<TField*> Fields;
   GetFieldList(Fields, KeyFields);
   if (IsEmpty()) return false;
   DoBeforeScroll();
+  if (Watch.Gone()) return false;
   bool Found = ScanRecords([&] { return RecordMatches(Fields, KeyValues, Options); }, nullptr);
   if (!Found) return false;
   Resync({rmExact, rmCenter});
+  if (Watch.Gone()) return true;
   DoAfterScroll();
   return true;
 }

@@ -189,11 +189,26 @@ bool TField::GetData(void* Buffer, bool NativeFormat) const {
 
 void TField::SetData(const void* Buffer, bool NativeFormat) {
   CheckDataSet();
-  TRestoreValue<const void*> R1(FValueBuffer);
-  TRestoreValue<bool> R2(FValueBufferNative);
+  const void* SaveBuffer = FValueBuffer;
+  const bool SaveNative = FValueBufferNative;
   FValueBuffer = Buffer;
   FValueBufferNative = NativeFormat;
-  FDataSet->SetFieldData(this, Buffer, NativeFormat);
+  // A handler told of the change (the field's OnChange, the dataset's
+  // OnCalcFields) may free the dataset and this field with it: the setter
+  // then ends with a silent abort, touching neither.
+  TDataSet::TDataSetWatch Watch(FDataSet);
+  try {
+    FDataSet->SetFieldData(this, Buffer, NativeFormat);
+  } catch (...) {
+    if (!Watch.Gone()) {
+      FValueBuffer = SaveBuffer;
+      FValueBufferNative = SaveNative;
+    }
+    throw;
+  }
+  if (Watch.Gone()) Abort();
+  FValueBuffer = SaveBuffer;
+  FValueBufferNative = SaveNative;
 }
 
 void TField::Validate(const void* Buffer) {

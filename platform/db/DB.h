@@ -1746,6 +1746,26 @@ class TDataSet : public TComponent {
   TFilterOptions FFilterOptions;
   bool FFound = false;
 
+  // A watch on the dataset, set up on the stack around a call to the user's
+  // handlers: a handler may free the dataset (with the form that owns it),
+  // and the caller must then leave it alone. Watches nest.
+  class TDataSetWatch {
+   public:
+    explicit TDataSetWatch(TDataSet* DataSet) : FDataSet(DataSet), FPrior(DataSet->FWatch) { DataSet->FWatch = this; }
+    ~TDataSetWatch() {
+      if (FDataSet) FDataSet->FWatch = FPrior;
+    }
+    TDataSetWatch(const TDataSetWatch&) = delete;
+    TDataSetWatch& operator=(const TDataSetWatch&) = delete;
+    // Whether the dataset was freed since the watch began.
+    bool Gone() const { return !FDataSet; }
+
+   private:
+    friend class TDataSet;
+    TDataSet* FDataSet;
+    TDataSetWatch* FPrior;
+  };
+
  private:
   void BeginInsertAppend();
   void EndInsertAppend();
@@ -1768,6 +1788,7 @@ class TDataSet : public TComponent {
   bool FObjectView = false;
   bool FStreamedActive = false;
   bool FIsUniDirectional = false;
+  TDataSetWatch* FWatch = nullptr;
 };
 
 // Publishes what dataset descendants usually publish: Active,

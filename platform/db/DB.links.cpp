@@ -50,7 +50,13 @@ bool TDataSource::IsLinkedTo(TDataSet* DataSet) const {
 void TDataSource::SetDataSet(TDataSet* ADataSet) {
   if (ADataSet == FDataSet) return;
   if (IsLinkedTo(ADataSet)) DatabaseError(SCircularDataLink, this);
-  if (FDataSet) FDataSet->RemoveDataSource(this);
+  // The links hear that the old dataset went: a handler may free the
+  // source, or the new dataset (with the form that owns them).
+  if (FDataSet) {
+    TComponentWatch Watch(this), NewWatch(ADataSet);
+    FDataSet->RemoveDataSource(this);
+    if (Watch.Gone() || (ADataSet && NewWatch.Gone())) return;
+  }
   if (ADataSet) ADataSet->AddDataSource(this);
 }
 
@@ -75,10 +81,24 @@ void TDataSource::SetState(TDataSetState Value) {
 
 void TDataSource::NotifyDataLinks(TDataEvent Event, NativeInt Info) {
   TComponentWatch Watch(this);
+  if (FDataLinks.size() == 1) {
+    FDataLinks[0]->DataEvent(Event, Info);
+    return;
+  }
+  // A link's handler may free links (its control, the form) or attach new
+  // ones: the links attached when the notice began and still attached are
+  // each told once, the ones attached meanwhile not at all.
+  // (The usual few are copied on the stack: a notice goes with every step.)
+  TDataLink* Small[8];
+  std::vector<TDataLink*> Large;
+  TDataLink** Links = Small;
+  const size_t Count = FDataLinks.size();
+  if (Count <= std::size(Small)) std::copy(FDataLinks.begin(), FDataLinks.end(), Small);
+  else Links = (Large = FDataLinks).data();
   for (bool Visual : {false, true}) {
-    for (Integer I = Integer(FDataLinks.size()) - 1; I >= 0; --I) {
-      if (I >= Integer(FDataLinks.size())) continue;
-      TDataLink* L = FDataLinks[size_t(I)];
+    for (size_t I = Count; I-- > 0;) {
+      TDataLink* L = Links[I];
+      if (std::find(FDataLinks.begin(), FDataLinks.end(), L) == FDataLinks.end()) continue;
       if (L->FVisualControl == Visual) L->DataEvent(Event, Info);
       if (Watch.Gone()) return;
     }

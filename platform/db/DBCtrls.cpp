@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "vcl/ComCtrls.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/Forms.h"
 
 namespace vcl {
@@ -15,13 +16,18 @@ namespace vcl {
 namespace dbctrls {
 
 void UpdateRecordOrRefocus(TWinControl* Control, TDataLink* Link, const std::function<void()>& Failed) {
+  // The field's handlers may free the control with its form: the caller's
+  // key or exit then ends with a silent abort.
+  TComponentWatch Watch(Control);
   try {
     Link->UpdateRecord();
   } catch (...) {
+    if (Watch.Gone()) throw;
     if (Failed) Failed();
     if (Control->CanFocus()) Control->SetFocus();
     throw;
   }
+  if (Watch.Gone()) Abort();
 }
 
 void ButtonKeyPress(TFieldDataLink* Link, Char Key) {
@@ -277,7 +283,12 @@ void TDBEdit::KeyPress(Char& Key) {
       }
       break;
     default:
-      if (IsTypedChar(Key)) FDataLink->Edit();
+      if (IsTypedChar(Key)) {
+        // BeforeEdit may free this edit with its form.
+        TComponentWatch Self(this);
+        FDataLink->Edit();
+        if (Self.Gone()) return;
+      }
       break;
   }
   TMuteEvent<TKeyPressEvent> Mute(OnKeyPress);
@@ -574,6 +585,8 @@ void TDBMemo::KeyPress(Char& Key) {
     Refuse(Key);
     return;
   }
+  // BeforeEdit may free this memo with its form.
+  TComponentWatch Self(this);
   switch (Byte(Key)) {
     case VK_ESCAPE:
       FDataLink->Reset();
@@ -591,6 +604,7 @@ void TDBMemo::KeyPress(Char& Key) {
       if (IsTypedChar(Key)) FDataLink->Edit();
       break;
   }
+  if (Self.Gone()) return;
   TMuteEvent<TKeyPressEvent> Mute(OnKeyPress);
   TCustomMemo::KeyPress(Key);
 }

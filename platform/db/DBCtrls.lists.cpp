@@ -1,6 +1,7 @@
 // Data-aware combo box, list box and radio group.
 #include "db/DBCtrls.internal.h"
 
+#include "vcl/ComponentWatch.h"
 #include "vcl/Forms.h"
 
 namespace vcl {
@@ -129,9 +130,15 @@ void TDBComboBox::KeyPress(Char& Key) {
       FDataLink->Edit();
       break;
     default:
-      if (IsTypedChar(Key) && !FDataLink->Edit() && GetStyle() == csDropDownList) {
-        Key = 0;
-        return;
+      if (IsTypedChar(Key)) {
+        // BeforeEdit may free this combo box with its form.
+        TComponentWatch Self(this);
+        bool Editing = FDataLink->Edit();
+        if (Self.Gone()) return;
+        if (!Editing && GetStyle() == csDropDownList) {
+          Key = 0;
+          return;
+        }
       }
       break;
   }

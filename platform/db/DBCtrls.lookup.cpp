@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "vcl/ComponentWatch.h"
 #include "vcl/Forms.h"
 
 namespace vcl {
@@ -267,13 +268,17 @@ bool TDBLookupControl::CanModify() {
 }
 
 void TDBLookupControl::SelectKeyValue(const Variant& Value) {
+  // A handler may free the record's dataset, or this control with its form.
+  TComponentWatch Self(this);
   if (FMasterField) {
-    if (!CanModify()) return;
+    if (!CanModify() || Self.Gone() || !FMasterField) return;
     FMasterField->SetAsVariant(Value);
+    if (Self.Gone()) return;
     DataLinkRecordChanged(nullptr);
   } else {
     if (GetReadOnly()) return;
     SetKeyValue(Value);
+    if (Self.Gone()) return;
   }
   Invalidate();
   Click();
@@ -402,9 +407,12 @@ void TDBLookupListBox::KeyDown(Word& Key, TShiftState Shift) {
 
 void TDBLookupListBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   if (Button == mbLeft) {
+    TComponentWatch Self(this);
     if (CanFocus() && !Focused()) SetFocus();
+    if (Self.Gone()) return;
     Integer Row = RowAt(Y);
     if (Row >= 0) SelectRow(Row);
+    if (Self.Gone()) return;
   }
   TDBLookupControl::MouseDown(Button, Shift, X, Y);
 }
@@ -497,7 +505,12 @@ TRect TDBLookupComboBox::ListRect() const { return FListVisible ? FList->BoundsR
 
 void TDBLookupComboBox::DropDown() {
   if (FListVisible || !ListActive() || !CanModify()) return;
-  if (OnDropDown) OnDropDown(this);
+  if (OnDropDown) {
+    // The handler may free the list's dataset, or this control with its form.
+    TComponentWatch Self(this);
+    OnDropDown(this);
+    if (Self.Gone() || !ListActive()) return;
+  }
   if (!FList) FList = std::make_unique<TPopupDataList>(this);
   FList->Top = 0;
   FList->Highlight = -1;
@@ -519,7 +532,11 @@ void TDBLookupComboBox::CloseUp(bool Accept) {
   FListVisible = false;
   ShowWindow(FList->Handle(), SW_HIDE);
   Invalidate();
-  if (Accept && Row >= 0) SelectKeyValue(RowKey(Row));
+  if (Accept && Row >= 0) {
+    TComponentWatch Self(this);
+    SelectKeyValue(RowKey(Row));
+    if (Self.Gone()) return;
+  }
   if (OnCloseUp) OnCloseUp(this);
 }
 
@@ -590,9 +607,12 @@ void TDBLookupComboBox::KeyDown(Word& Key, TShiftState Shift) {
 
 void TDBLookupComboBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   if (Button == mbLeft) {
+    TComponentWatch Self(this);
     if (CanFocus() && !Focused()) SetFocus();
+    if (Self.Gone()) return;
     if (FListVisible) CloseUp(false);
     else DropDown();
+    if (Self.Gone()) return;
   }
   TDBLookupControl::MouseDown(Button, Shift, X, Y);
 }

@@ -1,6 +1,7 @@
 // The dataset navigator.
 #include "db/DBCtrls.internal.h"
 
+#include "vcl/ComponentWatch.h"
 #include "vcl/Dialogs.h"
 
 namespace vcl {
@@ -212,8 +213,13 @@ void TDBNavigator::ClickHandler(TObject* Sender) {
 void TDBNavigator::BtnClick(TNavigateBtn Index) {
   TDataSource* S = FDataLink->DataSource();
   if (!S || S->State() == dsInactive) return;
-  if (BeforeAction) BeforeAction(this, Index);
-  TDataSet* DS = S->DataSet();
+  // A handler may free the dataset, or the navigator with its form.
+  TComponentWatch Self(this);
+  if (BeforeAction) {
+    BeforeAction(this, Index);
+    if (Self.Gone() || !FDataLink->Active()) return;
+  }
+  TDataSet* DS = FDataLink->DataSet();
   switch (Index) {
     case nbFirst: DS->First(); break;
     case nbPrior: DS->Prior(); break;
@@ -229,6 +235,7 @@ void TDBNavigator::BtnClick(TNavigateBtn Index) {
       DS->Delete();
       break;
   }
+  if (Self.Gone()) return;
   if (OnClick) OnClick(this, Index);
 }
 

@@ -999,6 +999,8 @@ void TCustomDBGrid::UpdateVertScrollBar() {
 void TCustomDBGrid::ScrollVert(Integer Code, Integer Pos) {
   TDataSet* DS = FDataLink->DataSet();
   if (!FDataLink->Active() || !DS) return;
+  const bool Moves = Code != SB_ENDSCROLL && (Code != SB_THUMBTRACK || FOptions.Contains(goThumbTracking));
+  if (Moves && !EditorTextAccepted()) return;
   Integer Page = std::max(1, VisibleRowCount());
   switch (Code) {
     case SB_LINEUP: FDataLink->MoveBy(-FDataLink->ActiveRecord() - 1); break;
@@ -1010,7 +1012,10 @@ void TCustomDBGrid::ScrollVert(Integer Code, Integer Pos) {
       [[fallthrough]];
     case SB_THUMBPOSITION:
       if (DS->IsSequenced()) {
+        // Posting the record may free the dataset (its BeforePost, AfterPost).
+        TComponentWatch DataSetWatch(DS);
         DS->CheckBrowseMode();
+        if (DataSetWatch.Gone()) break;
         if (Pos <= 0) DS->First();
         else if (Pos >= DS->RecordCount() - 1) DS->Last();
         else DS->SetRecNoValue(Pos + 1);
@@ -1275,6 +1280,26 @@ void TCustomDBGrid::MoveRecord(Integer Distance, TShiftState Shift) {
   DS->MoveBy(Distance);
 }
 
+bool TCustomDBGrid::EditorTextAccepted() {
+  if (!FInplaceEdit || !FInplaceEdit->Visible()) return true;
+  if (!FDBOptions.Contains(dgAlwaysShowEditor)) {
+    // Hiding the editor runs its exit check (and OnExit, which may free the
+    // grid): a refused text keeps it open and focused.
+    TComponentWatch Watch(this);
+    HideEditor();
+    return !Watch.Gone() && !(FInplaceEdit && FInplaceEdit->Visible());
+  }
+  // The editor stays shown: its text is checked where it stands.
+  try {
+    FInplaceEdit->ValidateEdit();
+  } catch (...) {
+    if (!ControlHooks().HandleException) throw;
+    ControlHooks().HandleException(this);
+    return false;
+  }
+  return true;
+}
+
 void TCustomDBGrid::DeleteRecords() {
   TDataSet* DS = FDataLink->DataSet();
   if (!DS || DS->IsEmpty() || !DS->CanModify() || FReadOnly) return;
@@ -1303,6 +1328,15 @@ void TCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
   const bool Ctrl = Shift.Contains(ssCtrl);
   const bool Multi = FDBOptions.Contains(dgMultiSelect);
   const bool CanAppend = FDBOptions.Contains(dgEditing) && !FReadOnly && DS->CanModify() && !FDataLink->ReadOnly();
+  // The keys that leave the record first let the editor's text go (or not).
+  // (Down on a new record nobody typed into stays there.)
+  const bool Untouched = DS->State() == dsInsert && !DS->Modified() && !FDataLink->IsModified();
+  const bool Leaves = Key == VK_UP || (Key == VK_DOWN && !Untouched) || Key == VK_PRIOR || Key == VK_NEXT ||
+                      (Ctrl && (Key == VK_HOME || Key == VK_END));
+  if (Leaves && !EditorTextAccepted()) {
+    Key = 0;
+    return;
+  }
   switch (Key) {
     case VK_UP:
       // Leaving a new record nobody typed into takes it back.
@@ -1316,8 +1350,13 @@ void TCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         break;
       }
       if (Multi && !Ctrl) FBookmarks.Clear();
-      // Down from the last record appends one.
-      if (DS->MoveBy(1) == 0 && CanAppend) DS->Append();
+      {
+        // Down from the last record appends one. The scroll events may free
+        // the dataset (or the grid, with its form).
+        TComponentWatch DataSetWatch(DS), Watch(this);
+        if (DS->MoveBy(1) == 0 && CanAppend && !DataSetWatch.Gone()) DS->Append();
+        if (Watch.Gone()) return;
+      }
       break;
     case VK_PRIOR: MoveRecord(-std::max(1, VisibleRowCount()), Shift); break;
     case VK_NEXT: MoveRecord(std::max(1, VisibleRowCount()), Shift); break;
@@ -1353,11 +1392,17 @@ void TCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
       while (First < Last && FColWidths[size_t(First)] <= 0) ++First;
       while (Last > First && FColWidths[size_t(Last)] <= 0) --Last;
       // Tab from the last column goes on to the next record's first one.
+      if (((!Back && FCurrent.X >= Last) || (Back && FCurrent.X <= First)) && !EditorTextAccepted()) {
+        Key = 0;
+        return;
+      }
+      // The scroll events may free the grid (with its form).
+      TComponentWatch Watch(this);
       if (!Back && FCurrent.X >= Last) {
-        if (DS->MoveBy(1) == 0) return;
+        if (DS->MoveBy(1) == 0 || Watch.Gone()) return;
         MoveCurrent(First, FCurrent.Y, true, true);
       } else if (Back && FCurrent.X <= First) {
-        if (DS->MoveBy(-1) == 0) return;
+        if (DS->MoveBy(-1) == 0 || Watch.Gone()) return;
         MoveCurrent(Last, FCurrent.Y, true, true);
       } else {
         GridKeyDown(Key, Shift);
@@ -1429,19 +1474,18 @@ void TCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
   if (CanFocus() && !Focused()) SetFocus();
   if (Watch.Gone()) return;
   // The editor kept the focus (its mask refused the text): the press ends.
-  const bool Always = FDBOptions.Contains(dgAlwaysShowEditor);
-  if (!Always && FInplaceEdit && FInplaceEdit->Visible() && FInplaceEdit->Focused()) return;
+  if (FInplaceEdit && FInplaceEdit->Visible() && FInplaceEdit->Focused()) return;
   Integer Target = Cell.Y - FTitleOffset;
   if (Target >= FDataLink->RecordCount()) return;
   Integer Distance = Target - FDataLink->ActiveRecord();
   bool Multi = FDBOptions.Contains(dgMultiSelect);
   if (Multi && Shift.Contains(ssShift)) {
+    if (Distance != 0 && !EditorTextAccepted()) return;
     MoveRecord(Distance, Shift);
     if (Watch.Gone()) return;
   } else {
     if (Distance != 0) {
-      if (!Always) HideEditor();
-      if (Watch.Gone() || (!Always && FInplaceEdit && FInplaceEdit->Visible())) return;
+      if (!EditorTextAccepted()) return;
       DS->MoveBy(Distance);
       if (Watch.Gone()) return;
     }
@@ -1476,13 +1520,13 @@ void TCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, I
 // The wheel moves through the records.
 bool TCustomDBGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
   if (TCustomControl::DoMouseWheelDown(Shift, MousePos)) return true;
-  if (FDataLink->Active()) FDataLink->MoveBy(1);
+  if (FDataLink->Active() && EditorTextAccepted()) FDataLink->MoveBy(1);
   return true;
 }
 
 bool TCustomDBGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
   if (TCustomControl::DoMouseWheelUp(Shift, MousePos)) return true;
-  if (FDataLink->Active()) FDataLink->MoveBy(-1);
+  if (FDataLink->Active() && EditorTextAccepted()) FDataLink->MoveBy(-1);
   return true;
 }
 

@@ -411,6 +411,10 @@ class TCustomDBGrid : public TCustomGrid, protected TGridDataLinkClient {
   void ApplyGridOptions();
   void MoveRecord(Integer Distance, TShiftState Shift);
   void DeleteRecords();
+  // Before the grid leaves the record: whether the open editor lets its
+  // text go. A mask that refuses it tells the user and keeps the editor on
+  // its cell; false too when a handler freed the grid.
+  bool EditorTextAccepted();
   void ColumnsChanged(TColumn* Item);
   void TitleFontChanged(TObject* Sender);
   bool AcquireLayout() const {

@@ -124,13 +124,15 @@ String FormatDate(Integer Days) {
   TS.Time = 0;
   Word Y, M, D;
   DecodeDate(TimeStampToDateTime(TS), Y, M, D);
-  char Buf[16];
+  // Room for any Word values, though a date's parts are always short.
+  char Buf[24];
   std::snprintf(Buf, sizeof Buf, "%04u-%02u-%02u", unsigned(Y), unsigned(M), unsigned(D));
   return Buf;
 }
 
 String FormatTime(Integer MSecs) {
-  char Buf[16];
+  // Room for any Integer, though a time of day's parts are always short.
+  char Buf[48];
   std::snprintf(Buf, sizeof Buf, "%02d:%02d:%02d.%03d", MSecs / 3600000, MSecs / 60000 % 60, MSecs / 1000 % 60,
                 MSecs % 1000);
   return Buf;
@@ -301,6 +303,13 @@ TRecordBuffer TBDEDataSet::AllocRecordBuffer() {
   return B;
 }
 
+// A record buffer freed without its dataset (gone meanwhile): BlobAt is the
+// dataset's blob offset when the buffer was made.
+static void FreeScratchRecord(TRecordBuffer Buffer, Integer BlobAt) {
+  delete *reinterpret_cast<std::vector<String>**>(Buffer + BlobAt);
+  delete[] Buffer;
+}
+
 void TBDEDataSet::FreeRecordBuffer(TRecordBuffer& Buffer) {
   if (!Buffer) return;
   delete &BlobsOf(Buffer);
@@ -431,7 +440,7 @@ Integer TBDEDataSet::SearchKey(const Byte* Key, Integer Count, bool Upper) const
   while (Lo < Hi) {
     Integer Mid = (Lo + Hi) / 2;
     const TRow& R = *FRows[size_t(Mid)];
-    Integer C = CompareKeys(R.Data.data(), &R.Blobs, Key, KeyBlobs, Count);
+    Integer C = CompareKeys(R.Data.data(), R.Blobs.get(), Key, KeyBlobs, Count);
     if (C < 0 || (Upper && C == 0)) Lo = Mid + 1;
     else Hi = Mid;
   }
@@ -446,7 +455,7 @@ void TBDEDataSet::SortRows() {
   }
   Integer N = Integer(FOrder.size());
   auto Less = [&](const std::unique_ptr<TRow>& A, const std::unique_ptr<TRow>& B) {
-    Integer C = CompareKeys(A->Data.data(), &A->Blobs, B->Data.data(), &B->Blobs, N);
+    Integer C = CompareKeys(A->Data.data(), A->Blobs.get(), B->Data.data(), B->Blobs.get(), N);
     return C < 0 || (C == 0 && A->RowId < B->RowId);
   };
   // Rows often come in key order already (keys that grow with the rowid).
@@ -465,16 +474,38 @@ void TBDEDataSet::ApplyBounds() {
 
 void TBDEDataSet::ReadColumns(sqlite3_stmt* St, int First, TRow& Row) {
   Row.Data.assign(size_t(FDataSize), 0);
-  Row.Blobs.assign(size_t(FBlobCount), String());
+  if (FBlobCount) Row.Blobs.assign(size_t(FBlobCount), String());
   for (size_t I = 0; I < FSlots.size(); ++I) {
     const TSlot& S = FSlots[I];
-    int Col = First + int(I);
-    int T = sqlite3_column_type(St, Col);
+    // The column's value, asked for once: each column call of SQLite checks
+    // the statement again, the value calls read the value alone.
+    sqlite3_value* Val = sqlite3_column_value(St, First + int(I));
+    if ((S.Type == ftString || S.Type == ftFixedChar) && !FValueTypeCheck) {
+      // A text column: the text itself tells a null (no text) from a value,
+      // one call to SQLite fewer per value than asking its type first.
+      const char* Txt = reinterpret_cast<const char*>(sqlite3_value_text(Val));
+      size_t Bytes = 0;
+      if (!Txt) {
+        // No text: a null, or an empty blob (an empty value).
+        if (sqlite3_value_type(Val) == SQLITE_NULL) continue;
+        if (sqlite3_errcode(sqlite3_db_handle(St)) == SQLITE_NOMEM) throw std::bad_alloc();
+      } else {
+        Bytes = size_t(sqlite3_value_bytes(Val));
+      }
+      if (Bytes > size_t(S.Size - 1) && FTextWidthCheck) throw TTextTooLong();
+      Byte* P = Row.Data.data() + (S.Offset - HeaderSize);
+      P[0] = 1;
+      size_t N = std::min<size_t>(Bytes, size_t(S.Size - 1));
+      if (N) std::memcpy(P + 1, Txt, N);
+      P[1 + N] = 0;
+      continue;
+    }
+    int T = sqlite3_value_type(Val);
     if (T == SQLITE_NULL) continue;
     Byte* P = Row.Data.data() + (S.Offset - HeaderSize);
     if (S.Blob >= 0) {
-      const void* B = T == SQLITE_BLOB ? sqlite3_column_blob(St, Col) : sqlite3_column_text(St, Col);
-      int N = sqlite3_column_bytes(St, Col);
+      const void* B = T == SQLITE_BLOB ? sqlite3_value_blob(Val) : sqlite3_value_text(Val);
+      int N = sqlite3_value_bytes(Val);
       Row.Blobs[size_t(S.Blob)].assign(static_cast<const char*>(B ? B : ""), size_t(N));
       continue;
     }
@@ -484,19 +515,19 @@ void TBDEDataSet::ReadColumns(sqlite3_stmt* St, int First, TRow& Row) {
       // At a query's declared types: read again with the values measured.
       if (FValueTypeCheck) throw TTextTooLong();
       EngineError(EngInvalidFieldValue, FieldDefList()->FieldDefs(Integer(I))->Name() + ": " + What + " \"" +
-                                            String(reinterpret_cast<const char*>(sqlite3_column_text(St, Col))) +
+                                            String(reinterpret_cast<const char*>(sqlite3_value_text(Val))) +
                                             "\" in row " + IntToStr(Row.RowId));
     };
     // A date, time or time stamp stored as ISO text, parsed into its native value.
     auto Stamp = [&]<class TValue>(bool (*Parse)(const char*, TValue&), const char* Why) {
       TValue D;
-      if (T != SQLITE_TEXT || !Parse(reinterpret_cast<const char*>(sqlite3_column_text(St, Col)), D)) Bad(Why);
+      if (T != SQLITE_TEXT || !Parse(reinterpret_cast<const char*>(sqlite3_value_text(Val)), D)) Bad(Why);
       std::memcpy(V, &D, sizeof D);
     };
     switch (S.Type) {
       case ftString: case ftFixedChar: case ftGuid: {
-        const char* Txt = reinterpret_cast<const char*>(sqlite3_column_text(St, Col));
-        size_t Bytes = size_t(sqlite3_column_bytes(St, Col));
+        const char* Txt = reinterpret_cast<const char*>(sqlite3_value_text(Val));
+        size_t Bytes = size_t(sqlite3_value_bytes(Val));
         if (Bytes > size_t(S.Size - 1) && FTextWidthCheck) throw TTextTooLong();
         // A number's text may need up to 24 characters.
         if (FValueTypeCheck && S.Type != ftGuid && T != SQLITE_TEXT && T != SQLITE_BLOB && S.Size - 1 < 24)
@@ -507,7 +538,7 @@ void TBDEDataSet::ReadColumns(sqlite3_stmt* St, int First, TRow& Row) {
         break;
       }
       case ftSmallint: case ftBoolean: {
-        Int64 X = sqlite3_column_int64(St, Col);
+        Int64 X = sqlite3_value_int64(Val);
         if (S.Type == ftBoolean && T == SQLITE_TEXT && FValueTypeCheck) throw TTextTooLong();
         if (S.Type == ftBoolean) X = X != 0;
         else if (X < -32768 || X > 32767 || T != SQLITE_INTEGER) Bad("not a small integer:");
@@ -516,14 +547,14 @@ void TBDEDataSet::ReadColumns(sqlite3_stmt* St, int First, TRow& Row) {
         break;
       }
       case ftWord: {
-        Int64 X = sqlite3_column_int64(St, Col);
+        Int64 X = sqlite3_value_int64(Val);
         if (X < 0 || X > 65535 || T != SQLITE_INTEGER) Bad("not a word:");
         uint16_t Y = uint16_t(X);
         std::memcpy(V, &Y, 2);
         break;
       }
       case ftInteger: case ftAutoInc: {
-        Int64 X = sqlite3_column_int64(St, Col);
+        Int64 X = sqlite3_value_int64(Val);
         if (X < INT32_MIN || X > INT32_MAX || T != SQLITE_INTEGER) Bad("not a 32-bit integer:");
         int32_t Y = int32_t(X);
         std::memcpy(V, &Y, 4);
@@ -531,19 +562,19 @@ void TBDEDataSet::ReadColumns(sqlite3_stmt* St, int First, TRow& Row) {
       }
       case ftLargeint: {
         if (T != SQLITE_INTEGER) Bad("not an integer:");
-        Int64 X = sqlite3_column_int64(St, Col);
+        Int64 X = sqlite3_value_int64(Val);
         std::memcpy(V, &X, 8);
         break;
       }
       case ftFloat: case ftCurrency: {
         if (T == SQLITE_TEXT || T == SQLITE_BLOB) Bad("not a number:");
-        double X = sqlite3_column_double(St, Col);
+        double X = sqlite3_value_double(Val);
         std::memcpy(V, &X, 8);
         break;
       }
       case ftBCD: case ftFMTBcd: {
         TBcd B;
-        if (!TextBcd(reinterpret_cast<const char*>(sqlite3_column_text(St, Col)), B)) Bad("not a decimal:");
+        if (!TextBcd(reinterpret_cast<const char*>(sqlite3_value_text(Val)), B)) Bad("not a decimal:");
         std::memcpy(V, &B, sizeof B);
         break;
       }
@@ -551,16 +582,16 @@ void TBDEDataSet::ReadColumns(sqlite3_stmt* St, int First, TRow& Row) {
       case ftTime: Stamp(ParseTime, "not a time:"); break;
       case ftDateTime: Stamp(ParseDateTime, "not a date and time:"); break;
       case ftBytes: {
-        int N = sqlite3_column_bytes(St, Col);
-        const void* B = sqlite3_column_blob(St, Col);
+        int N = sqlite3_value_bytes(Val);
+        const void* B = sqlite3_value_blob(Val);
         if (N > S.Size) Bad("too long:");
         std::memset(V, 0, size_t(S.Size));
         if (B) std::memcpy(V, B, size_t(N));
         break;
       }
       case ftVarBytes: {
-        int N = sqlite3_column_bytes(St, Col);
-        const void* B = sqlite3_column_blob(St, Col);
+        int N = sqlite3_value_bytes(Val);
+        const void* B = sqlite3_value_blob(Val);
         if (N > S.Size - 2) Bad("too long:");
         uint16_t L = uint16_t(N);
         std::memcpy(V, &L, 2);
@@ -663,8 +694,9 @@ void TBDEDataSet::RowToBuffer(const TRow& Row, TRecordBuffer Buffer) {
   std::memcpy(Buffer, &Row.RowId, 8);
   Buffer[8] = Byte(bfCurrent);
   if (FDataSize) std::memcpy(Buffer + HeaderSize, Row.Data.data(), size_t(FDataSize));
-  BlobsOf(Buffer) = Row.Blobs;
-  GetCalcFields(Buffer);
+  // Most tables have no blob fields: their empty lists need no copy.
+  if (FBlobCount) BlobsOf(Buffer) = Row.Blobs.Values();
+  if (CalcFieldsSize() > 0 || InternalCalcFields()) GetCalcFields(Buffer);
 }
 
 bool TBDEDataSet::HasRecordFilter() const {
@@ -680,7 +712,7 @@ bool TBDEDataSet::Accepts(TRecordBuffer Buffer) {
   TRecordBuffer SaveBuffer = FFilterBuffer;
   FFilterBuffer = Buffer;
   TDataSetState Save = SetTempState(dsFilter);
-  bool Accept = true;
+  bool Accept = true, Gone = false;
   try {
     // The engine's filters by priority, then the dataset's own.
     for (auto& F : FEngineFilters) {
@@ -697,10 +729,19 @@ bool TBDEDataSet::Accepts(TRecordBuffer Buffer) {
       if (!Accept) break;
     }
     if (Accept && Filtered() && FFilterExpr) Accept = FFilterExpr->Matches();
-    if (Accept && Filtered() && GetOnFilterRecord()) GetOnFilterRecord()(this, Accept);
+    if (Accept && Filtered() && GetOnFilterRecord()) {
+      // A handler that frees the dataset ends the fetch, silently.
+      TDataSetWatch Watch(this);
+      GetOnFilterRecord()(this, Accept);
+      if (Watch.Gone()) {
+        Gone = true;
+        Abort();
+      }
+    }
     // A filter that closed the dataset leaves no rows to go on with.
     if (!FCursorOpen) DatabaseError("The dataset was closed by its filter", this);
   } catch (...) {
+    if (Gone) throw;
     // A dataset its filter closed stays closed.
     RestoreState(FCursorOpen ? Save : dsInactive);
     FFilterBuffer = SaveBuffer;
@@ -839,12 +880,12 @@ void TBDEDataSet::LoadRows() {
     // A writable cursor stays open: its rows are read again through it.
     auto* From = static_cast<TBDEDataSet*>(FAdopted);
     if (!FCursorOpen) {
-      for (auto& R : From->FRows) FRows.push_back(std::make_unique<TRow>(*R));
+      for (auto& R : From->FRows) FRows.push_back(TRow::Copy(*R));
       return;
     }
     From->FRows.clear();
     From->LoadRows();
-    for (auto& R : From->FRows) FRows.push_back(std::make_unique<TRow>(*R));
+    for (auto& R : From->FRows) FRows.push_back(TRow::Copy(*R));
     return;
   }
   if (!FAdopted) {
@@ -861,7 +902,7 @@ void TBDEDataSet::LoadRows() {
     return;
   }
   // The same field definitions give the same record layout.
-  for (auto& R : static_cast<TBDEDataSet*>(FAdopted)->FRows) FRows.push_back(std::make_unique<TRow>(*R));
+  for (auto& R : static_cast<TBDEDataSet*>(FAdopted)->FRows) FRows.push_back(TRow::Copy(*R));
 }
 
 void TBDEDataSet::InternalOpen() {
@@ -964,7 +1005,7 @@ void TBDEDataSet::InternalSetToRecord(TRecordBuffer Buffer) {
     while (Lo < Hi) {
       Integer Mid = (Lo + Hi) / 2;
       const TRow& R = *FRows[size_t(Mid)];
-      Integer C = CompareKeys(R.Data.data(), &R.Blobs, Buffer + HeaderSize, Bl, Count);
+      Integer C = CompareKeys(R.Data.data(), R.Blobs.get(), Buffer + HeaderSize, Bl, Count);
       if (C < 0 || (C == 0 && R.RowId < Id)) Lo = Mid + 1;
       else Hi = Mid;
     }
@@ -1003,10 +1044,10 @@ void TBDEDataSet::InternalPost() {
   } else {
     WriteRow(B, Inserting);
   }
-  auto Row = std::make_unique<TRow>();
+  auto Row = TRow::Make(size_t(FDataSize));
   Row->RowId = RowIdOf(B);
   Row->Data.assign(B + HeaderSize, B + HeaderSize + FDataSize);
-  Row->Blobs = BlobsOf(B);
+  if (FBlobCount) Row->Blobs = BlobsOf(B);
   if (!Inserting) {
     Integer Old = RowIndexOf(OldId);
     if (Old >= 0) FRows.erase(FRows.begin() + Old);
@@ -1014,7 +1055,7 @@ void TBDEDataSet::InternalPost() {
   // Into its place in the order (appends go to the end at once).
   Integer Count = Integer(FOrder.size());
   auto Before = [&](const TRow& A, const TRow& C) {
-    Integer R = Count ? CompareKeys(A.Data.data(), &A.Blobs, C.Data.data(), &C.Blobs, Count) : 0;
+    Integer R = Count ? CompareKeys(A.Data.data(), A.Blobs.get(), C.Data.data(), C.Blobs.get(), Count) : 0;
     return R < 0 || (R == 0 && A.RowId < C.RowId);
   };
   Integer Pos;
@@ -1078,13 +1119,17 @@ Integer TBDEDataSet::GetRecordCount() {
   if (!HasRecordFilter()) return FHi - FLo;
   TRecordBuffer B = AllocRecordBuffer();
   Integer N = 0;
+  const Integer BlobAt = FBlobOffset;
+  TDataSetWatch Watch(this);
   try {
     for (Integer I = FLo; I < FHi; ++I) {
       RowToBuffer(*FRows[size_t(I)], B);
       if (Accepts(B)) ++N;
     }
   } catch (...) {
-    FreeRecordBuffer(B);
+    // A filter handler may have freed the table: the buffer goes without it.
+    if (Watch.Gone()) FreeScratchRecord(B, BlobAt);
+    else FreeRecordBuffer(B);
     throw;
   }
   FreeRecordBuffer(B);
@@ -1177,7 +1222,7 @@ void TBDEDataSet::CacheChange(TUpdateKind Kind, Int64 RowId) {
   }
   Integer I = RowIndexOf(RowId);
   if (I < 0) DatabaseError(SRecordNotFound, this);
-  FCache.push_back({Kind, RowId, std::make_unique<TRow>(*FRows[size_t(I)])});
+  FCache.push_back({Kind, RowId, TRow::Copy(*FRows[size_t(I)])});
 }
 
 void TBDEDataSet::SetCachedUpdates(bool Value) {
@@ -2009,7 +2054,7 @@ void TTable::LoadRows() {
   try {
     int Rc;
     while ((Rc = sqlite3_step(S)) == SQLITE_ROW) {
-      auto Row = std::make_unique<TRow>();
+      auto Row = TRow::Make(size_t(FDataSize));
       Row->RowId = sqlite3_column_int64(S, 0);
       ReadColumns(S, 1, *Row);
       FRows.push_back(std::move(Row));
@@ -2487,16 +2532,18 @@ bool TTable::KeySearch(bool Nearest) {
   if (!Nearest) {
     if (Pos >= FHi) return false;
     const TRow& R = *FRows[size_t(Pos)];
-    if (CompareKeys(R.Data.data(), &R.Blobs, Key + HeaderSize, &BlobsOf(Key), Count) != 0) return false;
+    if (CompareKeys(R.Data.data(), R.Blobs.get(), Key + HeaderSize, &BlobsOf(Key), Count) != 0) return false;
   }
   if (!Nearest && HasRecordFilter()) {
     // The first match that the filter lets through.
     TRecordBuffer Temp = AllocRecordBuffer();
     bool Ok = false;
+    const Integer BlobAt = FBlobOffset;
+    TDataSetWatch Watch(this);
     try {
       for (; Pos < FHi; ++Pos) {
         const TRow& X = *FRows[size_t(Pos)];
-        if (CompareKeys(X.Data.data(), &X.Blobs, Key + HeaderSize, &BlobsOf(Key), Count) != 0) break;
+        if (CompareKeys(X.Data.data(), X.Blobs.get(), Key + HeaderSize, &BlobsOf(Key), Count) != 0) break;
         RowToBuffer(X, Temp);
         if (Accepts(Temp)) {
           Ok = true;
@@ -2504,7 +2551,9 @@ bool TTable::KeySearch(bool Nearest) {
         }
       }
     } catch (...) {
-      FreeRecordBuffer(Temp);
+      // A filter handler may have freed the table: the buffer goes without it.
+      if (Watch.Gone()) FreeScratchRecord(Temp, BlobAt);
+      else FreeRecordBuffer(Temp);
       throw;
     }
     FreeRecordBuffer(Temp);
@@ -2572,22 +2621,28 @@ void TTable::FindNearest(TConstArray KeyValues) {
 
 void TTable::ApplyRange() {
   if (State() == dsSetKey) PostKey();
+  // Posting the record runs its events, which may free the table.
+  TDataSetWatch Watch(this);
   CheckBrowseMode();
+  if (Watch.Gone()) return;
   FRangeActive = true;
   ApplyBounds();
   First();
 }
 
 void TTable::CancelRange() {
+  TDataSetWatch Watch(this);
   CheckBrowseMode();
-  if (!FRangeActive) return;
+  if (Watch.Gone() || !FRangeActive) return;
   FRangeActive = false;
   ApplyBounds();
   First();
 }
 
 void TTable::SetRange(const std::vector<Variant>& StartValues, const std::vector<Variant>& EndValues) {
+  TDataSetWatch Watch(this);
   CheckBrowseMode();
+  if (Watch.Gone()) return;
   SetKeyValues(kiRangeStart, StartValues.size(), FromVariants(StartValues));
   SetKeyValues(kiRangeEnd, EndValues.size(), FromVariants(EndValues));
   ApplyRange();

@@ -523,8 +523,11 @@ class TBDEDataSet : public TDataSet {
   void* Handle() { return IsCursorOpen() ? static_cast<void*>(this) : nullptr; }
 
  protected:
-  // A row's data area: held inside the row when it is small (most are), so
-  // that reading a table costs one allocation per row.
+  struct TRow;
+  // A row's data area. A row made for a known size (TRow::Make) keeps its
+  // bytes right behind itself, in the row's own allocation, sized to fit:
+  // reading a table costs one allocation per row and no unused room. A row
+  // made otherwise (a copy) keeps them on the heap.
   class TRowData {
    public:
     TRowData() = default;
@@ -534,8 +537,8 @@ class TBDEDataSet : public TDataSet {
       return *this;
     }
     ~TRowData() { delete[] FHeap; }
-    Byte* data() { return FHeap ? FHeap : FInline; }
-    const Byte* data() const { return FHeap ? FHeap : FInline; }
+    Byte* data() { return FHeap ? FHeap : Trailing(); }
+    const Byte* data() const { return FHeap ? FHeap : const_cast<TRowData*>(this)->Trailing(); }
     size_t size() const { return FSize; }
     void assign(size_t Count, Byte Value) {
       Resize(Count);
@@ -548,28 +551,80 @@ class TBDEDataSet : public TDataSet {
     }
 
    private:
-    static constexpr size_t InlineSize = 64;
+    friend struct TRow;
+    // The bytes behind the row (see TRow), FRoom of them.
+    Byte* Trailing() { return reinterpret_cast<Byte*>(this) + sizeof(TRowData); }
     void Resize(size_t Count) {
-      if (Count > InlineSize && Count > FCapacity) {
+      if (Count > FRoom && Count > FCapacity) {
         delete[] FHeap;
         FHeap = new Byte[Count];
-        FCapacity = Count;
-      } else if (Count <= InlineSize && FHeap) {
+        FCapacity = uint32_t(Count);
+      } else if (Count <= FRoom && FHeap) {
         delete[] FHeap;
         FHeap = nullptr;
         FCapacity = 0;
       }
-      FSize = Count;
+      FSize = uint32_t(Count);
     }
-    Byte FInline[InlineSize];
     Byte* FHeap = nullptr;
-    size_t FSize = 0, FCapacity = 0;
+    uint32_t FSize = 0, FCapacity = 0;
+    uint32_t FRoom = 0;  // bytes behind the row
+  };
+  // A row's blob values: nothing at all for tables without blob fields
+  // (most), one value per blob field otherwise.
+  class TRowBlobs {
+   public:
+    TRowBlobs() = default;
+    TRowBlobs(const TRowBlobs& Other) { *this = Other.Values(); }
+    TRowBlobs& operator=(const TRowBlobs& Other) {
+      if (this != &Other) *this = Other.Values();
+      return *this;
+    }
+    TRowBlobs& operator=(const std::vector<String>& V) {
+      if (V.empty()) FValues.reset();
+      else if (FValues) *FValues = V;
+      else FValues = std::make_unique<std::vector<String>>(V);
+      return *this;
+    }
+    void assign(size_t Count, const String& Value) { *this = std::vector<String>(Count, Value); }
+    String& operator[](size_t I) { return (*FValues)[I]; }
+    const std::vector<String>& Values() const { return FValues ? *FValues : Empty(); }
+    const std::vector<String>* get() const { return &Values(); }
+
+   private:
+    static const std::vector<String>& Empty() {
+      static const std::vector<String> None;
+      return None;
+    }
+    std::unique_ptr<std::vector<String>> FValues;
   };
   struct TRow {
     Int64 RowId = 0;
-    TRowData Data;
-    std::vector<String> Blobs;
+    TRowBlobs Blobs;
+    TRowData Data;  // last: its bytes may follow the row
+    TRow() = default;
+    TRow(const TRow&) = default;
+    TRow& operator=(const TRow&) = default;
+    static void* operator new(size_t Size) { return ::operator new(Size); }
+    static void* operator new(size_t Size, size_t Room) { return ::operator new(Size + Room); }
+    static void operator delete(void* P) { ::operator delete(P); }
+    // A row with room behind it for a data area of Room bytes.
+    static std::unique_ptr<TRow> Make(size_t Room) {
+      std::unique_ptr<TRow> R(new (Room) TRow);
+      R->Data.FRoom = uint32_t(Room);
+      return R;
+    }
+    // A copy of From in one allocation.
+    static std::unique_ptr<TRow> Copy(const TRow& From) {
+      std::unique_ptr<TRow> R = Make(From.Data.size());
+      R->RowId = From.RowId;
+      R->Blobs = From.Blobs;
+      R->Data = From.Data;
+      return R;
+    }
   };
+  static_assert(sizeof(TRow) == sizeof(Int64) + sizeof(TRowBlobs) + sizeof(TRowData),
+                "a row ends with its data area, without padding");
   struct TSlot {
     TFieldType Type = ftUnknown;
     Integer Offset = 0;  // of the null flag in the data area

@@ -305,7 +305,7 @@ void TQuery::LoadRows() {
   Int64 N = 0;
   int Rc;
   while ((Rc = sqlite3_step(FStmt)) == SQLITE_ROW) {
-    auto Row = std::make_unique<TRow>();
+    auto Row = TRow::Make(size_t(FDataSize));
     Row->RowId = ++N;
     ReadColumns(FStmt, 0, *Row);
     FRows.push_back(std::move(Row));
@@ -716,7 +716,9 @@ TBlobStream::TBlobStream(TBlobField* Field, TBlobStreamMode Mode)
   if (!FDataSet) DatabaseError("The field belongs to no engine dataset");
   if (Mode != bmRead) {
     if (Field->ReadOnly()) DatabaseErrorFmt(SFieldReadOnly, {Field->DisplayName()}, FDataSet);
-    if (FDataSet->State() != dsEdit && FDataSet->State() != dsInsert) DatabaseError(SNotEditing, FDataSet);
+    // A key or range over a blob field takes its value in the key buffer.
+    if (FDataSet->State() != dsEdit && FDataSet->State() != dsInsert && FDataSet->State() != dsSetKey)
+      DatabaseError(SNotEditing, FDataSet);
   }
   FBuffer = FDataSet->GetActiveRecBuf();
   if (!FBuffer || Field->FieldNo() <= 0) return;

@@ -833,7 +833,12 @@ class TGenerations {
 // drawn; the same values in many cells), so each thread keeps the runs it
 // shaped last, by font and text. Two generations: when the young one is
 // full the old one is dropped and the young one takes its place, so the
-// strings of the current paint stay.
+// strings of the current paint stay; what is found in the old one moves
+// back to the young one. A page scrolled on brings a new text per cell:
+// the runs live in slots that are filled again, storage and all, and are
+// found through an open index, so once both generations have filled a
+// text not kept allocates nothing but what its shaping needs beyond the
+// slot's.
 class TRunCache {
  public:
   // The reference holds until the next call.
@@ -850,17 +855,11 @@ class TRunCache {
       FLast = &FLong;
       FLastText = &FLongText;
     } else {
-      // Looked up by a view of the text, hashed once; the text is copied
-      // only into a new entry.
-      const TProbe Probe{&F, Text, THash::Of(&F, Text)};
-      auto& Entry = FRuns.Get(Probe, [&] { return TKey{&F, Text, Probe.Hash}; },
-                              [&] {
-                                TGlyphRun Run;
-                                Shape(F, Text, Run);
-                                return Run;
-                              });
-      FLast = &Entry.second;
-      FLastText = &Entry.first.Text;
+      const size_t Hash = std::hash<std::string_view>()(Text) ^ (std::hash<const void*>()(&F) * 31);
+      TSlot* S = Find(FYoung, &F, Text, Hash);
+      if (!S) S = &Add(F, Text, Hash);
+      FLast = &S->Run;
+      FLastText = &S->Text;
     }
     FLastFont = &F;
     return *FLast;
@@ -868,36 +867,82 @@ class TRunCache {
 
  private:
   static constexpr size_t LongText = 512;
-  struct TKey {
-    const TScaledFont* Font;
+  static constexpr size_t Limit = 4096;         // runs a generation keeps
+  static constexpr size_t Buckets = 2 * Limit;  // a power of two
+  struct TSlot {
+    const TScaledFont* Font = nullptr;  // none: the slot holds nothing
     String Text;
-    size_t Hash;
+    size_t Hash = 0;
+    TGlyphRun Run;
   };
-  struct TProbe {
-    const TScaledFont* Font;
-    std::string_view Text;
-    size_t Hash;
+  struct TBucket {
+    uint32_t Slot = 0;  // the slot's index + 1; 0: empty
+    uint32_t Tag = 0;   // the high half of the hash
   };
-  struct THash {
-    using is_transparent = void;
-    static size_t Of(const TScaledFont* F, std::string_view Text) {
-      return std::hash<std::string_view>()(Text) ^ (std::hash<const void*>()(F) * 31);
+  struct TGeneration {
+    std::vector<TSlot> Slots;  // reserved whole, so slots never move
+    std::vector<TBucket> Index;
+    size_t Used = 0;
+  };
+
+  static TSlot* Find(TGeneration& G, const TScaledFont* F, std::string_view Text, size_t Hash) {
+    if (G.Index.empty()) return nullptr;
+    const uint32_t Tag = uint32_t(uint64_t(Hash) >> 32);
+    for (size_t I = Hash & (Buckets - 1);; I = (I + 1) & (Buckets - 1)) {
+      const TBucket B = G.Index[I];
+      if (B.Slot == 0) return nullptr;
+      if (B.Tag != Tag) continue;
+      TSlot& S = G.Slots[B.Slot - 1];
+      if (S.Font == F && S.Hash == Hash && S.Text == Text) return &S;
     }
-    size_t operator()(const TProbe& K) const { return K.Hash; }
-    size_t operator()(const TKey& K) const { return K.Hash; }
-  };
-  struct TEqual {
-    using is_transparent = void;
-    static TProbe P(const TKey& K) { return {K.Font, K.Text, K.Hash}; }
-    static TProbe P(const TProbe& K) { return K; }
-    template <class A, class B>
-    bool operator()(const A& L, const B& R) const {
-      return P(L).Hash == P(R).Hash && P(L).Font == P(R).Font && P(L).Text == P(R).Text;
+  }
+
+  // A slot of the young generation for a text not found there: the run
+  // moved from the old generation, or shaped anew.
+  TSlot& Add(const TScaledFont& F, const String& Text, size_t Hash) {
+    if (FYoung.Used >= Limit) {
+      // The old generation goes; its slots are filled again as the young one.
+      std::swap(FYoung, FOld);
+      FYoung.Used = 0;
+      std::fill(FYoung.Index.begin(), FYoung.Index.end(), TBucket());
     }
-  };
-  TGenerations<TKey, TGlyphRun, THash, TEqual> FRuns{4096};
-  // The run found last and its text (nodes stay put until a generation is
-  // dropped, and only a lookup drops one).
+    if (FYoung.Index.empty()) {
+      FYoung.Index.assign(Buckets, TBucket());
+      FYoung.Slots.reserve(Limit);
+    }
+    if (FYoung.Slots.size() == FYoung.Used) FYoung.Slots.emplace_back();
+    TSlot& S = FYoung.Slots[FYoung.Used];
+    S.Font = nullptr;  // until it holds the run
+    if (TSlot* Old = Find(FOld, &F, Text, Hash)) {
+      std::swap(S.Run, Old->Run);
+      std::swap(S.Text, Old->Text);
+      Old->Font = nullptr;
+    } else {
+      S.Text.assign(Text);
+      S.Run.Glyphs.clear();
+      S.Run.Clusters.clear();
+      S.Run.Pieces.clear();
+      S.Run.Pens.clear();
+      S.Run.Ends.clear();
+      S.Run.Rtl.clear();
+      S.Run.Advance = 0;
+      S.Run.Ink = cairo_text_extents_t{};
+      S.Run.Shaped = false;
+      Shape(F, Text, S.Run);
+    }
+    S.Font = &F;
+    S.Hash = Hash;
+    const uint32_t Tag = uint32_t(uint64_t(Hash) >> 32);
+    size_t I = Hash & (Buckets - 1);
+    while (FYoung.Index[I].Slot != 0) I = (I + 1) & (Buckets - 1);
+    FYoung.Index[I] = TBucket{uint32_t(FYoung.Used + 1), Tag};
+    ++FYoung.Used;
+    return S;
+  }
+
+  TGeneration FYoung, FOld;
+  // The run found last and its text (slots are filled again only by a
+  // lookup).
   const TGlyphRun* FLast = nullptr;
   const String* FLastText = nullptr;
   TGlyphRun FLong;

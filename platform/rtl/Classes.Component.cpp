@@ -232,8 +232,10 @@ void TComponent::FreeNotification(TComponent* AComponent) {
 }
 
 void TComponent::RemoveNotification(TComponent* AComponent) {
-  auto It = std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent);
-  if (It != FFreeNotifies.end()) FFreeNotifies.erase(It);
+  // Each component is listed once; the newest go first most often (rows
+  // following components let go in reverse): search from the end.
+  auto It = std::find(FFreeNotifies.rbegin(), FFreeNotifies.rend(), AComponent);
+  if (It != FFreeNotifies.rend()) FFreeNotifies.erase(std::next(It).base());
 }
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {

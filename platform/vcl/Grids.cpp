@@ -1566,6 +1566,20 @@ void TCustomGrid::CMFontChanged(TMessage& M) {
   if (FInplaceEdit) FInplaceEdit->SetFont(GetFont());
 }
 
+// With the default drawing a paint fills every cell, the lines between them
+// (when both kinds are drawn) and what lies beyond the last column and row:
+// an erase first would only fill the client area twice.
+void TCustomGrid::WMEraseBkgndGrid(TWMEraseBkgnd& M) {
+  const bool LinesFilled =
+      FGridLineWidth <= 0 || ((FOptions.Contains(goVertLine) || FOptions.Contains(goFixedVertLine)) &&
+                              (FOptions.Contains(goHorzLine) || FOptions.Contains(goFixedHorzLine)));
+  if (FDefaultDrawing && LinesFilled) {
+    M.Result = 1;
+    return;
+  }
+  inherited::Dispatch(reinterpret_cast<TMessage&>(M));
+}
+
 // --- Painting --------------------------------------------------------------
 
 void TCustomGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) {

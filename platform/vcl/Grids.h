@@ -294,6 +294,7 @@ class TCustomGrid : public TCustomControl {
     VCL_MESSAGE_HANDLER(WM_SETCURSOR, WMSetCursorGrid, TWMSetCursor)
     VCL_MESSAGE_HANDLER(CM_CANCELMODE, CMCancelMode, TMessage)
     VCL_MESSAGE_HANDLER(CM_FONTCHANGED, CMFontChanged, TMessage)
+    VCL_MESSAGE_HANDLER(WM_ERASEBKGND, WMEraseBkgndGrid, TWMEraseBkgnd)
   VCL_END_MESSAGE_MAP(TCustomControl)
 
  protected:
@@ -367,6 +368,7 @@ class TCustomGrid : public TCustomControl {
   void WMSetCursorGrid(TWMSetCursor& M);
   void CMCancelMode(TMessage& M);
   void CMFontChanged(TMessage& M);
+  void WMEraseBkgndGrid(TWMEraseBkgnd& M);
   // Scroll bar commands, by axis; descendants take the vertical one over.
   virtual void ScrollVert(Integer Code, Integer Pos);
   virtual void ScrollHorz(Integer Code, Integer Pos);

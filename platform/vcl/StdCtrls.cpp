@@ -526,6 +526,11 @@ void TCustomEdit::SetHideSelection(bool V) {
 void TCustomEdit::SetBorderStyle(TBorderStyle V) {
   if (FBorderStyle == V) return;
   FBorderStyle = V;
+  // A memo's window draws the sunken edge around its scroll bars: the
+  // window is made anew with the edge, or without it, and lays out again.
+  if (auto* Memo = dynamic_cast<TCustomMemo*>(this);
+      Memo && Memo->GetScrollBars() != ssNone && !dynamic_cast<TCustomRichEdit*>(this))
+    RecreateWnd();
   if (FAutoSize) AdjustSize();
   Invalidate();
 }

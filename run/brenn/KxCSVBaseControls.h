@@ -120,59 +120,29 @@ std::vector<std::vector<String>> CSVParseText(const String& Text, const String& 
 
 // An edit, a combo box and a check box that show one field of a table's
 // current record. The table finds them among its own owner's components.
-class TKxCSVEdit : public TEdit {
-  VCL_DECLARE_CLASS(TKxCSVEdit, TEdit)
- public:
-  using TEdit::TEdit;
-  ~TKxCSVEdit() override;
-  TKxCSVBase* GetCSVDataBase() const { return FCSVDataBase; }
-  void SetCSVDataBase(TKxCSVBase* Value);
-  const String& GetCSVField() const { return FCSVField; }
-  void SetCSVField(const String& Value);
-
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
- private:
-  TKxCSVBase* FCSVDataBase = nullptr;
-  String FCSVField;
-};
-
-class TKxCSVComboBox : public TComboBox {
-  VCL_DECLARE_CLASS(TKxCSVComboBox, TComboBox)
- public:
-  using TComboBox::TComboBox;
-  ~TKxCSVComboBox() override;
-  TKxCSVBase* GetCSVDataBase() const { return FCSVDataBase; }
-  void SetCSVDataBase(TKxCSVBase* Value);
-  const String& GetCSVField() const { return FCSVField; }
-  void SetCSVField(const String& Value);
-
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
- private:
-  TKxCSVBase* FCSVDataBase = nullptr;
-  String FCSVField;
-};
-
-class TKxCSVCheckBox : public TCheckBox {
-  VCL_DECLARE_CLASS(TKxCSVCheckBox, TCheckBox)
- public:
-  using TCheckBox::TCheckBox;
-  ~TKxCSVCheckBox() override;
-  TKxCSVBase* GetCSVDataBase() const { return FCSVDataBase; }
-  void SetCSVDataBase(TKxCSVBase* Value);
-  const String& GetCSVField() const { return FCSVField; }
-  void SetCSVField(const String& Value);
-
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
- private:
-  TKxCSVBase* FCSVDataBase = nullptr;
-  String FCSVField;
-};
+// The three share one declaration (and, in the source, one set of methods).
+#define KX_CSV_BOUND_CONTROL(Cls, Base)                                         \
+  class Cls : public Base {                                                     \
+    VCL_DECLARE_CLASS(Cls, Base)                                                \
+   public:                                                                      \
+    using Base::Base;                                                           \
+    ~Cls() override;                                                            \
+    TKxCSVBase* GetCSVDataBase() const { return FCSVDataBase; }                 \
+    void SetCSVDataBase(TKxCSVBase* Value);                                     \
+    const String& GetCSVField() const { return FCSVField; }                     \
+    void SetCSVField(const String& Value);                                      \
+                                                                                \
+   protected:                                                                   \
+    void Notification(TComponent* AComponent, TOperation Operation) override;   \
+                                                                                \
+   private:                                                                     \
+    TKxCSVBase* FCSVDataBase = nullptr;                                         \
+    String FCSVField;                                                           \
+  };
+KX_CSV_BOUND_CONTROL(TKxCSVEdit, TEdit)
+KX_CSV_BOUND_CONTROL(TKxCSVComboBox, TComboBox)
+KX_CSV_BOUND_CONTROL(TKxCSVCheckBox, TCheckBox)
+#undef KX_CSV_BOUND_CONTROL
 
 // Nine flat buttons: first, previous, find, next, last, add, delete, post
 // and refresh. Its height stays 24 and its width above 220.

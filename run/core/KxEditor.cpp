@@ -461,19 +461,7 @@ TKxEditorPoint TKxCustomEditor::DoInsert(TKxEditorPoint At, const String& RawTex
       B.Y = End.Y;
     }
   }
-  if (Record) {
-    TKxUndoBuffer::TAction A;
-    A.Kind = maInsert;
-    A.Place = At;
-    A.Text = Text;
-    A.CaretBefore = FCaret;
-    A.CaretAfter = End;
-    A.Group = FUndoBuffer->CurrentGroup();
-    FUndoBuffer->Add(A);
-  }
-  FModified = true;
-  LinesChangedFrom(At.Y);
-  if (FUpdateCount == 0) Changed();
+  FinishChange(maInsert, At, Text, End, Record);
   return End;
 }
 
@@ -496,20 +484,25 @@ String TKxCustomEditor::DoDelete(TKxEditorPoint From, TKxEditorPoint To, bool Re
       B.Y = From.Y;
     }
   }
+  FinishChange(maDelete, From, Removed, From, Record);
+  return Removed;
+}
+
+void TKxCustomEditor::FinishChange(Integer Kind, TKxEditorPoint Place, const String& Text, TKxEditorPoint CaretAfter,
+                                   bool Record) {
   if (Record) {
     TKxUndoBuffer::TAction A;
-    A.Kind = maDelete;
-    A.Place = From;
-    A.Text = Removed;
+    A.Kind = Kind;
+    A.Place = Place;
+    A.Text = Text;
     A.CaretBefore = FCaret;
-    A.CaretAfter = From;
+    A.CaretAfter = CaretAfter;
     A.Group = FUndoBuffer->CurrentGroup();
     FUndoBuffer->Add(A);
   }
   FModified = true;
-  LinesChangedFrom(From.Y);
+  LinesChangedFrom(Place.Y);
   if (FUpdateCount == 0) Changed();
-  return Removed;
 }
 
 // ---------------------------------------------------------------------------

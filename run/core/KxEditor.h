@@ -383,6 +383,10 @@ class TKxCustomEditor : public TKxCustomControl {
   // The two changes all editing goes through; both record undo actions.
   TKxEditorPoint DoInsert(TKxEditorPoint At, const String& Text, bool Record = true);
   String DoDelete(TKxEditorPoint From, TKxEditorPoint To, bool Record = true);
+  // Their common end: the undo action of Kind (maInsert or maDelete) for
+  // Text at Place when Record, the modified flag, and the change notices
+  // from Place's line on.
+  void FinishChange(Integer Kind, TKxEditorPoint Place, const String& Text, TKxEditorPoint CaretAfter, bool Record);
   // Raw changes of the line list.
   void PutLine(Integer Y, const String& S);
   void InsertLine(Integer Y, const String& S);

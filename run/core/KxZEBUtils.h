@@ -1,12 +1,11 @@
 // Rectangle sizes and text drawing on a canvas; text, line, SQL and INI
-// routines; resources, text files and folder listings; owner-drawn items
-// with simple markup; clipboard streams and run-time type information.
+// routines; resources, text files and folder listings; clipboard streams.
+// Owner-drawn items with simple markup and the published-property routines
+// are in KxZEBUtils.items.h, which takes in the control and type headers.
 #pragma once
 
 #include "KxFoundationUtils.h"  // StrToFloatUS, FindInPath, LoadTextFile
-#include "TypInfo.h"
 #include "gfx/Graphics.h"
-#include "vcl/StdCtrls.h"  // TOwnerDrawState
 
 namespace kx {
 using namespace vcl;
@@ -36,7 +35,8 @@ VCL_DECLARE_EXCEPTION(EKxNotSupported, EQuillException)
 // S with every occurrence of Words[i] (ignoring case) replaced by
 // Phrases[i], scanning left to right; replaced text is not scanned again.
 // Where words overlap, the earlier entry of Words wins. Empty words are
-// skipped; a word without a phrase is replaced by nothing.
+// skipped; a word without a phrase is replaced by nothing. The time taken
+// grows with the length of S (times the number of words), not faster.
 String ReplaceAllStrings(const String& S, TStrings* Words, TStrings* Phrases);
 // Expands one word the way an editor's abbreviation key does: the Len
 // characters from PosBeg, or with Len 0 the letters and digits just before
@@ -131,31 +131,6 @@ TBitmap* BitmapFromBitmap(TBitmap* Source, Integer Width, Integer Height, Intege
 Integer TextWidth(const String& S);
 
 // ---------------------------------------------------------------------------
-// Owner-drawn items with markup
-//
-// Tags: <b> <i> <u> <s> and their closing tags switch bold, italic,
-// underline and strike-out; <c:Color> sets the text colour (a colour name
-// such as clRed, $BBGGRR or #RRGGBB) and </c> goes back to the canvas's;
-// &lt; &gt; &amp; and &quot; stand for their characters. An unknown tag is
-// left out of the plain text; a '<' without a closing '>' is text.
-// ---------------------------------------------------------------------------
-
-// Draws Text at the left of R, vertically centred and clipped to R, on the
-// canvas's brush (unless MeasureOnly). Selected items (odSelected in State) use the
-// highlight colours; with HideSelColor their markup colours give way to the
-// highlight text colour. PlainText receives the text without tags, Width
-// the width of the drawn text in pixels.
-void ItemHtDrawEx(TCanvas* Canvas, const TRect& R, TOwnerDrawState State, const String& Text, bool HideSelColor,
-                  String& PlainText, Integer& Width, bool MeasureOnly);
-// Draws, answering the plain text.
-String ItemHtDraw(TCanvas* Canvas, const TRect& R, TOwnerDrawState State, const String& Text, bool HideSelColor);
-// Measures without drawing, answering the width.
-Integer ItemHtWidth(TCanvas* Canvas, const TRect& R, TOwnerDrawState State, const String& Text,
-                    bool HideSelColor);
-// The text without its tags.
-String ItemHtPlain(const String& Text);
-
-// ---------------------------------------------------------------------------
 // Objects, memory and the clipboard
 // ---------------------------------------------------------------------------
 
@@ -168,18 +143,8 @@ void MemStreamToClipBoard(TMemoryStream* Stream, Word Format);
 // positioned at its start. EClipboardException when the clipboard holds no
 // such data (the stream is left alone).
 void ClipBoardToMemStream(TMemoryStream* Stream, Word Format);
-// Sets the ordinal property PropName to Value on each component that Owner
-// owns and that publishes it (the others are left alone).
-void SetChildPropOrd(TComponent* Owner, const String& PropName, Integer Value);
 // Raises EQuillException with Msg.
 [[noreturn]] void Error(const String& Msg);
-// The kind, the text and the ordinal value of a published property of
-// Instance. EPropertyError for a property it does not publish; GetPropStr
-// also for an object or event property, GetPropOrd for one that is not
-// ordinal.
-TTypeKind GetPropType(TObject* Instance, const String& PropName);
-String GetPropStr(TObject* Instance, const String& PropName);
-Integer GetPropOrd(TObject* Instance, const String& PropName);
 // Whether Length bytes at P1 and P2 are equal.
 bool CompareMem(const void* P1, const void* P2, size_t Length);
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "KxZEBUtils.h"
+#include "KxZEBUtils.items.h"
 #include "vcl/Clipbrd.h"
 
 namespace kx {

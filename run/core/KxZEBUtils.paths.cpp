@@ -22,6 +22,7 @@
 #include "KxZEBUtils.pathhook.h"
 #include "Utf8.h"
 #include "Masks.h"
+#include "SysConst.h"
 #include "gfx/Graphics.h"
 #include "vcl/Dialogs.h"
 #include "win/Windows.h"
@@ -130,9 +131,11 @@ String CheckDeletablePath(const String& RoutineName, const String& Path) {
 
 namespace {
 TKxCheckedPathHook ZpCheckedHook = nullptr;
+TKxEntryDeviceHook ZpDeviceHook = nullptr;
 }  // namespace
 
 void SetCheckedPathHook(TKxCheckedPathHook Hook) { ZpCheckedHook = Hook; }
+void SetEntryDeviceHook(TKxEntryDeviceHook Hook) { ZpDeviceHook = Hook; }
 
 namespace {
 
@@ -168,64 +171,213 @@ bool ZpFolderNames(int Fd, std::vector<String>& Names) {
   return true;
 }
 
-// Removes everything in the folder open as Fd; false when something stayed.
-bool ZpRemoveContentsAt(int Fd) {
-  std::vector<String> Names;
-  if (!ZpFolderNames(Fd, Names)) return false;
-  bool Ok = true;
-  for (const String& N : Names) {
-    struct stat St;
-    if (fstatat(Fd, N.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0) {
-      Ok = false;
+// The device an entry of a walked folder lies on, as the walk sees it.
+dev_t ZpEntryDevice(const String& Name, const struct stat& St) {
+  return ZpDeviceHook ? dev_t(ZpDeviceHook(Name, static_cast<unsigned long long>(St.st_dev))) : St.st_dev;
+}
+
+// Whether the folder open as Fd is the root of a mount: another file
+// system, or a folder bound there from elsewhere (the same file system, so
+// the same device number). The device is compared where the system cannot
+// tell (the device given by ZpEntryDevice, so a test can make any folder
+// look mounted).
+bool ZpIsMountRoot(int Fd, dev_t Device, dev_t ParentDev) {
+  if (Device != ParentDev) return true;
+  struct statx Sx;
+  if (statx(Fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO, &Sx) != 0) return false;
+  return (Sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (Sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+}
+
+// Removes everything in the folder open as Fd, which lies on the device
+// Dev; false when something stayed. A folder on another device (a file
+// system mounted there) is left alone with all it holds, and so is a
+// folder that is no longer the one just looked at when it is opened.
+// The walk makes no call per level, so a tree of any depth does not take
+// the stack; below ZpOpenLevels levels it keeps only the folder it is in
+// open and climbs back by "..", making sure it arrives where it came from,
+// so neither does it take all descriptors.
+constexpr size_t ZpOpenLevels = 64;
+bool ZpRemoveContentsAt(int Fd, dev_t Dev) {
+  struct TLevel {
+    int Fd;  // -1: closed, reached again by ".."
+    dev_t DevNo;
+    ino_t Ino;
+    String NameInParent;
+    std::vector<String> Names;
+    size_t Next = 0;
+    bool Ok = true;
+  };
+  std::vector<TLevel> Levels;
+  struct TCloser {
+    std::vector<TLevel>& L;
+    ~TCloser() {
+      for (TLevel& E : L)
+        if (E.Fd >= 0) close(E.Fd);
+    }
+  } Closer{Levels};
+  struct stat Top;
+  const int First = dup(Fd);
+  if (First < 0) return false;
+  Levels.push_back({First, 0, 0, String(), {}});
+  if (fstat(First, &Top) != 0 || !ZpFolderNames(First, Levels.back().Names)) return false;
+  Levels.back().DevNo = Top.st_dev;
+  Levels.back().Ino = Top.st_ino;
+  for (;;) {
+    TLevel& L = Levels.back();
+    const int Cur = L.Fd;
+    if (L.Next == L.Names.size()) {
+      // This folder is done: back to its parent, which removes it.
+      const bool Ok = L.Ok;
+      const String Name = L.NameInParent;
+      if (Levels.size() == 1) return Ok;
+      TLevel& P = Levels[Levels.size() - 2];
+      if (P.Fd < 0) {
+        const int Up = openat(Cur, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat UpSt;
+        if (Up >= 0 && (fstat(Up, &UpSt) != 0 || UpSt.st_dev != P.DevNo || UpSt.st_ino != P.Ino)) close(Up);
+        else P.Fd = Up;
+        if (P.Fd < 0) return false;  // moved away during the walk: stop here
+      }
+      close(Cur);
+      Levels.pop_back();
+      TLevel& Parent = Levels.back();
+      if (!Ok || unlinkat(Parent.Fd, Name.c_str(), AT_REMOVEDIR) != 0) Parent.Ok = false;
       continue;
     }
-    if (S_ISDIR(St.st_mode)) {
-      ZpTFd Child(openat(Fd, N.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (Child.Fd < 0 || !ZpRemoveContentsAt(Child.Fd)) Ok = false;
-      if (unlinkat(Fd, N.c_str(), AT_REMOVEDIR) != 0) Ok = false;
-    } else if (unlinkat(Fd, N.c_str(), 0) != 0) {
-      Ok = false;
+    const String N = L.Names[L.Next++];
+    struct stat St;
+    if (fstatat(Cur, N.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0) {
+      L.Ok = false;
+      continue;
     }
+    if (!S_ISDIR(St.st_mode)) {
+      if (unlinkat(Cur, N.c_str(), 0) != 0) L.Ok = false;
+      continue;
+    }
+    const dev_t Device = ZpEntryDevice(N, St);
+    ZpTFd Child(openat(Cur, N.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat Opened;
+    std::vector<String> Names;
+    if (Child.Fd < 0 || fstat(Child.Fd, &Opened) != 0 || Opened.st_dev != St.st_dev || Opened.st_ino != St.st_ino ||
+        ZpIsMountRoot(Child.Fd, Device, Dev) || !ZpFolderNames(Child.Fd, Names)) {
+      L.Ok = false;  // replaced, a mount point (not ours to empty), or unreadable
+      continue;
+    }
+    if (Levels.size() >= ZpOpenLevels) {
+      close(L.Fd);
+      L.Fd = -1;
+    }
+    Levels.push_back({Child.Fd, Opened.st_dev, Opened.st_ino, N, std::move(Names)});
+    Child.Fd = -1;
   }
-  return Ok;
 }
 
 int ZpOpenFolderNoFollow(const String& Path) {
   return open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+// Which file system object an entry was: device and inode.
+struct ZpTId {
+  bool Known = false;  // false: there was no such entry
+  dev_t Dev = 0;
+  ino_t Ino = 0;
+};
+
 // The entry a destructive routine works on: the folder holding it, open,
 // and its name there. Every folder on the way was opened from the root
-// without following a link, so the entry is the one the check passed even
-// when a folder on its path is swapped for a link afterwards.
+// without following a link and compared with what the check saw, so the
+// entry is the one the check passed even when a folder on its path is
+// swapped for a link or another folder afterwards.
 struct ZpTTarget {
   ZpTFd Parent{-1};
   String Name;
+  ZpTId Entry;  // the entry itself as the check saw it
 };
 
+// What the check saw: the identity of every folder of Real (absolute, its
+// folders' links resolved) from the root down, and last of the entry
+// itself; entries that were not there stay unknown.
+std::vector<ZpTId> ZpCheckedIds(const String& Real) {
+  std::vector<ZpTId> Ids;
+  bool Missing = false;
+  size_t I = 1;
+  while (I <= Real.size()) {
+    size_t J = Real.find('/', I);
+    if (J == String::npos) J = Real.size();
+    const bool Empty = J == I;
+    I = J + 1;
+    if (Empty) continue;
+    ZpTId Id;
+    struct stat St;
+    if (!Missing && lstat(Real.substr(0, J).c_str(), &St) == 0) {
+      Id.Known = true;
+      Id.Dev = St.st_dev;
+      Id.Ino = St.st_ino;
+    } else {
+      Missing = true;
+    }
+    Ids.push_back(Id);
+  }
+  return Ids;
+}
+
+[[noreturn]] void ZpRefuseReplaced(const char* Routine, const String& Path) {
+  ZpRefuse(Routine, Path, "a folder on its path, or the entry itself, was replaced after the check");
+}
+
+bool ZpSameId(const ZpTId& Id, const struct stat& St) {
+  return Id.Known && Id.Dev == St.st_dev && Id.Ino == St.st_ino;
+}
+
+// Opens the target folder Name of T (not following a link) and makes sure
+// it is the folder the check saw; EKxUnsafePath when it was replaced. -1
+// when it cannot be opened.
+int ZpOpenCheckedFolder(const char* Routine, const String& Path, const ZpTTarget& T) {
+  const int Fd = openat(T.Parent.Fd, T.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat St;
+  if (Fd >= 0 && (fstat(Fd, &St) != 0 || !ZpSameId(T.Entry, St))) {
+    close(Fd);
+    ZpRefuseReplaced(Routine, Path);
+  }
+  return Fd;
+}
+
 // Opens the folder holding the last name of Real (absolute, its folders
-// as the check resolved them). A folder on the way that is missing gives a
-// target without a folder (Parent.Fd < 0), or is made when Create is set; a
-// folder on the way that is a link (or no folder) now raises EKxUnsafePath.
-void ZpOpenTarget(const char* Routine, const String& Path, const String& Real, bool Create, ZpTTarget& T) {
+// as the check resolved them); Ids is what the check saw (ZpCheckedIds). A
+// folder on the way that is missing gives a target without a folder
+// (Parent.Fd < 0), or is made when Create is set; a folder on the way that
+// is now a link, or another folder than the one checked (device and inode
+// compared, a folder that was missing then included), raises EKxUnsafePath.
+void ZpOpenTarget(const char* Routine, const String& Path, const String& Real, const std::vector<ZpTId>& Ids,
+                  bool Create, ZpTTarget& T) {
   const size_t Last = Real.rfind('/');
   T.Name = Real.substr(Last + 1);
+  if (!Ids.empty()) T.Entry = Ids.back();
   int Fd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  size_t I = 1;
+  size_t I = 1, K = 0;
   while (Fd >= 0 && I <= Last) {
     size_t J = Real.find('/', I);
     const String Seg = Real.substr(I, J - I);
     I = J + 1;
     if (Seg.empty()) continue;
+    const ZpTId Checked = K < Ids.size() ? Ids[K] : ZpTId();
+    ++K;
+    bool Made = false;
     int Next = openat(Fd, Seg.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (Next < 0 && errno == ENOENT && Create && mkdirat(Fd, Seg.c_str(), 0777) == 0)
+    if (Next < 0 && errno == ENOENT && Create && mkdirat(Fd, Seg.c_str(), 0777) == 0) {
+      Made = true;
       Next = openat(Fd, Seg.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
     struct stat St;
-    bool Swapped = false;
+    bool Swapped = false, Replaced = false;
     if (Next < 0) {
       Swapped = fstatat(Fd, Seg.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(St.st_mode);
     } else if (fstat(Next, &St) != 0 || !S_ISDIR(St.st_mode)) {
       Swapped = S_ISLNK(St.st_mode);
+      close(Next);
+      Next = -1;
+    } else if (!Made && !ZpSameId(Checked, St)) {
+      Replaced = true;
       close(Next);
       Next = -1;
     }
@@ -233,16 +385,25 @@ void ZpOpenTarget(const char* Routine, const String& Path, const String& Real, b
     Fd = Next;
     if (Swapped)
       ZpRefuse(Routine, Path, "a folder on its path is no longer the folder that was checked but a symbolic link");
+    if (Replaced) ZpRefuseReplaced(Routine, Path);
   }
   T.Parent.Fd = Fd;
+}
+
+// Whether the target folder (open as Fd, St as seen in its parent) is a
+// mount point itself, which ClearDir and DeleteDir leave alone.
+bool ZpTargetIsMountRoot(int Fd, const ZpTTarget& T, const struct stat& St) {
+  struct stat ParentSt;
+  return fstat(T.Parent.Fd, &ParentSt) != 0 || ZpIsMountRoot(Fd, ZpEntryDevice(T.Name, St), ParentSt.st_dev);
 }
 
 // ZpOpenTarget after the path check, with the hook for tests in between.
 void ZpCheckAndOpen(const char* Routine, const String& Path, bool Create, ZpTTarget& T) {
   String Real;
   ZpCheckPath(Routine, Path, Real);
+  const std::vector<ZpTId> Ids = ZpCheckedIds(Real);
   if (ZpCheckedHook) ZpCheckedHook(Real);
-  ZpOpenTarget(Routine, Path, Real, Create, T);
+  ZpOpenTarget(Routine, Path, Real, Ids, Create, T);
 }
 
 // Copies the regular file Name of the folder SrcFd into the folder DstFd:
@@ -503,8 +664,8 @@ bool ClearDir(const String& Directory) {
   if (T.Parent.Fd < 0 || fstatat(T.Parent.Fd, T.Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (S_ISLNK(St.st_mode)) ZpRefuse("ClearDir", Directory, "it is a symbolic link, and clearing it would reach into its target");
   if (!S_ISDIR(St.st_mode)) return false;
-  ZpTFd Fd(openat(T.Parent.Fd, T.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  return Fd.Fd >= 0 && ZpRemoveContentsAt(Fd.Fd);
+  ZpTFd Fd(ZpOpenCheckedFolder("ClearDir", Directory, T));
+  return Fd.Fd >= 0 && !ZpTargetIsMountRoot(Fd.Fd, T, St) && ZpRemoveContentsAt(Fd.Fd, St.st_dev);
 }
 
 bool DeleteDir(const String& Directory) {
@@ -513,12 +674,14 @@ bool DeleteDir(const String& Directory) {
   const char* Name = T.Name.c_str();
   struct stat St;
   if (T.Parent.Fd < 0 || fstatat(T.Parent.Fd, Name, &St, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (!ZpSameId(T.Entry, St)) ZpRefuseReplaced("DeleteDir", Directory);
   if (S_ISLNK(St.st_mode)) return unlinkat(T.Parent.Fd, Name, 0) == 0;
   if (!S_ISDIR(St.st_mode)) return false;
   bool Ok;
   {
-    ZpTFd Fd(openat(T.Parent.Fd, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    Ok = Fd.Fd >= 0 && ZpRemoveContentsAt(Fd.Fd);
+    ZpTFd Fd(ZpOpenCheckedFolder("DeleteDir", Directory, T));
+    if (Fd.Fd >= 0 && ZpTargetIsMountRoot(Fd.Fd, T, St)) return false;
+    Ok = Fd.Fd >= 0 && ZpRemoveContentsAt(Fd.Fd, St.st_dev);
   }
   return unlinkat(T.Parent.Fd, Name, AT_REMOVEDIR) == 0 && Ok;
 }
@@ -532,7 +695,7 @@ void DeleteFiles(const String& Folder, const String& Masks) {
     if (Found && S_ISLNK(St.st_mode)) ZpRefuse("DeleteFiles", Folder, "it is a symbolic link, not a folder of its own");
     throw EInOutError("DeleteFiles: there is no folder \"" + Folder + "\"");
   }
-  ZpTFd Fd(openat(T.Parent.Fd, T.Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  ZpTFd Fd(ZpOpenCheckedFolder("DeleteFiles", Folder, T));
   std::vector<String> Names;
   if (Fd.Fd < 0 || !ZpFolderNames(Fd.Fd, Names)) throw EInOutError("DeleteFiles cannot read the folder \"" + Folder + "\"");
   const String Full = ZpWithoutTrailingSlashes(ExpandFileName(Folder));
@@ -555,9 +718,10 @@ bool CopyDir(const String& SourceDirectory, const String& DestinationDirectory) 
   const String RealSrc = ZpRealOr(Src);
   if (ZpPathHolds(RealSrc, RealDst) || ZpPathHolds(RealSrc, ZpRealOr(Dst)) || ZpPathHolds(Src, Dst))
     ZpRefuse("CopyDir", DestinationDirectory, "it is the source folder or lies inside it");
+  const std::vector<ZpTId> Ids = ZpCheckedIds(RealDst);
   if (ZpCheckedHook) ZpCheckedHook(RealDst);
   ZpTTarget T;
-  ZpOpenTarget("CopyDir", DestinationDirectory, RealDst, true, T);
+  ZpOpenTarget("CopyDir", DestinationDirectory, RealDst, Ids, true, T);
   if (T.Parent.Fd < 0) return false;
   const char* Name = T.Name.c_str();
   struct stat St;
@@ -565,9 +729,11 @@ bool CopyDir(const String& SourceDirectory, const String& DestinationDirectory) 
     if (!S_ISDIR(St.st_mode)) return false;  // a file or link where the folder goes
   } else if (mkdirat(T.Parent.Fd, Name, 0777) != 0) {
     return false;
+  } else if (fstatat(T.Parent.Fd, Name, &St, AT_SYMLINK_NOFOLLOW) == 0) {
+    T.Entry = {true, St.st_dev, St.st_ino};  // the folder just made
   }
   ZpTFd In(ZpOpenFolderNoFollow(RealSrc));
-  ZpTFd Out(openat(T.Parent.Fd, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  ZpTFd Out(ZpOpenCheckedFolder("CopyDir", DestinationDirectory, T));
   return In.Fd >= 0 && Out.Fd >= 0 && ZpCopyTreeAt(In.Fd, Out.Fd);
 }
 
@@ -823,6 +989,9 @@ String MakeValidFileName(const String& FileName, char32_t Replacement) {
 }
 
 Variant Var2Type(const Variant& Value, Integer VarType) {
+  // A code past the type's 16 bits names no type (it must not be cut down to one).
+  if (VarType < 0 || VarType > Integer(0xFFFF))
+    throw ERangeError("Var2Type: the Variant type code " + IntToStr(VarType) + " is out of range (0..65535)");
   if (VarIsEmpty(Value) || VarIsNull(Value)) {
     const TVarType T = TVarType(VarType);
     if (T == varString || T == varUString || T == varOleStr) return VarAsType(Variant(String()), T);
@@ -834,9 +1003,22 @@ Variant Var2Type(const Variant& Value, Integer VarType) {
 
 Integer VarToInt(const Variant& Value) {
   if (VarIsEmpty(Value) || VarIsNull(Value)) return 0;
-  if (Value.Data().VType == varString || Value.Data().VType == varUString || Value.Data().VType == varOleStr)
-    return StrToInt(Trim(Value.AsString()));
-  return Value.AsInteger();
+  // A number past the Integer range is a range error, not a type mismatch
+  // (which is what a Variant error turns into in a script's expression).
+  const auto OutOfRange = [&Value] {
+    return ERangeError(Format(SVarTypeRangeCheck2, {VarTypeAsText(Value.Data().VType), VarTypeAsText(varInteger)}));
+  };
+  if (Value.Data().VType == varString || Value.Data().VType == varUString || Value.Data().VType == varOleStr) {
+    const String Text = Trim(Value.AsString());
+    Int64 Wide;
+    if (TryStrToInt64(Text, Wide) && (Wide < INT32_MIN || Wide > INT32_MAX)) throw OutOfRange();
+    return StrToInt(Text);
+  }
+  try {
+    return Value.AsInteger();
+  } catch (const EVariantOverflowError&) {  // the range check error included
+    throw OutOfRange();
+  }
 }
 
 String GetLongFileName(const String& FileName) { return FileName.empty() ? FileName : ExpandFileName(FileName); }

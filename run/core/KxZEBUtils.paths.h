@@ -13,9 +13,15 @@
 // Symbolic links are never followed while deleting: a link is removed as
 // the entry it is, and its target is left alone. Links in the folders of
 // the path are resolved by the check; the work then opens each folder of
-// the checked path from the root without following links, so a folder
-// swapped for a link after the check raises EKxUnsafePath instead of
-// leading the work elsewhere.
+// the checked path from the root without following links and compares its
+// device and inode with what the check saw, so a folder (or the entry
+// itself) swapped for a link or for another folder after the check raises
+// EKxUnsafePath, deleting nothing, instead of leading the work elsewhere.
+// ClearDir and DeleteDir never cross into another mount: a folder inside
+// that is a mount point (another file system, or a folder bound there from
+// elsewhere) is left as it is, with everything in it, and the answer is
+// False; a Directory that is itself a mount point is left alone, nothing
+// in it deleted, and the answer is False.
 #pragma once
 
 #include <vector>
@@ -174,10 +180,14 @@ TObject* ChangeTopException(TObject* E);
 // is 0. A Replacement that is itself such a character raises EConvertError.
 String MakeValidFileName(const String& FileName, char32_t Replacement);
 // Value converted to the Variant type VarType; an empty or Null value gives
-// that type's zero (0, '', False), where the framework would refuse it.
+// that type's zero (0, '', False), where the framework would refuse it. A
+// VarType outside 0..$FFFF raises ERangeError (it is never cut down to the
+// type code in its low 16 bits).
 Variant Var2Type(const Variant& Value, Integer VarType);
 // Value as an integer; empty or Null gives 0. A text that is no number
-// raises EConvertError.
+// raises EConvertError; a number past the Integer range (a real number, an
+// Int64, a text holding one) raises ERangeError with the framework's text
+// for a conversion out of range.
 Integer VarToInt(const Variant& Value);
 // The full form of FileName: absolute, with "." and ".." worked out. This
 // system keeps no short names, so nothing else changes. "" stays "".

@@ -13,6 +13,7 @@
 
 #include "KxZEBUtils.h"
 #include "Masks.h"
+#include "SysUtils.internal.h"
 
 namespace kx {
 
@@ -41,14 +42,46 @@ String ListItem(TStrings* L, Integer I) { return L && I < L->Count() ? L->Get(I)
 
 }  // namespace
 
-String ReplaceAllStrings(const String& S, TStrings* Words, TStrings* Phrases) {
-  if (!Words || Words->Count() == 0) return S;
-  std::vector<String> W;
-  std::vector<Integer> WLen;
-  for (Integer I = 0; I < Words->Count(); ++I) {
-    W.push_back(Words->Get(I));
-    WLen.push_back(CharLength(W.back()));
+namespace {
+
+// The key a caseless comparison (AnsiSameText) gives the character at S[I],
+// I moved past it; Valid false for a byte that starts no well-formed
+// character.
+char32_t RasKey(const String& S, size_t& I, bool& Valid) {
+  const unsigned char B = static_cast<unsigned char>(S[I]);
+  Valid = true;
+  if (B < 0x80) {
+    ++I;
+    return B >= 'A' && B <= 'Z' ? char32_t(B + 32) : char32_t(B);
   }
+  char32_t C;
+  I += vcl::detail::DecodeUtf8(S.data(), S.size(), I, C, Valid);
+  return Valid ? vcl::detail::FoldCp(C) : 0x110000 + C;
+}
+
+// Whether the characters of S from I on have the keys Keys; End is then
+// just past them.
+bool RasMatchAt(const String& S, size_t I, const std::vector<char32_t>& Keys, size_t& End) {
+  bool Valid;
+  for (char32_t K : Keys) {
+    if (I >= S.size() || RasKey(S, I, Valid) != K) return false;
+  }
+  End = I;
+  return true;
+}
+
+bool RasWellFormed(const String& S) {
+  bool Valid = true;
+  for (size_t I = 0; I < S.size() && Valid;) RasKey(S, I, Valid);
+  return Valid;
+}
+
+// The replacement character by character with AnsiSameText, for a text
+// that is no well-formed UTF-8 (whose characters, counted by their lead
+// bytes, are not those the comparison reads).
+String RasByCharacters(const String& S, const std::vector<String>& W, const std::vector<String>& Ph) {
+  std::vector<Integer> WLen;
+  for (const String& Wd : W) WLen.push_back(CharLength(Wd));
   const std::vector<size_t> Starts = CharStarts(S);
   const Integer N = Integer(Starts.size()) - 1;
   String Out;
@@ -57,9 +90,9 @@ String ReplaceAllStrings(const String& S, TStrings* Words, TStrings* Phrases) {
     bool Hit = false;
     for (size_t K = 0; K < W.size() && !Hit; ++K) {
       if (WLen[K] == 0 || P + WLen[K] > N) continue;
-      String Piece = S.substr(Starts[size_t(P)], Starts[size_t(P + WLen[K])] - Starts[size_t(P)]);
+      const String Piece = S.substr(Starts[size_t(P)], Starts[size_t(P + WLen[K])] - Starts[size_t(P)]);
       if (AnsiSameText(Piece, W[K])) {
-        Out += ListItem(Phrases, Integer(K));
+        Out += Ph[K];
         P += WLen[K];
         Hit = true;
       }
@@ -69,6 +102,44 @@ String ReplaceAllStrings(const String& S, TStrings* Words, TStrings* Phrases) {
       ++P;
     }
   }
+  return Out;
+}
+
+}  // namespace
+
+String ReplaceAllStrings(const String& S, TStrings* Words, TStrings* Phrases) {
+  if (!Words || Words->Count() == 0) return S;
+  std::vector<String> W, Ph;
+  for (Integer I = 0; I < Words->Count(); ++I) {
+    W.push_back(Words->Get(I));
+    Ph.push_back(ListItem(Phrases, I));
+  }
+  if (!RasWellFormed(S)) return RasByCharacters(S, W, Ph);
+  // A well-formed text is read once: at each character every word's keys
+  // are compared with the keys of the text there, as AnsiSameText compares
+  // them, without making strings (a mismatch mostly shows at the first key).
+  std::vector<std::vector<char32_t>> Keys(W.size());
+  for (size_t K = 0; K < W.size(); ++K) {
+    bool Valid;
+    for (size_t I = 0; I < W[K].size();) Keys[K].push_back(RasKey(W[K], I, Valid));
+  }
+  String Out;
+  Out.reserve(S.size());
+  size_t I = 0, Kept = 0;  // S[Kept, I) is text still to be copied
+  while (I < S.size()) {
+    bool Valid, Hit = false;
+    size_t Next = I, End = I;
+    const char32_t First = RasKey(S, Next, Valid);
+    for (size_t K = 0; K < W.size() && !Hit; ++K) {
+      if (Keys[K].empty() || Keys[K][0] != First || !RasMatchAt(S, I, Keys[K], End)) continue;
+      Out.append(S, Kept, I - Kept);
+      Out += Ph[K];
+      I = Kept = End;
+      Hit = true;
+    }
+    if (!Hit) I = Next;
+  }
+  Out.append(S, Kept, String::npos);
   return Out;
 }
 

@@ -12,10 +12,6 @@
 namespace kx {
 
 namespace {
-bool TreeLoading(const TComponent* C) {
-  return C->ComponentState().Contains(csLoading) || C->ComponentState().Contains(csReading);
-}
-
 // Every node in index order.
 template <class F>
 void EachNode(TTreeNodes* Items, F Fn) {

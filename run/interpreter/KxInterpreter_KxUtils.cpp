@@ -6,7 +6,7 @@
 #include "KxInterpreter_KxUtils.internal.h"
 #include "KxInterpreter_SysUtils.h"
 #include "KxQuillUtils.h"
-#include "KxZEBUtils.h"
+#include "KxZEBUtils.items.h"
 #include "gfx/ImgList.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"

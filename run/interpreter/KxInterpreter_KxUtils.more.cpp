@@ -131,8 +131,9 @@ void RegisterRoutines48To114(TKxInterpreterAdapter* Adapter) {
     TSearchRec F;
     const bool Found = FileGetInfo(Name, F);
     if (Found) {
+      const Integer Size = KxInterpreter_SysUtils::ScriptSearchSize(F, "FileGetInfo");
       Rec.Time = F.Time;
-      Rec.Size = Integer(F.Size);
+      Rec.Size = Size;
       Rec.Attr = F.Attr;
       Rec.Name = F.Name;
     }

@@ -73,9 +73,11 @@ TKxScriptSearchRec* ScriptRec(const Variant& V) {
   return static_cast<TKxScriptSearchRec*>(Data);
 }
 
-void Publish(const TSearchRec& F, TKxScriptSearchRec& S) {
+// Raises before anything is written when the size does not fit.
+void Publish(const TSearchRec& F, TKxScriptSearchRec& S, const String& Routine) {
+  const Integer Size = ScriptSearchSize(F, Routine);
   S.Time = F.Time;
-  S.Size = Integer(F.Size);
+  S.Size = Size;
   S.Attr = F.Attr;
   S.ExcludeAttr = F.ExcludeAttr;
   S.Name = F.Name;
@@ -85,7 +87,7 @@ Integer ScriptFindFirst(const String& Path, Integer Attr, TKxScriptSearchRec& S)
   TSearchRec F;
   Integer Res = FindFirst(Path, Attr, F);
   if (Res != 0) return Res;
-  Publish(F, S);
+  Publish(F, S, "FindFirst");
   auto& All = Searches();
   std::lock_guard<std::mutex> L(All.Lock);
   S.FindHandle = All.Next++;
@@ -99,7 +101,7 @@ Integer ScriptFindNext(TKxScriptSearchRec& S) {
   auto It = All.Open.find(S.FindHandle);
   if (It == All.Open.end()) return EBADF;
   Integer Res = FindNext(It->second);
-  if (Res == 0) Publish(It->second, S);
+  if (Res == 0) Publish(It->second, S, "FindNext");
   return Res;
 }
 
@@ -246,9 +248,17 @@ void ExcSetMessage(const Variant& V, TKxInterpreterArgs& A) {
 
 }  // namespace
 
+Integer ScriptSearchSize(const TSearchRec& SearchRec, const String& Routine) {
+  if (SearchRec.Size < 0 || SearchRec.Size > Int64(INT32_MAX))
+    throw ERangeError(Routine + ": the size of \"" + SearchRec.Name + "\" (" + IntToStr(SearchRec.Size) +
+                      " bytes) does not fit the 32-bit Size field of TSearchRec");
+  return Integer(SearchRec.Size);
+}
+
 Variant SearchRec2Var(const TSearchRec& SearchRec) {
+  ScriptSearchSize(SearchRec, "SearchRec2Var");  // before the record is made
   auto* S = new (KxInterpreterAllocRecord(sizeof(TKxScriptSearchRec))) TKxScriptSearchRec;
-  Publish(SearchRec, *S);
+  Publish(SearchRec, *S, "SearchRec2Var");
   return R2V("TSearchRec", S);
 }
 

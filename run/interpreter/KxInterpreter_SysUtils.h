@@ -13,12 +13,17 @@ namespace KxInterpreter_SysUtils {
 // native search kept aside under the number in FindHandle.
 struct TKxScriptSearchRec {
   Integer Time = 0;
-  Integer Size = 0;  // low 32 bits
+  Integer Size = 0;  // 32 bits: a larger file raises ERangeError (ScriptSearchSize)
   Integer Attr = 0;
   Integer ExcludeAttr = 0;
   Integer FindHandle = 0;
   String Name;
 };
+
+// The Size of a native search record for the script's record, whose field
+// holds 32 bits: ERangeError naming Routine and the file for a size past
+// 2 GB, which would otherwise show as a wrong (wrapped) number.
+Integer ScriptSearchSize(const TSearchRec& SearchRec, const String& Routine);
 
 Variant SearchRec2Var(const TSearchRec& SearchRec);
 void Var2SearchRec(const Variant& Value, TSearchRec& SearchRec);

@@ -1,4 +1,5 @@
 #include "KxInterpreter_all.h"
+#include "KxInterpreter_all.stephook.h"
 
 #include "KxInterpreter_Buttons.h"
 #include "KxInterpreter_Classes.h"
@@ -26,6 +27,7 @@ namespace kx {
 
 namespace {
 using TRegisterProc = void (*)(TKxInterpreterAdapter*);
+TKxAdapterSetStepHook AdapterSetStepHook = nullptr;
 
 // The order matters where lookups go by registration order: the default
 // indexed entries (TCollection's, from Classes, answer before those of
@@ -54,6 +56,8 @@ constexpr TRegisterProc KxAdapterSet[] = {
 };
 }  // namespace
 
+void SetAdapterSetStepHook(TKxAdapterSetStepHook Hook) { AdapterSetStepHook = Hook; }
+
 // No exception handling on purpose: a unit that raises stops the sequence,
 // and the units before it stay registered.
 void RegisterKxInterpreterAdapters(TKxInterpreterAdapter* Adapter) {
@@ -62,8 +66,25 @@ void RegisterKxInterpreterAdapters(TKxInterpreterAdapter* Adapter) {
 
 namespace {
 // Runs when the unit's use count leaves zero, once per load of the package.
+// A unit that raises stops the start-up, and the unit system then gives
+// back the use this unit took of the interpreter's unit; when that was the
+// only use, the interpreter's shutdown would free the global adapter under
+// the host that holds it, with the host's own entries and the units already
+// registered. So a failed start-up keeps one use of the interpreter's unit:
+// the global adapter lives on until the interpreter's unit is shut down.
 void InitUnit() {
-  for (TRegisterProc Register : KxAdapterSet) Register(GlobalKxInterpreterAdapter());
+  TKxInterpreterAdapter* Global = GlobalKxInterpreterAdapter();
+  try {
+    Integer Index = 0;
+    for (TRegisterProc Register : KxAdapterSet) {
+      if (AdapterSetStepHook) AdapterSetStepHook(Index);
+      Register(Global);
+      ++Index;
+    }
+  } catch (...) {
+    InitializeUnit("KxInterpreter");
+    throw;
+  }
 }
 // Nothing is unregistered: the entries go with the global adapter when the
 // interpreter's unit shuts down.

@@ -12,6 +12,8 @@ namespace kx {
 // DbGrids, the code editor (KxEditor) and the script-form routines. The
 // unit's start-up does the same into the global adapter. The Types, Contnrs,
 // interpreter-error and utility-routine (KxUtils) adapters are left to the
-// host. A unit that raises stops the sequence; the units before it stay.
+// host. A unit that raises stops the sequence; the units before it stay. A
+// start-up that fails so keeps the interpreter's unit in use, so the global
+// adapter is not freed under the host that holds it.
 void RegisterKxInterpreterAdapters(TKxInterpreterAdapter* Adapter);
 }  // namespace kx

@@ -229,6 +229,7 @@ class TKxOspreyTransaction : public TKxOspreyComponent {
 
  private:
   friend class TKxOspreyDataBase;
+  friend class TKxOspreyStatement;  // reads the database link under its own hold of the lock
   // ClearDataBases without its check: the destructor's, after its close.
   void DetachDataBases();
   // Raises when an automatic end meets AutoStop off, before anything ends.
@@ -356,6 +357,9 @@ class TKxOspreyStatement : public TKxOspreyComponent {
   template <class F>
   void WithServerBlob(const GDS_QUAD& Id, F Body);
   GDS_QUAD ColumnBlobId(Word Index) const;
+  // FindDataBase for a caller that holds this statement's lock, which
+  // holds the transaction's too: the transaction's link is read directly.
+  TKxOspreyDataBase* HeldDataBase() const;
   template <class F>
   void WriteBlob(Word Index, F Body);
   TQueryState FState = qsDataBase;

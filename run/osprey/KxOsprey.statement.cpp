@@ -131,6 +131,12 @@ TKxOspreyDataBase* TKxOspreyStatement::FindDataBase() const {
   throw Exception(EOsprey_DATABASENOTDEF);
 }
 
+TKxOspreyDataBase* TKxOspreyStatement::HeldDataBase() const {
+  if (FDataBase) return FDataBase;
+  if (TKxOspreyDataBase* D = FTransaction ? FTransaction->FDataBase : nullptr) return D;
+  throw Exception(EOsprey_DATABASENOTDEF);
+}
+
 void TKxOspreyStatement::Lock() const {
   TKxOspreyComponent::Lock();
   if (FTransaction) FTransaction->Lock();
@@ -285,7 +291,7 @@ void TKxOspreyStatement::InternalNext() {
   }
   try {
     TKxOspreyGuard G(this);
-    TKxOspreyDataBase* D = FindDataBase();
+    TKxOspreyDataBase* D = HeldDataBase();
     // An executable procedure has no cursor: its one row of outputs came
     // with the execution, and after it the result ends.
     if (FStatementType == stExecProcedure) {
@@ -469,7 +475,9 @@ void TKxOspreyStatement::ReadBlob(Word Index, String& Str) {
   const GDS_QUAD Id = ColumnBlobId(Index);
   Str.clear();
   if (FResult->GetIsNull(Index)) return;
-  WithServerBlob(Id, [&](TOspreyLibrary& L, isc_blob_handle& B) { L.BlobReadString(B, Str); });
+  TKxOspreyGuard G(this);
+  TKxOspreyDataBase* D = HeldDataBase();
+  D->Lib()->BlobReadWhole(D->DbHandle(), FTransaction->TrHandle(), Id, Str);
 }
 
 void TKxOspreyStatement::ReadBlob(Word Index, TStream* Stream) {

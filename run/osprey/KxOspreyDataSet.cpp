@@ -63,7 +63,10 @@ class TOspreyBlobTextField : public TBase {
  public:
   using TBase::TBase;
   String GetAsString() const override {
-    auto* D = dynamic_cast<TKxOspreyCustomDataSet*>(this->DataSet());
+    TDataSet* Owner = this->DataSet();
+    auto* D = Owner && Owner->InheritsFrom(TKxOspreyCustomDataSet::StaticClass())
+                  ? static_cast<TKxOspreyCustomDataSet*>(Owner)
+                  : nullptr;
     String Text;
     if (!D || !D->BlobFieldText(const_cast<TOspreyBlobTextField*>(this), Text)) Text = TBase::GetAsString();
     return Text;

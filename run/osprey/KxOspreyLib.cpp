@@ -315,7 +315,6 @@ ISC_STATUS TOspreyLibrary::FetchInto(isc_stmt_handle& StmtHandle, Word Dialect, 
   // shares their blobs; the fetched rows replace them.
   if (Sqlda && !Sqlda->CachedFetch() && Sqlda->GetRecordCount() > 0) Sqlda->ClearRecords();
   if (Sqlda) Sqlda->SetEndOfData(false);
-  TOspreyLock G(*this);
   CheckLoaded();
   return Call<Status(StatusPtr, isc_stmt_handle*, uint16_t, XSQLDA*)>(ep_isc_dsql_fetch)(StatusVector, &StmtHandle,
                                                                                          Dialect, AreaOf(Sqlda));
@@ -545,6 +544,7 @@ void TOspreyLibrary::BlobOpen(isc_db_handle& DbHandle, isc_tr_handle& TraHandle,
                               GDS_QUAD BlobId, const String& BPB) {
   TOspreyLock G(*this);
   CheckLoaded();
+  ++FBlobsOpened;
   CheckOspreyApiCall(Call<Status(StatusPtr, isc_db_handle*, isc_tr_handle*, isc_blob_handle*, GDS_QUAD*, uint16_t,
                                  const char*)>(ep_isc_open_blob2)(StatusVector, &DbHandle, &TraHandle, &BlobHandle,
                                                                   &BlobId, uint16_t(BPB.size()), Text(BPB)));
@@ -676,6 +676,66 @@ void TOspreyLibrary::BlobSaveToStream(isc_blob_handle& BlobHandle, TStream* Stre
     if (Got < Want) break;  // the segments ended before the reported length
   }
   Stream->Seek(0, soBeginning);
+}
+
+void TOspreyLibrary::BlobReadWhole(isc_db_handle& DbHandle, isc_tr_handle& TraHandle, const GDS_QUAD& BlobId,
+                                   String& Str) {
+  // The steps of BlobOpen, BlobReadString and BlobClose, with the entry
+  // points looked up and the lock taken once: the dataset reads a blob this
+  // way for every record it is asked about.
+  TOspreyLock G(*this);
+  CheckLoaded();
+  Str.clear();
+  isc_blob_handle Blob = 0;
+  GDS_QUAD Id = BlobId;
+  ++FBlobsOpened;
+  const Status Opened = Call<Status(StatusPtr, isc_db_handle*, isc_tr_handle*, isc_blob_handle*, GDS_QUAD*, uint16_t,
+                                    const char*)>(ep_isc_open_blob2)(StatusVector, &DbHandle, &TraHandle, &Blob, &Id,
+                                                                     0, nullptr);
+  if (Opened != 0) {
+    CheckOspreyApiCall(Opened);
+    return;  // errors switched off: nothing was read
+  }
+  auto* Close = Call<Status(StatusPtr, isc_blob_handle*)>(ep_isc_close_blob);
+  struct TCloser {
+    isc_blob_handle& B;
+    decltype(Close) Fn;
+    ~TCloser() {
+      // The status of the read (or its error) stays what the caller sees.
+      ISC_STATUS Scratch[ISC_STATUS_LENGTH];
+      if (B) Fn(Scratch, &B);
+    }
+  } Closer{Blob, Close};
+  const char Items[] = {6};  // the total length
+  char Reply[64] = {};
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_blob_handle*, int16_t, const char*, int16_t, char*)>(
+      ep_isc_blob_info)(StatusVector, &Blob, int16_t(sizeof Items), Items, int16_t(sizeof Reply), Reply));
+  const Cardinal Total = Cardinal(InfoItem(Reply, sizeof Reply, 6));
+  // The reported length is the server's word: room past the first
+  // megabyte is taken as the bytes arrive, doubling.
+  Str.resize(std::min<Cardinal>(Total, 1u << 20));
+  auto* Get = Call<Status(StatusPtr, isc_blob_handle*, uint16_t*, uint16_t, char*)>(ep_isc_get_segment);
+  Cardinal Read = 0;
+  while (Read < Total) {
+    const uint16_t Asked = uint16_t(std::min<Cardinal>(Total - Read, 65535));
+    if (Str.size() < size_t(Read) + Asked)
+      Str.resize(std::min<size_t>(Total, std::max<size_t>(size_t(Read) + Asked, Str.size() * 2)));
+    uint16_t Length = 0;
+    const Status S = Get(StatusVector, &Blob, &Length, Asked, Str.data() + Read);
+    if (Length > Asked) throw Exception(EOsprey_UNEXPECTEDERROR);  // more than the buffer holds
+    if (S != 0 && StatusVector[1] != isc_segment) {
+      // The end of the segments before the reported length keeps what came.
+      if (StatusVector[1] != isc_segstr_eof) CheckOspreyApiCall(S);
+      break;
+    }
+    Read += Length;
+  }
+  Str.resize(Read);
+}
+
+Cardinal TOspreyLibrary::BlobsOpened() {
+  TOspreyLock G(*this);  // counted under the lock by the threads that open
+  return FBlobsOpened;
 }
 
 Cardinal TOspreyLibrary::BlobReadInto(isc_blob_handle& BlobHandle, char* Target, Cardinal Capacity) {

@@ -512,13 +512,22 @@ class TOspreyLibrary : public TOspreyBaseLibrary {
   void BlobReadSizedBuffer(isc_blob_handle& BlobHandle, void* Buffer);
   void BlobReadSizedBuffer(isc_blob_handle& BlobHandle, void* Buffer, Cardinal MaxSize);
   void BlobReadVariant(isc_blob_handle& BlobHandle, Variant& Value);
+  // Opens the blob BlobId, reads it whole into Str by the length its
+  // information gives and closes it, under one hold of the lock. A failing
+  // open or read raises (the blob is closed first); a failing close after a
+  // complete read is not reported. Str keeps its room from read to read.
+  void BlobReadWhole(isc_db_handle& DbHandle, isc_tr_handle& TraHandle, const GDS_QUAD& BlobId, String& Str);
+  // How many blobs this binding has asked the server to open for reading
+  // since it was made.
+  Cardinal BlobsOpened();
   BSTREAM* StreamBlobOpen(GDS_QUAD& BlobId, isc_db_handle& DbHandle, isc_tr_handle& TraHandle, Char Mode);
   Integer StreamBlobClose(BSTREAM* Stream);
   Word GetSegmentSize();
   void SetSegmentSize(Word Value);
 
  private:
-  // One isc_dsql_fetch into Sqlda's area; its status.
+  // One isc_dsql_fetch into Sqlda's area; its status. The caller holds the
+  // lock, so that the status is still the fetch's when it is read.
   ISC_STATUS FetchInto(isc_stmt_handle& StmtHandle, Word Dialect, TSQLResult* Sqlda);
   // For a fetch status other than 0: whether it ended the rows (no more
   // rows, or a failure that raised nothing); raises failures.
@@ -534,6 +543,7 @@ class TOspreyLibrary : public TOspreyBaseLibrary {
   // Reads the blob into Target (Capacity bytes at most); returns the bytes read.
   Cardinal BlobReadInto(isc_blob_handle& BlobHandle, char* Target, Cardinal Capacity);
   Word FSegmentSize = 16384;
+  Cardinal FBlobsOpened = 0;
 };
 
 // Default file name of the client library.

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "DrawImageTestSupport.h"
+#include "KxBrennConst.h"
 #include "KxDrawImage.fills.h"
 #include "SysUtils.h"
 #include "vcl/Clipbrd.h"

@@ -2,6 +2,7 @@
 // 24-bit must not be written as if it were (three bytes a pixel into rows
 // of one byte a pixel run past the bitmap and scramble it).
 #include "BrennTestSupport.h"
+#include "KxBrennConst.h"
 
 namespace {
 using namespace brenntest;

@@ -8,9 +8,11 @@
 #include <sstream>
 
 #include "BrennControlsSupport.h"
+#include "KxBrennConst.h"
 #include "KxVekTreeView.h"
 #include "SysUtils.h"
 #include "vcl/Dialogs.h"
+#include "vcl/StdCtrls.h"
 #include "win/ShellAPI.h"
 
 using namespace kx;

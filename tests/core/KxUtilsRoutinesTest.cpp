@@ -9,9 +9,10 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "KxQuillUtils.h"
-#include "KxZEBUtils.h"
+#include "KxZEBUtils.items.h"
 #include "gfx/ImgList.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -26,6 +27,41 @@ std::string SzddOf(std::initializer_list<unsigned char> Body, uint32_t Size) {
   for (int I = 0; I < 4; ++I) S.push_back(char((Size >> (8 * I)) & 0xFF));
   for (unsigned char C : Body) S.push_back(char(C));
   return S;
+}
+
+// Every rule of the word replacement, on texts short enough to read: case
+// ignored (Unicode case folding, not only ASCII), the earlier word winning
+// where words overlap, replaced text not scanned again (a phrase holding its
+// word included), empty words skipped, a word without a phrase dropped, and
+// bytes that are no UTF-8 compared as they are.
+TEST(KxUtilsRoutines, ReplaceAllStringsRules) {
+  struct TCase {
+    const char* Text;
+    std::vector<const char*> Words, Phrases;
+    const char* Want;
+  };
+  const TCase Cases[] = {
+      {"Ab-abc aB", {"ab", "abc"}, {"[1]", "[2]"}, "[1]-[1]c [1]"},
+      {"abc-ab", {"abc", "ab"}, {"[2]", "[1]"}, "[2]-[1]"},
+      {"aaaa", {"aa"}, {"aaa"}, "aaaaaa"},
+      {"aaa", {"aa"}, {"x"}, "xa"},
+      {"foo FOO fOo", {"foo"}, {"foo foo"}, "foo foo foo foo foo foo"},
+      {"abc", {"", "b"}, {"never", "B"}, "aBc"},
+      {"a-b-c", {"-", "c"}, {"+"}, "a+b+"},
+      {"ÄBÖ äbö", {"äbö"}, {"x"}, "x x"},
+      {"GRÜSS grüß", {"grüß"}, {"x"}, "GRÜSS x"},
+      {"\xE2\x84\xAA-k-K", {"k"}, {"x"}, "x-x-x"},  // the Kelvin sign folds to k
+      {"a\xFF" "b\xFF", {"\xFF" "b"}, {"x"}, "ax\xFF"},
+      {"", {"a"}, {"b"}, ""},
+      {"abc", {}, {}, "abc"},
+  };
+  for (const TCase& C : Cases) {
+    TStringList W, P;
+    for (const char* S : C.Words) W.Add(S);
+    for (const char* S : C.Phrases) P.Add(S);
+    EXPECT_EQ(ReplaceAllStrings(C.Text, &W, &P), C.Want) << C.Text;
+  }
+  EXPECT_EQ(ReplaceAllStrings("abc", nullptr, nullptr), "abc");
 }
 
 TEST(KxUtilsRoutines, LZExpandedData) {

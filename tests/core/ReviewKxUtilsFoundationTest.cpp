@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "KxQuillUtils.h"
-#include "KxZEBUtils.h"
+#include "KxZEBUtils.items.h"
 #include "vcl/StdCtrls.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The destructive folder routines when the disk changes under them: a folder
-// on the checked path swapped for a link before the work starts, a
-// write-protected folder that keeps a file, and entries a copy cannot make.
+// on the checked path swapped for a link or another folder before the work
+// starts, a mounted file system inside, a write-protected folder that keeps
+// a file, and entries a copy cannot make.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,6 +48,7 @@ class ZebFolderRoutines : public ::testing::Test {
   }
   void TearDown() override {
     SetCheckedPathHook(nullptr);
+    SetEntryDeviceHook(nullptr);
     ZfrSwap = nullptr;
     std::error_code E;
     for (const auto& En : fs::recursive_directory_iterator(Root, E))
@@ -108,6 +110,77 @@ TEST_F(ZebFolderRoutines, AFolderSwappedForALinkAfterTheCheckRedirectsNothing) {
   EXPECT_FALSE(DeleteDir((Root / "none" / "t").string()));
   EXPECT_FALSE(DeleteReadOnlyFile((Root / "none" / "f").string()));
   EXPECT_THROW(DeleteFiles((Root / "none" / "t").string(), "*"), EInOutError);
+}
+
+// A folder of the checked path, or the target folder itself, replaced by
+// another real folder after the check (device and inode differ): every
+// routine refuses and nothing in either folder changes.
+TEST_F(ZebFolderRoutines, AFolderSwappedForAnotherFolderAfterTheCheckIsRefused) {
+  const fs::path Work = Root / "work", Old = Root / "old";
+  const String Target = (Work / "box" / "t").string();
+  ZfrWrite(Root / "src" / "keep.txt", "new");
+  struct TCase {
+    const char* Name;
+    std::function<void()> Call;
+  };
+  const TCase Cases[] = {
+      {"ClearDir", [&] { ClearDir(Target); }},
+      {"DeleteDir", [&] { DeleteDir(Target); }},
+      {"DeleteFiles", [&] { DeleteFiles(Target, "*"); }},
+      {"DeleteReadOnlyFile", [&] { DeleteReadOnlyFile(Target + "/keep.txt"); }},
+      {"CopyDir", [&] { CopyDir((Root / "src").string(), Target); }},
+  };
+  const std::pair<const char*, fs::path> Swaps[] = {{"a folder on the path", Work},
+                                                    {"the target folder", Work / "box" / "t"}};
+  SetCheckedPathHook(ZfrHook);
+  for (const auto& [What, Swapped] : Swaps) {
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE(std::string(C.Name) + ", " + What);
+      ZfrWrite(Work / "box" / "t" / "keep.txt", "checked");
+      ZfrSwap = [&] {
+        fs::rename(Swapped, Old);
+        ZfrWrite(Work / "box" / "t" / "keep.txt", "other");
+      };
+      EXPECT_THROW(C.Call(), EKxUnsafePath);
+      EXPECT_EQ(ZfrRead(Work / "box" / "t" / "keep.txt"), "other");
+      const fs::path Checked = Swapped == Work ? Old / "box" / "t" : Old;
+      EXPECT_EQ(ZfrRead(Checked / "keep.txt"), "checked");
+      fs::remove_all(Work);
+      fs::remove_all(Old);
+    }
+  }
+}
+
+// A folder inside that lies on another device (a mounted file system) is
+// not emptied: ClearDir and DeleteDir leave it with its content and answer
+// False; everything else goes.
+unsigned long long ZfrMountDevice(const String& Name, unsigned long long Device) {
+  return Name == "mnt" ? Device + 1 : Device;
+}
+TEST_F(ZebFolderRoutines, ClearDirAndDeleteDirStopAtAMountPoint) {
+  const fs::path Box = Root / "box";
+  struct TCase {
+    const char* Name;
+    std::function<bool()> Call;
+  };
+  const TCase Cases[] = {{"ClearDir", [&] { return ClearDir(Box.string()); }},
+                         {"DeleteDir", [&] { return DeleteDir(Box.string()); }}};
+  SetEntryDeviceHook(ZfrMountDevice);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ZfrWrite(Box / "a.txt", "a");
+    ZfrWrite(Box / "sub" / "mnt" / "inside.txt", "mounted");
+    ZfrWrite(Box / "sub" / "b.txt", "b");
+    EXPECT_FALSE(C.Call());
+    EXPECT_EQ(ZfrRead(Box / "sub" / "mnt" / "inside.txt"), "mounted");
+    EXPECT_FALSE(fs::exists(Box / "a.txt"));
+    EXPECT_FALSE(fs::exists(Box / "sub" / "b.txt"));
+    fs::remove_all(Box);
+  }
+  SetEntryDeviceHook(nullptr);
+  ZfrWrite(Box / "sub" / "mnt" / "inside.txt", "mounted");
+  EXPECT_TRUE(DeleteDir(Box.string()));
+  EXPECT_FALSE(fs::exists(Box));
 }
 
 // A file the system keeps (its folder is write-protected) is left as it

@@ -2,6 +2,7 @@
 #include "CrvControlsSupport.h"
 #include "KxcSpeedButton.h"
 #include "KxcStaticText.h"
+#include "KxcUtils.h"
 
 using namespace crvctl;
 using namespace kx;

@@ -7,6 +7,7 @@
 
 #include "KxcPage.h"
 #include "KxcTab.h"
+#include "KxcUtils.h"
 #include "vcl/Forms.h"
 
 using namespace kx;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TypInfo.h"
+#include "Variants.h"
 #include "vcl/Forms.h"
 #include "Classes.h"
 

@@ -7,6 +7,7 @@
 using namespace dockserver;
 
 namespace {
+using testsupport::At;
 
 class DockSideTabs : public DockHosts {
  protected:

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "DataUnits.h"
+#include "KxInterpreter_all.stephook.h"
 #include "Units.h"
 
 namespace {
@@ -155,6 +156,50 @@ TEST(AdapterSet, PackageStartUpRegistersEveryUnitOnceWithTheTotals) {
   EXPECT_EXIT(
       {
         const std::string Failures = AdapterSetFreshProcessFailures();
+        std::fputs(Failures.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(Failures.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Raises before the data units register, standing in for a unit whose
+// registration fails.
+void AdapterSetFailAtDb(Integer UnitIndex) {
+  if (UnitIndex == 14) throw Exception("the data unit failed");
+}
+
+// A fresh process where the host took the global adapter and added an
+// entry of its own before the package's start-up, which fails part way.
+std::string AdapterSetFailedStartUpFailures() {
+  std::ostringstream Fail;
+  TKxInterpreterAdapter* Global = GlobalKxInterpreterAdapter();
+  Global->AddConst("Host", "HostMark", 7);
+  SetAdapterSetStepHook(AdapterSetFailAtDb);
+  bool Raised = false;
+  try {
+    InitializeUnit("KxInterpreter_all");
+  } catch (const Exception&) {
+    Raised = true;
+  }
+  SetAdapterSetStepHook(nullptr);
+  if (!Raised) Fail << "the start-up did not raise\n";
+  if (UnitInitialized("KxInterpreter_all")) Fail << "the failed unit counts as started\n";
+  if (GlobalKxInterpreterAdapter() != Global) Fail << "the global adapter was replaced\n";
+  // The host's entry and the units before the failing one are still there.
+  const TAdapterSetCounts Got = Global->EntryCounts();
+  if (Got.Consts < 2 || Got.Classes == 0) Fail << "entries are gone: " << AdapterSetText(Got) << "\n";
+  TKxInterpreterProgram P(nullptr);
+  const String Out = OutcomeOf(P, "begin Result := IntToStr(HostMark) + ';' + IntToStr(Length('abc')); end");
+  if (Out != "7;3") Fail << "script: " << Out << "\n";
+  return Fail.str();
+}
+
+TEST(AdapterSet, AFailedStartUpKeepsTheGlobalAdapterOfTheHost) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string Failures = AdapterSetFailedStartUpFailures();
         std::fputs(Failures.c_str(), stderr);
         std::fflush(stderr);
         std::_Exit(Failures.empty() ? 0 : 1);

@@ -1154,15 +1154,19 @@ void HostDoubled(Variant& V, TKxInterpreterArgs& A) { V = 5000 + A.Values[0].AsI
 // answers names has changed: a host routine or variable registered between
 // runs under a script routine's name is seen on the next run.
 TEST_F(CompiledBodies, CallsFollowRegistrationsBetweenRuns) {
+  // The host routine stays registered after the test (the adapter cannot
+  // take it back), so each run of the test names the routine anew.
+  static Integer Round = 0;
+  const String Doubled = "Doubled" + IntToStr(++Round);
   const String Source = R"(
     unit A;
-    function Doubled(n: Integer): Integer; begin Result := n * 2; end;
+    function )" + Doubled + R"((n: Integer): Integer; begin Result := n * 2; end;
     function Tripled(n: Integer): Integer; begin Result := n * 3; end;
     function main: Integer;
     var i, n: Integer;
     begin
       n := 0;
-      for i := 1 to 3 do n := n + Doubled(i) * Tripled(i + 1);
+      for i := 1 to 3 do n := n + )" + Doubled + R"((i) * Tripled(i + 1);
       Result := n;
     end;
     end.)";
@@ -1180,7 +1184,7 @@ TEST_F(CompiledBodies, CallsFollowRegistrationsBetweenRuns) {
   };
   Both();
   EXPECT_EQ(Seen[0], "120");
-  GlobalKxInterpreterAdapter()->AddFunction("Test", "Doubled", HostDoubled, 1, {varInteger}, varInteger);
+  GlobalKxInterpreterAdapter()->AddFunction("Test", Doubled, HostDoubled, 1, {varInteger}, varInteger);
   Both();
   EXPECT_NE(Seen[1], Seen[0]);
 }

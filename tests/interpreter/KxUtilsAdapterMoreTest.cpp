@@ -554,6 +554,18 @@ TEST_F(KxUtilsAdapterMore, IntegersVariantsAndRectangles) {
   EXPECT_EQ(P.Expr("IntPower(2, 31)").substr(0, 13), "EIntOverflow:");
   EXPECT_EQ(P.Expr("IntPower(0, -1)").substr(0, 11), "EDivByZero:");
   EXPECT_EQ(P.Expr("VarToInt('x')").substr(0, 14), "EConvertError:");
+  // Out of range: a type code past 16 bits names no type (65539 is not
+  // varInteger), and a number past the Integer range is a range error, not
+  // a type mismatch (error 53).
+  const TCase Refused[] = {
+      {"Var2Type(12, 65539)", "ERangeError: Var2Type: the Variant type code 65539 is out of range (0..65535)"},
+      {"Var2Type(12, -1)", "ERangeError: Var2Type: the Variant type code -1 is out of range (0..65535)"},
+      {"VarToInt(1e20)", "ERangeError: Range check error while converting variant of type (Double) into type (Integer)"},
+      {"VarToInt(-1e10)", "ERangeError: Range check error while converting variant of type (Double) into type (Integer)"},
+      {"VarToInt(' 99999999999 ')",
+       "ERangeError: Range check error while converting variant of type (String) into type (Integer)"},
+  };
+  for (const TCase& C : Refused) EXPECT_EQ(P.Expr(C.Expr), C.Want) << C.Expr;
   EXPECT_EQ(P.Run("var r: TRect; begin r := TrueInflateRect(Rect(10, 10, 0, 0), 2); "
                   "Result := IntToStr(r.Left) + ',' + IntToStr(r.Top) + ',' + IntToStr(r.Right) + ',' + "
                   "IntToStr(r.Bottom); end"),

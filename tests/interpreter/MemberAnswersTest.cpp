@@ -31,7 +31,6 @@ void Register() {
     A->AddClass("Test", TProbe::StaticClass(), "TProbe");
     A->AddClass("Test", TSubProbe::StaticClass(), "TSubProbe");
     A->AddGet(TProbe::StaticClass(), "ProbeKind", ProbeKind, 0, {}, 0);
-    A->AddGet(TProbe::StaticClass(), "ProbeTag", ProbeKind, 0, {}, 0);
     A->AddFunction("Test", "NewSubProbe", NewSubProbe, 0, {}, 0);
     return true;
   }();
@@ -64,14 +63,19 @@ TEST(MemberAnswers, GetterFoundPerClassAndValueKind) {
 
 TEST(MemberAnswers, NewRegistrationAnswersAtOnce) {
   Register();
+  // The adapter keeps what a run registers (it has no way to take an entry
+  // back), so each run of the test uses a member name of its own.
+  static Integer Round = 0;
+  const String Tag = "ProbeTag" + IntToStr(++Round);
+  TKxInterpreterAdapter* A = GlobalKxInterpreterAdapter();
+  A->AddGet(TProbe::StaticClass(), Tag, ProbeKind, 0, {}, 0);
   TTokenRead P;
-  const char* Object = "p := NewSubProbe; s := p.ProbeTag; p.Free; Result := s";
-  const char* Class = "Result := TSubProbe.ProbeTag";
+  const String Object = "p := NewSubProbe; s := p." + Tag + "; p.Free; Result := s";
+  const String Class = "Result := TSubProbe." + Tag;
   EXPECT_EQ(RunBody(P, Object), "probe");
   EXPECT_NE(RunBody(P, Class), "probe");
   // The descendant's own entry comes first for its objects and its class.
-  GlobalKxInterpreterAdapter()->AddGet(TSubProbe::StaticClass(), "ProbeTag", SubProbeKind, 0, {},
-                                       0);
+  A->AddGet(TSubProbe::StaticClass(), Tag, SubProbeKind, 0, {}, 0);
   EXPECT_EQ(RunBody(P, Object), "sub");
   EXPECT_EQ(RunBody(P, Class), "sub");
 }

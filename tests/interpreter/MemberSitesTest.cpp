@@ -172,18 +172,21 @@ TEST(MemberSiteErrors, ComeAtTheSamePlace) {
 // a descendant class registered later answers for objects of that class as
 // the evaluator's lookup finds it.
 TEST(MemberSiteErrors, MembersRegisteredAfterTheBodyRan) {
-  const String Source = SiteProgram(
-      "var L: TStringList; i, t: Integer;\nbegin\n  L := TStringList.Create;\n"
-      "  for i := 1 to 3 do t := t + L.Seven;\n  L.Free;\n  Result := IntToStr(t);\nend;");
+  // Names no other test uses, and a new one for each run of the test: the
+  // adapter keeps what a run registers.
+  static Integer Round = 0;
+  const String Seven = "Seven" + IntToStr(++Round);
+  const String Body = "var L: TStringList; i, t: Integer;\nbegin\n  L := TStringList.Create;\n"
+                      "  for i := 1 to 3 do t := t + L." + Seven + ";\n  L.Free;\n  Result := IntToStr(t);\nend;";
+  const String Source = SiteProgram(Body.c_str());
   RegisterHostUnits();
   TKxInterpreterProgram Compiled(nullptr);
   Compiled.SetSource(Source);
   EXPECT_EQ(ErrorOf(Compiled).Code, 104);
-  // Names no other test uses.
   TKxInterpreterAdapter* A = GlobalKxInterpreterAdapter();
-  A->AddGet(TStrings::StaticClass(), "Seven", [](Variant& V, TKxInterpreterArgs&) { V = 7; }, 0, {}, 0);
+  A->AddGet(TStrings::StaticClass(), Seven, [](Variant& V, TKxInterpreterArgs&) { V = 7; }, 0, {}, 0);
   EXPECT_EQ(OutcomeOf(Compiled, Source), "21");
-  A->AddGet(TStringList::StaticClass(), "Seven", [](Variant& V, TKxInterpreterArgs&) { V = 70; }, 0, {}, 0);
+  A->AddGet(TStringList::StaticClass(), Seven, [](Variant& V, TKxInterpreterArgs&) { V = 70; }, 0, {}, 0);
   TTokenReadProgram Read;
   const String Want = OutcomeOf(Read, Source);
   EXPECT_EQ(Want.find("error"), String::npos) << Want;

@@ -1,6 +1,7 @@
 // Second-look tests of the utility routines for strings, folders, paths and
 // the command line, and of the search-record routines of SysUtils.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "AdapterKit.h"
 #include "KxInterpreter_KxUtils.h"
+#include "KxZEBUtils.h"
 #include "vcl/Dialogs.h"
 
 namespace {
@@ -73,6 +75,40 @@ TEST_F(ReviewKxUtilsPaths, SearchRoutinesRefuseOtherRecords) {
             "f.txt");
 }
 
+
+// A file past 2 GB (a sparse one of 3 GB): the script's search record holds
+// its size in 32 bits, so the search routines and FileGetInfo raise
+// ERangeError naming the file instead of handing on a wrapped size, and
+// the record is left as it was; the native record has the true size.
+TEST_F(ReviewKxUtilsPaths, SizesPastTwoGigabytesRaiseInsteadOfWrapping) {
+  const fs::path Big = Root / "big" / "huge.bin";
+  fs::create_directories(Big.parent_path());
+  std::ofstream(Root / "big" / "a.txt") << "x";
+  const int Fd = open(Big.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(Fd, 0);
+  ASSERT_EQ(ftruncate(Fd, off_t(3) << 30), 0);
+  close(Fd);
+  TSearchRec F;
+  ASSERT_TRUE(FileGetInfo(Big.string(), F));
+  EXPECT_EQ(F.Size, Int64(3) << 30);
+  const String Calls[] = {
+      "FileGetInfo(" + RkpQ(Big.string()) + ", r)",
+      "FindFirst(" + RkpQ(Dir("big/huge*")) + ", faAnyFile, r)",
+      // Whichever of the two the search meets first, the big one raises.
+      "FindFirst(" + RkpQ(Dir("big/*")) + ", faAnyFile, r); while FindNext(r) = 0 do",
+  };
+  for (const String& Call : Calls) {
+    // Not caught, the error reaches the host as it stands.
+    EXPECT_EQ(P.Run("var r: TSearchRec; begin " + Call + "; end").substr(0, 12), "ERangeError:") << Call;
+    const String Outcome = P.Run("var r: TSearchRec; begin r.Name := 'kept'; try " + Call +
+                                 "; except on E: ERangeError do Result := r.Name + ' ' + E.Message; end; end");
+    if (&Call != &Calls[2]) {
+      EXPECT_EQ(Outcome.substr(0, 5), "kept ") << Call << ": " << Outcome;
+    }
+    EXPECT_NE(Outcome.find("huge.bin"), String::npos) << Call << ": " << Outcome;
+    EXPECT_NE(Outcome.find("3221225472"), String::npos) << Call << ": " << Outcome;
+  }
+}
 
 // Counts and positions at the ends of the Integer range: an answer, never
 // a wrapped count (that would build a string of 2 GB) or a run past them.

@@ -13,7 +13,7 @@
 
 #include "KxUtilsScripts.h"
 #include "KxQuillUtils.h"
-#include "KxZEBUtils.h"
+#include "KxZEBUtils.items.h"
 
 namespace {
 using namespace kx;

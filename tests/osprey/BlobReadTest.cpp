@@ -1,7 +1,7 @@
 // Blobs read by their length: the stream read of the client binding makes
 // no call past the last segment, and the dataset reads a record's blob
 // from the server once while it stays on the record, handing each record,
-// column, reopened query and one-way cursor its own bytes.
+// column, reopened or refreshed query and one-way cursor its own bytes.
 #include "ComponentTestSupport.h"
 #include "KxOspreyDataSet.h"
 
@@ -18,6 +18,9 @@ Integer SegmentReadsIn(const String& Log) {
 
 TEST_F(BlobStreamRead, ReadsTheReportedLengthAndNoFurther) {
   isc_blob_handle Blob = 11;
+  isc_db_handle Db = 3;
+  isc_tr_handle Tr = 5;
+  const GDS_QUAD Id{1, 2};
   struct {
     const char* Name;
     String Data;
@@ -43,13 +46,33 @@ TEST_F(BlobStreamRead, ReadsTheReportedLengthAndNoFurther) {
               C.Expected)
         << C.Name;
     EXPECT_EQ(SegmentReadsIn(Calls()) - Before, C.Reads) << C.Name << ": " << Calls();
+    // The whole read by identifier: the same bytes and reads, into a string
+    // that held a longer blob before.
+    SetBlob(C.Data.data(), int(C.Data.size()), C.Segments.data(), int(C.Segments.size()), C.Reported);
+    const Integer Again = SegmentReadsIn(Calls());
+    String Whole(80000, 'x');
+    Lib->BlobReadWhole(Db, Tr, Id, Whole);
+    EXPECT_EQ(Whole, C.Expected) << C.Name;
+    EXPECT_EQ(SegmentReadsIn(Calls()) - Again, C.Reads) << C.Name << ": " << Calls();
   }
-  // A failing read raises and is not taken for the end.
+  // A failing read raises and is not taken for the end; the whole read
+  // closes its blob before raising, and a failing open leaves nothing open.
   unsigned short Segs[] = {4};
   SetBlob("abcd", 4, Segs, 1, 4);
   Fail("isc_get_segment", StatusOf7());
   TMemoryStream S;
   EXPECT_THROW(Lib->BlobSaveToStream(Blob, &S), EOspreyError);
+  for (const char* Failing : {"isc_get_segment", "isc_blob_info", "isc_open_blob2"}) {
+    SetBlob("abcd", 4, Segs, 1, 4);
+    Fail(Failing, StatusOf7());
+    const size_t From = Calls().size();
+    const Cardinal Opened = Lib->BlobsOpened();
+    String Whole;
+    EXPECT_THROW(Lib->BlobReadWhole(Db, Tr, Id, Whole), EOspreyError) << Failing;
+    const String Log = Calls().substr(From);
+    EXPECT_EQ(Log.find("isc_close_blob") != String::npos, String(Failing) != "isc_open_blob2") << Failing << ": " << Log;
+    EXPECT_EQ(Lib->BlobsOpened(), Opened + 1) << Failing;
+  }
 }
 
 class DataSetBlobCache : public DataSetTest {
@@ -132,6 +155,111 @@ TEST_F(DataSetBlobCache, OneWayCursorRunAgainReadsTheFirstRecordsBlob) {
   EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 1);
   EXPECT_EQ(DS->FieldByName("NOTE")->AsString(), "first note");
   EXPECT_EQ(DS->FieldByName("RAW")->AsString(), "raw one");
+}
+
+// A blob the record asked for once is served again from what the dataset
+// holds: as text, as a blob stream, beside the other column's blob and
+// across a cancel, with no further blob opened on the server.
+TEST_F(DataSetBlobCache, ReadingAFieldAgainOpensNoBlob) {
+  Sql("SELECT ID, NOTE, RAW FROM NOTES ORDER BY ID");
+  DS->Open();
+  TOspreyLibrary* L = D->Lib();
+  TField* Note = DS->FieldByName("NOTE");
+  TField* Raw = DS->FieldByName("RAW");
+  // Blobs opened by the first read of NOTE and RAW on records 1 to 4: a
+  // null opens none, an empty blob one.
+  const Cardinal FirstReads[][2] = {{1, 1}, {0, 1}, {1, 0}, {1, 1}};
+  for (Integer Rec = 0; !DS->Eof(); DS->Next(), ++Rec) {
+    SCOPED_TRACE(Rec + 1);
+    Cardinal Before = L->BlobsOpened();
+    const String Text = Note->AsString();
+    EXPECT_EQ(L->BlobsOpened() - Before, FirstReads[Rec][0]);
+    Before = L->BlobsOpened();
+    const String RawText = Raw->AsString();
+    EXPECT_EQ(L->BlobsOpened() - Before, FirstReads[Rec][1]);
+    Before = L->BlobsOpened();
+    EXPECT_EQ(Note->AsString(), Text);
+    std::unique_ptr<TStream> S(DS->CreateBlobStream(Note, bmRead));
+    EXPECT_EQ(S->Size(), Int64(Text.size()));
+    EXPECT_EQ(Raw->AsString(), RawText);
+    EXPECT_EQ(Note->IsNull(), Rec == 1);
+    EXPECT_THROW(DS->Edit(), Exception);  // read-only: the record stays as it was
+    DS->Cancel();
+    EXPECT_EQ(Note->AsString(), Text);
+    EXPECT_EQ(L->BlobsOpened(), Before);
+  }
+}
+
+// Several record buffers under one link: each row the link stands on reads
+// its own blob, and coming back to a row shows that row's blob again.
+TEST_F(DataSetBlobCache, RowsOfALinkReadTheirOwnBlobs) {
+  Sql("SELECT ID, NOTE, RAW FROM NOTES ORDER BY ID");
+  TDataSource Source(nullptr);
+  Source.SetDataSet(DS);
+  TDataLink Link;
+  Link.SetBufferCount(4);
+  Link.SetDataSource(&Source);
+  DS->Open();
+  ASSERT_EQ(Link.RecordCount(), 4);
+  String Seen;
+  for (Integer i : {0, 3, 1, 3, 0, 2}) {
+    Link.SetActiveRecord(i);
+    Seen += DS->FieldByName("NOTE")->AsString() + "|";
+  }
+  EXPECT_EQ(Seen, "first note|fourth||fourth|first note||");
+  Link.SetDataSource(nullptr);
+}
+
+// Blobs written through the statement's blob stream and read back in the
+// same transaction, before and after a refresh: one larger than a segment
+// of the library and than one read of the client library (64 KB), an empty
+// one and a null.
+TEST_F(DataSetBlobCache, BlobsWrittenInTheTransactionReadBackWhole) {
+  String Big(200000, '\0');
+  for (size_t i = 0; i < Big.size(); ++i) Big[i] = char('a' + (i * 7 + i / 613) % 26);
+  Sql("SELECT ID, NOTE, RAW FROM NOTES ORDER BY ID");
+  DS->Open();
+  DS->Last();
+  EXPECT_EQ(DS->FieldByName("NOTE")->AsString(), "fourth");  // held for record 4
+  auto* Q = new TKxOspreyQuery(Host.get());
+  Q->SetTransaction(Tr);
+  Q->GetSQL()->SetText("UPDATE NOTES SET NOTE = :N, RAW = :R WHERE ID = :ID");
+  auto Write = [&](Integer Id, const String* Note, const String& RawBytes) {
+    TMemoryStream N, R;
+    if (Note) N.WriteBuffer(Note->data(), Int64(Note->size()));
+    R.WriteBuffer(RawBytes.data(), Int64(RawBytes.size()));
+    if (Note)
+      Q->ParamsSetBlob("N", &N);
+    else
+      Q->Params()->SetByNameIsNull("N", true);
+    Q->ParamsSetBlob("R", &R);
+    Q->Params()->SetByNameAsInteger("ID", Id);
+    Q->ExecSQL();
+  };
+  const String Empty;
+  Write(4, &Big, Big.substr(1000, 70000));
+  Write(1, &Empty, "x");
+  Write(3, nullptr, Empty);
+  ASSERT_TRUE(DS->Active());
+  ASSERT_TRUE(Tr->GetInTransaction());
+  // Before the refresh the dataset's rows are those of its fetch.
+  EXPECT_EQ(DS->FieldByName("NOTE")->AsString(), "fourth");
+  DS->Refresh();
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 4);
+  EXPECT_EQ(DS->FieldByName("NOTE")->AsString(), Big);
+  std::unique_ptr<TStream> S(DS->CreateBlobStream(DS->FieldByName("RAW"), bmRead));
+  String Streamed(size_t(S->Size()), '\0');
+  S->ReadBuffer(Streamed.data(), S->Size());
+  EXPECT_EQ(Streamed, Big.substr(1000, 70000));
+  DS->First();
+  EXPECT_FALSE(DS->FieldByName("NOTE")->IsNull());
+  EXPECT_EQ(DS->FieldByName("NOTE")->AsString(), "");
+  EXPECT_EQ(DS->FieldByName("RAW")->AsString(), "x");
+  DS->SetRecNoValue(3);
+  EXPECT_TRUE(DS->FieldByName("NOTE")->IsNull());
+  EXPECT_EQ(DS->FieldByName("NOTE")->AsString(), "");
+  EXPECT_FALSE(DS->FieldByName("RAW")->IsNull());
+  EXPECT_EQ(DS->FieldByName("RAW")->AsString(), "");
 }
 
 }  // namespace

@@ -131,7 +131,9 @@ TEST_F(DataSetComponentTest, FormFileReopensTheQuery) {
   }
   TKxOspreyDataSet Fresh(nullptr);
   for (PPropInfo P : GetPropList(Fresh.ClassType(), tkOrdinal))
-    if (P->Default != vcl::NoDefault) EXPECT_TRUE(IsDefaultPropValue(&Fresh, P)) << P->Name;
+    if (P->Default != vcl::NoDefault) {
+      EXPECT_TRUE(IsDefaultPropValue(&Fresh, P)) << P->Name;
+    }
 }
 
 

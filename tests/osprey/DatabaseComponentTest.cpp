@@ -247,7 +247,9 @@ TEST_F(DatabaseComponentTest, DefaultsAreDeclared) {
   TKxOspreyQuery Q(nullptr);
   for (TObject* O : std::initializer_list<TObject*>{&D, &T, &Q})
     for (PPropInfo P : GetPropList(O->ClassType(), tkOrdinal))
-      if (P->Default != vcl::NoDefault) EXPECT_TRUE(IsDefaultPropValue(O, P)) << P->Name;
+      if (P->Default != vcl::NoDefault) {
+        EXPECT_TRUE(IsDefaultPropValue(O, P)) << P->Name;
+      }
   EXPECT_EQ(FormTextOf(&T), "object TKxOspreyTransaction\nend\n");
 }
 

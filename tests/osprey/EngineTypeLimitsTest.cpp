@@ -240,7 +240,9 @@ TEST_F(EngineLimits, EveryTypeAtItsEndsThroughParametersResultsAndSavedResults) 
     for (TSQLResult* R : Readers) {
       R->GetRecord(Row);
       Word Col = R->GetFieldIndex(C.Column);
-      if (C.ServerText == nullptr) EXPECT_TRUE(R->GetIsNull(Col));
+      if (C.ServerText == nullptr) {
+        EXPECT_TRUE(R->GetIsNull(Col));
+      }
       Guarded(C, Row + 1, [&] { C.Reads(*R, Col); });
     }
   }

@@ -145,7 +145,9 @@ TEST_F(StatementComponentTest, BlobsFromServerAndFromResult) {
     Q->ReadBlob(1, S);
     EXPECT_EQ(S, "first blob") << Fetch;
     EXPECT_EQ(Q->FieldBlobSize(1), 10u);
-    if (!Fetch) EXPECT_THROW(Q->FieldBlobSize(0), EOspreyConvertError);
+    if (!Fetch) {
+      EXPECT_THROW(Q->FieldBlobSize(0), EOspreyConvertError);
+    }
     Q->Next();
     EXPECT_EQ(Q->FieldBlobSize(1), 0u);
     Q->ReadBlob("B", S);

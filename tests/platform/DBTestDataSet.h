@@ -194,12 +194,15 @@ class TTestDataSet : public TDataSet {
     FFilterBuffer = Buffer;
     TDataSetState Save = SetTempState(dsFilter);
     bool Accept = true;
+    // A handler that frees the dataset ends the fetch with a silent abort.
+    TDataSetWatch Watch(this);
     try {
       GetOnFilterRecord()(this, Accept);
     } catch (...) {
-      RestoreState(Save);
+      if (!Watch.Gone()) RestoreState(Save);
       throw;
     }
+    if (Watch.Gone()) Abort();
     RestoreState(Save);
     return Accept;
   }

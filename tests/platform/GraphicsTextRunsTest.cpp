@@ -2,6 +2,8 @@
 // after a large one, and texts narrowed to a rectangle under a clip region.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "Graphics.h"
 
 using namespace vcl;
@@ -135,6 +137,41 @@ TEST(TextRuns, FormattedTextStaysInItsRectangleAndLeavesTheClip) {
         Inside = true;
       }
   EXPECT_TRUE(Inside);
+}
+
+// A text of its own per number, in letters of unlike widths, so that texts
+// of one length differ in width too; some with accented Latin or with
+// Hebrew, which are mapped and shaped other ways than plain ASCII.
+String RunTextOf(int N) {
+  static const char Letters[] = "iWmlaoT.r_";
+  String S = N % 3 == 1 ? "c\u00e9ll " : N % 10 == 2 ? "cell \u05d0\u05d1 " : "cell ";
+  for (; N > 0; N /= 10) S += Letters[N % 10];
+  return S;
+}
+
+// More texts than a thread keeps shaped, measured in turn (those from far
+// back again now and then) and then all once more, measure as they did on
+// a thread that has measured nothing else; a text drawn first and again
+// after them all looks the same.
+TEST(TextRuns, ManyTextsEachKeepTheirOwnWidth) {
+  constexpr int Count = 10000;
+  std::vector<Integer> Fresh(Count);
+  std::thread([&] {
+    TBitmap B(10, 10);
+    for (int I = Count - 1; I >= 0; --I) Fresh[size_t(I)] = B.Canvas()->TextWidth(RunTextOf(I));
+  }).join();
+  const std::vector<uint32_t> Before = Drawn(RunTextOf(4711), 8);
+  TBitmap B(10, 10);
+  TCanvas* C = B.Canvas();
+  int Wrong = 0;
+  for (int Pass = 0; Pass < 2; ++Pass)
+    for (int I = 0; I < Count; ++I) {
+      if (C->TextWidth(RunTextOf(I)) != Fresh[size_t(I)]) ++Wrong;
+      if (I % 500 == 0 && I >= 5000 && C->TextWidth(RunTextOf(I - 5000)) != Fresh[size_t(I - 5000)]) ++Wrong;
+    }
+  EXPECT_EQ(Wrong, 0);
+  EXPECT_NE(Fresh[1], Fresh[2]);
+  EXPECT_EQ(Drawn(RunTextOf(4711), 8), Before);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A double click on a list box item selects it and fires OnDblClick once.
 #include "ControlsTestSupport.h"
+#include "vcl/StdCtrls.h"
 
 using namespace vcl;
 using namespace ctltest;
