@@ -2,10 +2,11 @@
 // same run: append 1,000,000 records in one transaction, scan them, look up
 // 100,000 keys on an index and run a join. Prints each time and the ratio
 // engine / SQLite (the goal: within 1.5 for append, scan and key lookups).
-// An argument gives another record count.
+// An argument gives another record count; see main for the others.
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -177,17 +178,30 @@ TTimes RunEngine(const String& Dir) {
 
 int main(int argc, char** argv) {
   if (argc > 1) Records = std::max(Lookups, std::atoi(argv[1]));
-  char Tmpl[] = "/tmp/kx-engine-bench-XXXXXX";
-  if (!mkdtemp(Tmpl)) return 1;
-  String Dir = Tmpl;
-  std::filesystem::create_directory(Dir + "/sqlite");
-  std::filesystem::create_directory(Dir + "/engine");
-  // A second argument "engine" runs the engine's side alone (for profiling).
+  // A second argument "engine" runs the engine's side alone (for profiling);
+  // a third gives the number of turns (each side runs once a turn, in turn
+  // with the other, on fresh files; the best time of each side is kept, so
+  // a turn slowed by other work on the machine does not count).
   const bool EngineOnly = argc > 2 && String(argv[2]) == "engine";
-  TTimes S = EngineOnly ? TTimes{1, 1, 1, 1} : RunSQLite(Dir + "/sqlite/bench.sqlite");
-  TTimes E = RunEngine(Dir + "/engine");
-  std::filesystem::remove_all(Dir);
-  std::printf("%d records, %d key lookups (CPU seconds)\n", Records, Lookups);
+  const int Turns = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+  TTimes S{1e9, 1e9, 1e9, 1e9}, E{1e9, 1e9, 1e9, 1e9};
+  auto Best = [](TTimes& B, const TTimes& T) {
+    B.Append = std::min(B.Append, T.Append);
+    B.Scan = std::min(B.Scan, T.Scan);
+    B.Find = std::min(B.Find, T.Find);
+    B.Join = std::min(B.Join, T.Join);
+  };
+  for (int Turn = 0; Turn < Turns; ++Turn) {
+    char Tmpl[] = "/tmp/kx-engine-bench-XXXXXX";
+    if (!mkdtemp(Tmpl)) return 1;
+    String Dir = Tmpl;
+    std::filesystem::create_directory(Dir + "/sqlite");
+    std::filesystem::create_directory(Dir + "/engine");
+    Best(S, EngineOnly ? TTimes{1, 1, 1, 1} : RunSQLite(Dir + "/sqlite/bench.sqlite"));
+    Best(E, RunEngine(Dir + "/engine"));
+    std::filesystem::remove_all(Dir);
+  }
+  std::printf("%d records, %d key lookups (CPU seconds, best of %d turns)\n", Records, Lookups, Turns);
   std::printf("%-28s %10s %10s %8s\n", "", "engine", "sqlite", "ratio");
   auto Row = [](const char* What, double A, double B) { std::printf("%-28s %10.3f %10.3f %8.2f\n", What, A, B, A / B); };
   Row("append in one transaction", E.Append, S.Append);

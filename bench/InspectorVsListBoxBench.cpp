@@ -152,11 +152,11 @@ int main(int argc, char** argv) {
     }
     const double Rows = std::max<Integer>(Insp.Rows, 1);
     const double Build = Insp.Build / List.Build, Paint = Insp.Paint / List.Paint, Clear = Insp.Clear / List.Clear;
-    std::printf("%-8d %6d | %7.2f %7.2f %5.1f %-6s | %7.3f %7.3f %5.2f %-6s | %7.2f %7.2f %5.1f %-6s\n", Count,
+    std::printf("%-8d %6d | %7.2f %7.2f %5.1f %-6s | %7.3f %7.3f %5.2f %-6s | %7.3f %7.3f %5.1f %-6s\n", Count,
                 Insp.Rows, Insp.Build / Rows * 1e6, List.Build / Rows * 1e6, Build, Verdict(Build, 10),
                 Insp.Paint * 1e3, List.Paint * 1e3, Paint, Verdict(Paint, 1.5), Insp.Clear / Rows * 1e6,
                 List.Clear / Rows * 1e6, Clear, Verdict(Clear, 10));
-    std::printf("%-8s %6s | %7s %7.2f %5.1f %-6s | %7s %7.3f %5.2f %-6s | %7s %7.2f %5.1f\n", "", "batched", "",
+    std::printf("%-8s %6s | %7s %7.2f %5.1f %-6s | %7s %7.3f %5.2f %-6s | %7s %7.3f %5.1f\n", "", "batched", "",
                 Batched.Build / Rows * 1e6, Insp.Build / Batched.Build, "", "", Batched.Paint * 1e3,
                 Insp.Paint / Batched.Paint, "", "", Batched.Clear / Rows * 1e6, Insp.Clear / Batched.Clear);
   }

@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -123,24 +125,41 @@ double FetchRaw(Database& D, double& Checksum) {
   return T;
 }
 
+// Five turns, the two taken in turn: a single turn on a loaded machine
+// spreads 0.7-1.1, and the first one also pays for the memory the record
+// cache first takes from the system. Prints the ratio of the best of each
+// side, the range of the turns' ratios and the first turn's.
 void BM_OspreyFetch(benchmark::State& State) {
   Database D;
   for (auto _ : State) {
-    double RawSum = 0, TypedSum = 0;
-    double Raw = FetchRaw(D, RawSum);
-    TSQLResult R(0, true, false, 1000);
-    double Typed = FetchTyped(D, R, TypedSum);
-    benchmark::DoNotOptimize(RawSum + TypedSum);
-    const TMemoryPool* Cache = R.Records();
-    double CacheBytes = double(Cache->PageCount()) * Cache->PageSize() + double(Cache->GetCount()) * sizeof(void*);
-    State.counters["raw_rows_per_s"] = Rows / Raw;
-    State.counters["typed_rows_per_s"] = Rows / Typed;
-    State.counters["typed_vs_raw"] = Raw / Typed;
-    State.counters["record_bytes"] = R.RecordLength();
-    State.counters["cache_bytes_per_row"] = CacheBytes / R.GetRecordCount();
-    std::printf("raw loop: %.0f rows/s; typed interface + record cache: %.0f rows/s; ratio %.2f; "
-                "cache %.1f bytes per row (record %u bytes)\n",
-                Rows / Raw, Rows / Typed, Raw / Typed, CacheBytes / R.GetRecordCount(), R.RecordLength());
+    const int Turns = 5;
+    double BestRaw = 1e9, BestTyped = 1e9, Low = 1e9, High = 0, First = 0;
+    double CacheBytes = 0, RecordBytes = 0, CachedRows = 1;
+    for (int Turn = 0; Turn < Turns; ++Turn) {
+      double RawSum = 0, TypedSum = 0;
+      const double Raw = FetchRaw(D, RawSum);
+      TSQLResult R(0, true, false, 1000);
+      const double Typed = FetchTyped(D, R, TypedSum);
+      benchmark::DoNotOptimize(RawSum + TypedSum);
+      const TMemoryPool* Cache = R.Records();
+      CacheBytes = double(Cache->PageCount()) * Cache->PageSize() + double(Cache->GetCount()) * sizeof(void*);
+      RecordBytes = R.RecordLength();
+      CachedRows = R.GetRecordCount();
+      BestRaw = std::min(BestRaw, Raw);
+      BestTyped = std::min(BestTyped, Typed);
+      Low = std::min(Low, Raw / Typed);
+      High = std::max(High, Raw / Typed);
+      if (Turn == 0) First = Raw / Typed;
+    }
+    State.counters["raw_rows_per_s"] = Rows / BestRaw;
+    State.counters["typed_rows_per_s"] = Rows / BestTyped;
+    State.counters["typed_vs_raw"] = BestRaw / BestTyped;
+    State.counters["record_bytes"] = RecordBytes;
+    State.counters["cache_bytes_per_row"] = CacheBytes / CachedRows;
+    std::printf("raw loop: %.0f rows/s; typed interface + record cache: %.0f rows/s (best of %d turns each); "
+                "ratio %.2f (turns %.2f-%.2f, first %.2f); cache %.1f bytes per row (record %.0f bytes)\n",
+                Rows / BestRaw, Rows / BestTyped, Turns, BestRaw / BestTyped, Low, High, First,
+                CacheBytes / CachedRows, RecordBytes);
   }
 }
 BENCHMARK(BM_OspreyFetch)->Iterations(1)->Unit(benchmark::kMillisecond);

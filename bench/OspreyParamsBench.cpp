@@ -5,6 +5,7 @@
 // about 100 when it grows with its square.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "CpuClock.h"
@@ -21,15 +22,22 @@ String ParamsText(int Names) {
   return Sql + "1 = 0";
 }
 
+// The best of seven rounds: a round of the small text lasts about a
+// millisecond, which one spell of load on the machine can double.
 double ParamsRound(const String& Sql, int Names) {
-  return Seconds(
-      [&] {
-        TSQLParams P;
-        benchmark::DoNotOptimize(P.Parse(Sql));
-        for (int i = 0; i < Names; ++i) P.SetByNameAsString("p" + IntToStr(i), "value " + IntToStr(i));
-        for (int i = 0; i < Names; ++i) P.SetByNameAsString("P" + IntToStr(i), "other");  // a new size
-      },
-      1);
+  double Best = 1e9;
+  for (int Round = 0; Round < 7; ++Round)
+    Best = std::min(Best, Seconds(
+                              [&] {
+                                TSQLParams P;
+                                benchmark::DoNotOptimize(P.Parse(Sql));
+                                for (int i = 0; i < Names; ++i)
+                                  P.SetByNameAsString("p" + IntToStr(i), "value " + IntToStr(i));
+                                for (int i = 0; i < Names; ++i)
+                                  P.SetByNameAsString("P" + IntToStr(i), "other");  // a new size
+                              },
+                              1));
+  return Best;
 }
 
 void BM_OspreyNamedParams(benchmark::State& State) {

@@ -391,7 +391,8 @@ void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
     default:
       break;
   }
-  if (!NotifySources) return;
+  // Nobody listening (a dataset worked by code alone): nothing to tell.
+  if (!NotifySources || FDataSources.empty()) return;
   if (FDataSources.size() == 1) {
     FDataSources[0]->DataEvent(Event, Info);
     return;
@@ -1306,15 +1307,17 @@ void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
 // Searching
 // ---------------------------------------------------------------------------
 bool TDataSet::ScanRecords(const std::function<bool()>& Match, const std::function<void()>& Visit) {
-  TRecordBuffer Scan = AllocRecordBuffer();
-  TRecordBuffer Saved = FBuffers[size_t(FActiveRecord)];
-  FBuffers[size_t(FActiveRecord)] = Scan;
+  // The scan reads into the spare buffer, swapped in for the active one:
+  // both stay in the ring, so a handler that frees the dataset meanwhile
+  // leaves no buffer behind.
+  const size_t Active = size_t(FActiveRecord), Spare = size_t(FRecordCount);
+  std::swap(FBuffers[Active], FBuffers[Spare]);
+  TRecordBuffer Scan = FBuffers[Active];
   ++FDisableCount;
   auto Restore = [&] {
-    FBuffers[size_t(FActiveRecord)] = Saved;
+    std::swap(FBuffers[Active], FBuffers[Spare]);
     --FDisableCount;
     CursorPosChanged();
-    FreeRecordBuffer(Scan);
   };
   bool Found = false;
   TDataSetWatch Watch(this);

@@ -570,16 +570,27 @@ void TStringField::SetFixedChar(bool Value) {
 }
 
 bool TStringField::GetValue(String& Value) const {
-  String Buf(size_t(FSize) + 1, '\0');
-  if (!GetData(Buf.data())) return false;
-  Value.assign(Buf.c_str(), strnlen(Buf.c_str(), size_t(FSize)));
+  // Fields of common sizes are read on the stack, as they are written.
+  size_t Need = size_t(FSize) + 1;
+  char Small[256];
+  String Large;
+  char* Buf = Small;
+  if (Need > sizeof Small) {
+    Large.assign(Need, '\0');
+    Buf = Large.data();
+  } else {
+    std::memset(Buf, 0, Need);
+  }
+  if (!GetData(Buf)) return false;
+  Value.assign(Buf, strnlen(Buf, size_t(FSize)));
   if (FFixedChar) Value = TrimRight(Value);
   return true;
 }
 
 String TStringField::GetAsString() const {
   String S;
-  return GetValue(S) ? S : String();
+  if (!GetValue(S)) S.clear();
+  return S;
 }
 
 void TStringField::SetAsString(const String& Value) {

@@ -248,12 +248,15 @@ void TDBEdit::Reset() {
 }
 
 void TDBEdit::KeyDown(Word& Key, TShiftState Shift) {
+  // OnKeyDown or BeforeEdit may free this edit with its form.
+  TComponentWatch Self(this);
   TWinControl::KeyDown(Key, Shift);
-  if (Key == 0) return;
+  if (Key == 0 || Self.Gone()) return;
   bool Ctrl = Shift.Contains(ssCtrl);
   if ((Key == VK_DELETE && !Shift.Contains(ssAlt)) || (Key == VK_INSERT && Shift == TShiftState{ssShift}) ||
       (Ctrl && (Key == 'V' || Key == 'X' || Key == 'Z')))
     FDataLink->Edit();
+  if (Self.Gone()) return;
   TMuteEvent<TKeyEvent> Mute(OnKeyDown);
   TCustomMaskEdit::KeyDown(Key, Shift);
 }
@@ -266,6 +269,8 @@ void TDBEdit::KeyPress(Char& Key) {
     Refuse(Key);
     return;
   }
+  // BeforeEdit may free this edit with its form.
+  TComponentWatch Self(this);
   switch (Byte(Key)) {
     case VK_BACK:
     case 22:  // Ctrl+V
@@ -283,14 +288,10 @@ void TDBEdit::KeyPress(Char& Key) {
       }
       break;
     default:
-      if (IsTypedChar(Key)) {
-        // BeforeEdit may free this edit with its form.
-        TComponentWatch Self(this);
-        FDataLink->Edit();
-        if (Self.Gone()) return;
-      }
+      if (IsTypedChar(Key)) FDataLink->Edit();
       break;
   }
+  if (Self.Gone()) return;
   TMuteEvent<TKeyPressEvent> Mute(OnKeyPress);
   TCustomMaskEdit::KeyPress(Key);
 }
@@ -560,13 +561,16 @@ void TDBMemo::Change() {
 }
 
 void TDBMemo::KeyDown(Word& Key, TShiftState Shift) {
+  // OnKeyDown or BeforeEdit may free this memo with its form.
+  TComponentWatch Self(this);
   TWinControl::KeyDown(Key, Shift);
-  if (Key == 0) return;
+  if (Key == 0 || Self.Gone()) return;
   if (!FMemoLoaded) {
     if (Key == VK_DELETE || Key == VK_INSERT) Key = 0;
   } else if ((Key == VK_DELETE && !Shift.Contains(ssAlt)) || (Key == VK_INSERT && Shift == TShiftState{ssShift}) ||
              (Shift.Contains(ssCtrl) && (Key == 'V' || Key == 'X' || Key == 'Z'))) {
     FDataLink->Edit();
+    if (Self.Gone()) return;
   }
   TMuteEvent<TKeyEvent> Mute(OnKeyDown);
   TCustomMemo::KeyDown(Key, Shift);

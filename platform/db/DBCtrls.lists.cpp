@@ -84,21 +84,27 @@ void TDBComboBox::Select() {
 }
 
 void TDBComboBox::DropDown() {
+  TComponentWatch Self(this);
   FDataLink->Edit();
+  if (Self.Gone()) return;
   TCustomComboBox::DropDown();
 }
 
 void TDBComboBox::KeyDown(Word& Key, TShiftState Shift) {
+  // OnKeyDown or BeforeEdit may free this combo box with its form.
+  TComponentWatch Self(this);
   TWinControl::KeyDown(Key, Shift);
-  if (Key == 0) return;
+  if (Key == 0 || Self.Gone()) return;
   bool Opens = (Key == VK_DOWN && Shift.Contains(ssAlt)) || Key == VK_F4;
   bool Changes = Key == VK_BACK || Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift)) ||
                  (Shift.Contains(ssCtrl) && (Key == 'V' || Key == 'X'));
   if ((IsNavigationKey(Key) || Opens || Changes) && !GetDroppedDown() && !FDataLink->Edit()) {
+    if (Self.Gone()) return;
     // The list keys would choose another value: not without edit mode.
     if (IsNavigationKey(Key) || Opens) Key = 0;
     if (Key == 0) return;
   }
+  if (Self.Gone()) return;
   TMuteEvent<TKeyEvent> Mute(OnKeyDown);
   TCustomComboBox::KeyDown(Key, Shift);
 }
@@ -126,12 +132,15 @@ void TDBComboBox::KeyPress(Char& Key) {
       break;
     case VK_BACK:
     case 22:
-    case 24:
+    case 24: {
+      // BeforeEdit may free this combo box with its form.
+      TComponentWatch Self(this);
       FDataLink->Edit();
+      if (Self.Gone()) return;
       break;
+    }
     default:
       if (IsTypedChar(Key)) {
-        // BeforeEdit may free this combo box with its form.
         TComponentWatch Self(this);
         bool Editing = FDataLink->Edit();
         if (Self.Gone()) return;
@@ -148,11 +157,15 @@ void TDBComboBox::KeyPress(Char& Key) {
 
 void TDBComboBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   bool OpensList = Button == mbLeft && (GetStyle() == csDropDownList || PtInRect(ButtonRect(), TPoint(X, Y)));
+  // BeforeEdit may free this combo box with its form.
+  TComponentWatch Self(this);
   if (OpensList && !GetDroppedDown() && !FDataLink->Edit()) {
+    if (Self.Gone()) return;
     // A read-only combo box takes the focus but shows no list to choose from.
     if (CanFocus() && !Focused()) SetFocus();
     return;
   }
+  if (Self.Gone()) return;
   TCustomComboBox::MouseDown(Button, Shift, X, Y);
 }
 
@@ -242,7 +255,10 @@ void TDBListBox::KeyPress(Char& Key) {
 }
 
 void TDBListBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  // BeforeEdit may free this list box with its form.
+  TComponentWatch Self(this);
   if (Button == mbLeft && !FDataLink->Edit()) {
+    if (Self.Gone()) return;
     // Nothing to choose in a read-only list: it only takes the focus.
     if (CanFocus() && !Focused()) SetFocus();
     return;

@@ -201,24 +201,35 @@ void TDBLookupControl::LoadRows() {
   TDataSet* DS = ListDataSet();
   if (!FListActive || !DS || DS->State() != dsBrowse) return;
   FLoadingRows = true;
-  struct TDone {
-    bool& F;
-    ~TDone() { F = false; }
-  } Done{FLoadingRows};
+  // The list dataset's events may free it, or this control with its form:
+  // the reading stops there and the rows read so far are dropped (a freed
+  // control ends its caller with a silent abort).
+  TComponentWatch Self(this), ListWatch(DS);
+  auto Gone = [&] { return Self.Gone() || ListWatch.Gone(); };
   TBookmark Mark = DS->GetBookmark();
   DS->DisableControls();
   try {
     DS->First();
-    while (!DS->Eof()) {
+    while (!Gone() && !DS->Eof()) {
       FRows.push_back({FKeyField->AsVariant(), FListField->DisplayText()});
       DS->Next();
     }
-    if (!Mark.empty()) DS->GotoBookmark(Mark);
+    if (!Gone() && !Mark.empty()) DS->GotoBookmark(Mark);
   } catch (...) {
-    DS->EnableControls();
+    if (!ListWatch.Gone()) DS->EnableControls();
+    if (!Self.Gone()) {
+      FLoadingRows = false;
+      if (ListWatch.Gone()) FRows.clear();
+    }
     throw;
   }
-  DS->EnableControls();
+  if (!ListWatch.Gone()) DS->EnableControls();
+  if (Self.Gone()) Abort();
+  FLoadingRows = false;
+  if (ListWatch.Gone()) {
+    FRows.clear();
+    return;
+  }
   FRowsValid = true;
 }
 

@@ -1128,6 +1128,8 @@ bool TCustomDBGrid::SelectCell(Integer ACol, Integer ARow) {
   if (ACol >= FFixedCols && ACol != FCurrent.X) {
     TColumn* C = ValidFieldIndexInColumns(RawToDataColumn(ACol)) ? FColumns->Items(RawToDataColumn(ACol)) : nullptr;
     if (C && !C->GetVisible()) return false;
+    // A text the editor's mask refuses stays in the editor, out of the record.
+    if (!EditorTextFits()) return false;
     // The cell being left writes its edit to the record first (a bad value stops the move).
     if (FDataLink->Active() && FDataLink->IsModified()) FDataLink->UpdateRecord();
   }
@@ -1290,6 +1292,11 @@ bool TCustomDBGrid::EditorTextAccepted() {
     return !Watch.Gone() && !(FInplaceEdit && FInplaceEdit->Visible());
   }
   // The editor stays shown: its text is checked where it stands.
+  return EditorTextFits();
+}
+
+bool TCustomDBGrid::EditorTextFits() {
+  if (!FInplaceEdit || !FInplaceEdit->Visible()) return true;
   try {
     FInplaceEdit->ValidateEdit();
   } catch (...) {
@@ -1471,10 +1478,15 @@ void TCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
     TCustomGrid::MouseDown(Button, Shift, X, Y);
     return;
   }
-  if (CanFocus() && !Focused()) SetFocus();
+  // An always shown editor holding the focus keeps it: its text is checked
+  // below, before any move. Otherwise the editor's exit check runs here.
+  const bool Always = FDBOptions.Contains(dgAlwaysShowEditor);
+  const bool EditorHeld = Always && FInplaceEdit && FInplaceEdit->Visible() && FInplaceEdit->Focused();
+  if (CanFocus() && !Focused() && !EditorHeld) SetFocus();
   if (Watch.Gone()) return;
   // The editor kept the focus (its mask refused the text): the press ends.
-  if (FInplaceEdit && FInplaceEdit->Visible() && FInplaceEdit->Focused()) return;
+  // An always shown editor takes the focus with the grid.
+  if (!Always && FInplaceEdit && FInplaceEdit->Visible() && FInplaceEdit->Focused()) return;
   Integer Target = Cell.Y - FTitleOffset;
   if (Target >= FDataLink->RecordCount()) return;
   Integer Distance = Target - FDataLink->ActiveRecord();

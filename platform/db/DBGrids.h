@@ -415,6 +415,9 @@ class TCustomDBGrid : public TCustomGrid, protected TGridDataLinkClient {
   // text go. A mask that refuses it tells the user and keeps the editor on
   // its cell; false too when a handler freed the grid.
   bool EditorTextAccepted();
+  // Whether the open editor's mask takes its text where it stands; a
+  // refusal tells the user and keeps the editor focused.
+  bool EditorTextFits();
   void ColumnsChanged(TColumn* Item);
   void TitleFontChanged(TObject* Sender);
   bool AcquireLayout() const {

@@ -363,8 +363,10 @@ Integer TBDEDataSet::CompareKeys(const Byte* A, const std::vector<String>* ABlob
     Integer R = 0;
     bool NA = !PA[0], NB = !PB[0];
     if (S.Blob >= 0) {
-      const String& SA = (*ABlobs)[size_t(S.Blob)];
-      const String& SB = (*BBlobs)[size_t(S.Blob)];
+      // A buffer without its blob values (no key set yet) holds an empty key.
+      static const String None;
+      const String& SA = ABlobs ? (*ABlobs)[size_t(S.Blob)] : None;
+      const String& SB = BBlobs ? (*BBlobs)[size_t(S.Blob)] : None;
       NA = SA.empty();
       NB = SB.empty();
       if (!NA && !NB) R = P.CaseInsensitive ? AnsiCompareText(SA, SB) : SA.compare(SB);
@@ -954,7 +956,7 @@ void TBDEDataSet::OpenRows() {
   FOldBuffer = AllocRecordBuffer();
   FRows.clear();
   LoadRows();
-  SortRows();
+  if (!FOrdersAfterOpen) SortRows();
   ApplyBounds();
   FIndex = FLo - 1;
   FCursorOpen = true;
@@ -1534,6 +1536,7 @@ TTable::TTable(TComponent* AOwner)
       FIndexFiles(std::make_unique<TStringList>()) {
   FMasterLink->OnMasterChange = TNotifyEvent([this](TObject* S) { MasterChanged(S); });
   FMasterLink->OnMasterDisable = TNotifyEvent([this](TObject* S) { MasterChanged(S); });
+  FOrdersAfterOpen = true;  // InternalOpen sorts by the index resolved
 }
 
 TTable::~TTable() {

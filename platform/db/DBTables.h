@@ -756,6 +756,10 @@ class TBDEDataSet : public TDataSet {
   bool FFromCursor = false;  // the rows came from a cursor
   bool FLiveCursor = false;  // ... which stays open to take changes
   bool FTextWidthCheck = false;  // a text longer than its field raises TTextTooLong
+  // A descendant that puts the rows in its own order once they are read
+  // (a table, by its index): the open leaves them as read, sparing a pass
+  // over every row.
+  bool FOrdersAfterOpen = false;
   // A value its field's declared type does not keep (a number in a text
   // field shorter than a number's text, text in a number or Boolean field)
   // raises TTextTooLong too: a query's open reads its rows once at the

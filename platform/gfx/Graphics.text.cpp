@@ -867,8 +867,7 @@ class TRunCache {
 
  private:
   static constexpr size_t LongText = 512;
-  static constexpr size_t Limit = 4096;         // runs a generation keeps
-  static constexpr size_t Buckets = 2 * Limit;  // a power of two
+  static constexpr size_t Limit = 4096;  // runs a generation keeps
   struct TSlot {
     const TScaledFont* Font = nullptr;  // none: the slot holds nothing
     String Text;
@@ -879,16 +878,20 @@ class TRunCache {
     uint32_t Slot = 0;  // the slot's index + 1; 0: empty
     uint32_t Tag = 0;   // the high half of the hash
   };
+  // Slots and index grow with use (a thread that measures a few texts
+  // keeps little), up to Limit slots and twice as many buckets; a power of
+  // two buckets, at most half of them taken.
   struct TGeneration {
-    std::vector<TSlot> Slots;  // reserved whole, so slots never move
+    std::vector<TSlot> Slots;
     std::vector<TBucket> Index;
     size_t Used = 0;
   };
 
   static TSlot* Find(TGeneration& G, const TScaledFont* F, std::string_view Text, size_t Hash) {
     if (G.Index.empty()) return nullptr;
+    const size_t Mask = G.Index.size() - 1;
     const uint32_t Tag = uint32_t(uint64_t(Hash) >> 32);
-    for (size_t I = Hash & (Buckets - 1);; I = (I + 1) & (Buckets - 1)) {
+    for (size_t I = Hash & Mask;; I = (I + 1) & Mask) {
       const TBucket B = G.Index[I];
       if (B.Slot == 0) return nullptr;
       if (B.Tag != Tag) continue;
@@ -906,9 +909,16 @@ class TRunCache {
       FYoung.Used = 0;
       std::fill(FYoung.Index.begin(), FYoung.Index.end(), TBucket());
     }
-    if (FYoung.Index.empty()) {
-      FYoung.Index.assign(Buckets, TBucket());
-      FYoung.Slots.reserve(Limit);
+    if (FYoung.Index.size() < 2 * (FYoung.Used + 1)) {
+      // The slots in use are all indexed afresh in twice the buckets.
+      FYoung.Index.assign(std::max<size_t>(16, 2 * FYoung.Index.size()), TBucket());
+      const size_t Mask = FYoung.Index.size() - 1;
+      for (size_t K = 0; K < FYoung.Used; ++K) {
+        const size_t H = FYoung.Slots[K].Hash;
+        size_t I = H & Mask;
+        while (FYoung.Index[I].Slot != 0) I = (I + 1) & Mask;
+        FYoung.Index[I] = TBucket{uint32_t(K + 1), uint32_t(uint64_t(H) >> 32)};
+      }
     }
     if (FYoung.Slots.size() == FYoung.Used) FYoung.Slots.emplace_back();
     TSlot& S = FYoung.Slots[FYoung.Used];
@@ -918,7 +928,14 @@ class TRunCache {
       std::swap(S.Text, Old->Text);
       Old->Font = nullptr;
     } else {
+      // A slot keeps its storage for the next text, unless it is far
+      // larger than this text can need (long texts shaped once must not
+      // hold their storage in every slot for good).
+      const size_t Room = 4 * (Text.size() + 16);
+      if (S.Text.capacity() > Room) S.Text = String();
       S.Text.assign(Text);
+      if (S.Run.Glyphs.capacity() > Room || S.Run.Pens.capacity() > Room || S.Run.Clusters.capacity() > Room)
+        S.Run = TGlyphRun();
       S.Run.Glyphs.clear();
       S.Run.Clusters.clear();
       S.Run.Pieces.clear();
@@ -933,8 +950,9 @@ class TRunCache {
     S.Font = &F;
     S.Hash = Hash;
     const uint32_t Tag = uint32_t(uint64_t(Hash) >> 32);
-    size_t I = Hash & (Buckets - 1);
-    while (FYoung.Index[I].Slot != 0) I = (I + 1) & (Buckets - 1);
+    const size_t Mask = FYoung.Index.size() - 1;
+    size_t I = Hash & Mask;
+    while (FYoung.Index[I].Slot != 0) I = (I + 1) & Mask;
     FYoung.Index[I] = TBucket{uint32_t(FYoung.Used + 1), Tag};
     ++FYoung.Used;
     return S;

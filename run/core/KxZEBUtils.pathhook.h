@@ -14,7 +14,8 @@ using TKxCheckedPathHook = void (*)(const vcl::String& CheckedPath);
 void SetCheckedPathHook(TKxCheckedPathHook Hook);
 
 // Called for the folder that ClearDir or DeleteDir works on and each folder
-// they meet inside it, with the folder's name (without its path) and device number;
+// they meet inside it (and for each folder CopyDir is about to enter in its
+// destination, the answer unused there), with the folder's name (without its path) and device number;
 // answers the device number the routine goes by, so a test can make a
 // folder look like the mount point of another file system. nullptr (the
 // default) for none.

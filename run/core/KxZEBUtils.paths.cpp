@@ -196,7 +196,7 @@ bool ZpIsMountRoot(int Fd, dev_t Device, dev_t ParentDev) {
 // the stack; below ZpOpenLevels levels it keeps only the folder it is in
 // open and climbs back by "..", making sure it arrives where it came from,
 // so neither does it take all descriptors.
-constexpr size_t ZpOpenLevels = 64;
+constexpr size_t ZpOpenLevels = 32;
 bool ZpRemoveContentsAt(int Fd, dev_t Dev) {
   struct TLevel {
     int Fd;  // -1: closed, reached again by ".."
@@ -255,6 +255,10 @@ bool ZpRemoveContentsAt(int Fd, dev_t Dev) {
       continue;
     }
     const dev_t Device = ZpEntryDevice(N, St);
+    if (Device != Dev) {  // another file system: not even opened (that could mount it)
+      L.Ok = false;
+      continue;
+    }
     ZpTFd Child(openat(Cur, N.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat Opened;
     std::vector<String> Names;
@@ -442,40 +446,113 @@ bool ZpCopyFileAt(int SrcFd, int DstFd, const String& Name) {
   return close(Fd) == 0;
 }
 
+// Opens the folder Name in the folder Fd, not following a link, when it is
+// still the entry St (device and inode); -1 otherwise.
+int ZpOpenSameFolderAt(int Fd, const char* Name, const struct stat& St) {
+  const int Sub = openat(Fd, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat Opened;
+  if (Sub >= 0 && (fstat(Sub, &Opened) != 0 || Opened.st_dev != St.st_dev || Opened.st_ino != St.st_ino)) {
+    close(Sub);
+    return -1;
+  }
+  return Sub;
+}
+
+// Reopens the folder holding the folder open as Fd by "..", when it is the
+// folder Id; -1 otherwise (moved away meanwhile).
+int ZpReopenParent(int Fd, dev_t Dev, ino_t Ino) {
+  const int Up = openat(Fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat St;
+  if (Up >= 0 && (fstat(Up, &St) != 0 || St.st_dev != Dev || St.st_ino != Ino)) {
+    close(Up);
+    return -1;
+  }
+  return Up;
+}
+
 // Copies everything in the folder SrcFd into the folder DstFd. Entries that
 // are neither folders, files nor links (FIFOs, devices, sockets) are not
-// copied and make the answer false; the rest is copied all the same.
+// copied and make the answer false; the rest is copied all the same. A
+// folder of either side that is no longer the one just looked at when it is
+// opened is not entered (false). Like ZpRemoveContentsAt, the walk makes no
+// call per level and keeps only ZpOpenLevels levels open.
 bool ZpCopyTreeAt(int SrcFd, int DstFd) {
-  std::vector<String> Names;
-  if (!ZpFolderNames(SrcFd, Names)) return false;
+  struct TLevel {
+    int Src, Dst;  // -1: closed, reached again by ".."
+    struct stat SrcSt, DstSt;
+    std::vector<String> Names;
+    size_t Next = 0;
+  };
+  std::vector<TLevel> Levels;
+  struct TCloser {
+    std::vector<TLevel>& L;
+    ~TCloser() {
+      for (TLevel& E : L) {
+        if (E.Src >= 0) close(E.Src);
+        if (E.Dst >= 0) close(E.Dst);
+      }
+    }
+  } Closer{Levels};
+  Levels.push_back({dup(SrcFd), dup(DstFd), {}, {}, {}});
+  {
+    TLevel& L = Levels.back();
+    if (L.Src < 0 || L.Dst < 0 || fstat(L.Src, &L.SrcSt) != 0 || fstat(L.Dst, &L.DstSt) != 0 ||
+        !ZpFolderNames(L.Src, L.Names))
+      return false;
+  }
   bool Ok = true;
-  for (const String& N : Names) {
+  std::vector<char> LinkBuf(PATH_MAX);
+  for (;;) {
+    TLevel& L = Levels.back();
+    if (L.Next == L.Names.size()) {
+      if (Levels.size() == 1) return Ok;
+      TLevel& P = Levels[Levels.size() - 2];
+      if (P.Src < 0) P.Src = ZpReopenParent(L.Src, P.SrcSt.st_dev, P.SrcSt.st_ino);
+      if (P.Dst < 0) P.Dst = ZpReopenParent(L.Dst, P.DstSt.st_dev, P.DstSt.st_ino);
+      if (P.Src < 0 || P.Dst < 0) return false;  // a folder moved away during the copy
+      close(L.Src);
+      close(L.Dst);
+      Levels.pop_back();
+      continue;
+    }
+    const String N = L.Names[L.Next++];
     const char* C = N.c_str();
     struct stat St, Old;
-    if (fstatat(SrcFd, C, &St, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(L.Src, C, &St, AT_SYMLINK_NOFOLLOW) != 0) {
       Ok = false;
       continue;
     }
-    const bool Exists = fstatat(DstFd, C, &Old, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool Exists = fstatat(L.Dst, C, &Old, AT_SYMLINK_NOFOLLOW) == 0;
     if (S_ISDIR(St.st_mode)) {
       // A file or link where the folder goes is left alone.
-      if (Exists ? !S_ISDIR(Old.st_mode) : mkdirat(DstFd, C, 0777) != 0) {
+      if (Exists ? !S_ISDIR(Old.st_mode)
+                 : mkdirat(L.Dst, C, 0777) != 0 || fstatat(L.Dst, C, &Old, AT_SYMLINK_NOFOLLOW) != 0) {
         Ok = false;
         continue;
       }
-      ZpTFd From(openat(SrcFd, C, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      ZpTFd To(openat(DstFd, C, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (From.Fd < 0 || To.Fd < 0 || !ZpCopyTreeAt(From.Fd, To.Fd)) Ok = false;
+      ZpEntryDevice(N, Old);  // the seam for tests: the disk may change here
+      ZpTFd From(ZpOpenSameFolderAt(L.Src, C, St));
+      ZpTFd To(ZpOpenSameFolderAt(L.Dst, C, Old));
+      TLevel Sub{From.Fd, To.Fd, St, Old, {}};
+      if (From.Fd < 0 || To.Fd < 0 || !ZpFolderNames(From.Fd, Sub.Names)) {
+        Ok = false;
+        continue;
+      }
+      From.Fd = To.Fd = -1;
+      if (Levels.size() >= ZpOpenLevels) {
+        close(L.Src);
+        close(L.Dst);
+        L.Src = L.Dst = -1;
+      }
+      Levels.push_back(std::move(Sub));
     } else if (S_ISLNK(St.st_mode)) {
-      if (Exists && !S_ISDIR(Old.st_mode)) unlinkat(DstFd, C, 0);
-      char Buf[PATH_MAX];
-      const ssize_t L = readlinkat(SrcFd, C, Buf, sizeof Buf - 1);
-      if (L < 0 || symlinkat(String(Buf, size_t(L)).c_str(), DstFd, C) != 0) Ok = false;
-    } else if (!S_ISREG(St.st_mode) || !ZpCopyFileAt(SrcFd, DstFd, N)) {
+      if (Exists && !S_ISDIR(Old.st_mode)) unlinkat(L.Dst, C, 0);
+      const ssize_t Len = readlinkat(L.Src, C, LinkBuf.data(), LinkBuf.size() - 1);
+      if (Len < 0 || symlinkat(String(LinkBuf.data(), size_t(Len)).c_str(), L.Dst, C) != 0) Ok = false;
+    } else if (!S_ISREG(St.st_mode) || !ZpCopyFileAt(L.Src, L.Dst, N)) {
       Ok = false;
     }
   }
-  return Ok;
 }
 
 std::vector<String> ZpSplitMasks(const String& Masks) {
@@ -998,7 +1075,12 @@ Variant Var2Type(const Variant& Value, Integer VarType) {
     if (T == varEmpty || T == varNull) return VarAsType(Value, T);
     return VarAsType(Variant(Integer(0)), T);
   }
-  return VarAsType(Value, TVarType(VarType));
+  try {
+    return VarAsType(Value, TVarType(VarType));
+  } catch (const EVariantOverflowError& E) {  // the range check error included
+    // A range error, not a Variant error (which a script shows as a type mismatch).
+    throw ERangeError(E.Message());
+  }
 }
 
 Integer VarToInt(const Variant& Value) {
@@ -1012,6 +1094,9 @@ Integer VarToInt(const Variant& Value) {
     const String Text = Trim(Value.AsString());
     Int64 Wide;
     if (TryStrToInt64(Text, Wide) && (Wide < INT32_MIN || Wide > INT32_MAX)) throw OutOfRange();
+    // Decimal digits past even the Int64 range are a number out of range too.
+    const size_t Start = Text.find_first_not_of("+-") == 1 ? 1 : 0;  // after one sign
+    if (Text.size() > Start + 18 && Text.find_first_not_of("0123456789", Start) == String::npos) throw OutOfRange();
     return StrToInt(Text);
   }
   try {

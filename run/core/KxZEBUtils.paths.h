@@ -182,10 +182,13 @@ String MakeValidFileName(const String& FileName, char32_t Replacement);
 // Value converted to the Variant type VarType; an empty or Null value gives
 // that type's zero (0, '', False), where the framework would refuse it. A
 // VarType outside 0..$FFFF raises ERangeError (it is never cut down to the
-// type code in its low 16 bits).
+// type code in its low 16 bits); a value past the range of the type
+// (1e20 as an Integer, 300 as a Byte) raises ERangeError.
 Variant Var2Type(const Variant& Value, Integer VarType);
-// Value as an integer; empty or Null gives 0. A text that is no number
-// raises EConvertError; a number past the Integer range (a real number, an
+// Value as an integer; empty or Null gives 0; a real number is rounded to
+// the nearest integer, a half to the even one. A text that is no number
+// (" 12 " and "$10" are numbers, "1e3" and "1.5" are not) raises
+// EConvertError; a number past the Integer range (a real number, an
 // Int64, a text holding one) raises ERangeError with the framework's text
 // for a conversion out of range.
 Integer VarToInt(const Variant& Value);

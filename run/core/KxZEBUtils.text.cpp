@@ -25,11 +25,13 @@ void KxNotSupported(const String& Routine, const String& Why) {
 
 namespace {
 
-// Byte offsets of the characters of S, plus S.size() at the end.
+// Byte offsets of the characters of S, plus S.size() at the end. Stray
+// continuation bytes at the very start make a character of their own (they
+// must not fall outside every character and be lost).
 std::vector<size_t> CharStarts(const String& S) {
   std::vector<size_t> Starts;
   for (size_t I = 0; I < S.size(); ++I)
-    if ((static_cast<unsigned char>(S[I]) & 0xC0) != 0x80) Starts.push_back(I);
+    if (I == 0 || (static_cast<unsigned char>(S[I]) & 0xC0) != 0x80) Starts.push_back(I);
   Starts.push_back(S.size());
   return Starts;
 }

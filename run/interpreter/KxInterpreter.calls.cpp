@@ -147,6 +147,22 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Apply(TFn& F, TRun& R, cons
   }
 }
 
+auto TKxInterpreterFunction::TCompiled::TCallAssign::UnaryHere(TFn& F, TRun& R, const TUnary& U, TRunState& S, Variant& Out) -> void {
+  Variant V;
+  Value(F, R, *U.Operand, S, V);
+  try {
+    if (U.Op == ttNot) Out = !V;
+    else if (U.Op == ttMinus) Out = -V;
+    else Out = std::move(V);
+  } catch (EVariantError&) {
+    Sync(F, R, U.After);
+    KxInterpreterError(53, F.PosBeg());
+  } catch (...) {
+    Sync(F, R, U.After);
+    throw;
+  }
+}
+
 // An argument read from the source, as the argument list reader does.
 auto TKxInterpreterFunction::TCompiled::TCallAssign::TokenArg(TFn& F, TRun& R, const TCall& C, Integer First, Variant& Out) -> void {
   TAtCall At(F, C);

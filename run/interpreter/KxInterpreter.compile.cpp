@@ -369,11 +369,15 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
     } else if (T == ttNot || ((T == ttPlus || T == ttMinus) && !IsOperand(Prev) &&
                               Prev != ttRB && Prev != ttRS)) {
       if (P >= End) return nullptr;
-      SawOther = true;
+      const Integer CallsBefore = Calls;
       auto U = std::make_unique<TUnary>();
       U->Op = T;
       U->Operand = Eval(P, ttNot, End, Depth + 1);
       if (!U->Operand) return nullptr;
+      // With calls in the operand it stands beside calls as a binary
+      // operator does (see TCallAssign::UnaryHere).
+      if (Calls != CallsBefore) U->After = Integer(P);
+      else SawOther = true;
       SpecializeUnary(*U);
       Result = std::move(U);
     } else if (KxIsBinaryOperator(T)) {
@@ -455,7 +459,19 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Operand(size_t& P, size_t End
         !(Next == ttColon && !(InLabel && P + 1 == End)))
       return NamedObject(P);
     if (Next == ttPoint && AllowCalls) return ClassMember(P, End, Depth);
-    return AllowCalls && Next == ttLB ? Call(P, End, Depth) : nullptr;
+    if (AllowCalls && Next == ttLB) return Call(P, End, Depth);
+    // f without brackets beside other operands: called as f() is, with
+    // what answers the name when the statement runs (a name that answers
+    // no routine then sends the statement the token-reading way).
+    // The lone right side of an assignment to a member (o.OnClick := Tick)
+    // may bind an event instead: read the statement interpreter's way.
+    const bool MemberSide = P >= 4 && KxEndsStatement(Next) && B.T[P - 1].Kind == ttEqu &&
+                            B.T[P - 2].Kind == ttColon && B.T[P - 3].Kind == ttIdentifier &&
+                            B.T[P - 4].Kind == ttPoint;
+    if (AllowCalls && !MemberSide && Next != ttLS && Next != ttPoint &&
+        !(Next == ttColon && !(InLabel && P + 1 == End)))
+      return BareCall(P, Depth);
+    return nullptr;
   }
   if (Next == ttPoint && MemberCallAt(P, End)) return MemberCall(P, End, Depth);
   // o.f[i] of an object a local or unit-level name holds.
@@ -677,6 +693,25 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Call(size_t& P, size_t End, I
   return C;
 }
 
+// f standing alone for f() (see Operand).
+auto TKxInterpreterFunction::TCompiled::TCompiler::BareCall(size_t& P, Integer Depth) -> PExpr {
+  const String& Name = B.T[P].Text;
+  if (Cmp(Name, "nil") || Cmp(Name, "Null") || Cmp(Name, "CreateOleObject") ||
+      Cmp(Name, "GetActiveOleObject") || Cmp(Name, "GetOleObject") || TypeName2VarTyp(Name))
+    return nullptr;
+  auto C = std::make_unique<TCall>();
+  C->Name = Name;
+  C->Key = KxFoldName(Name);
+  C->IdentTok = Integer(P);
+  C->AfterTok = Integer(P + 1);
+  C->EvalDepth = Depth + 1;
+  C->StackDepth = StackCount;
+  C->InArgs = InArgs > 0;
+  ++Calls;
+  ++P;
+  return C;
+}
+
 // [a, b, ...] from P to the end E of a call's argument, each item an
 // argument of its own (calls in one only where the argument's rules
 // allow them); null for anything else.
@@ -800,6 +835,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Collect(const TExpr& E, TCall
     CA.Locals.push_back(static_cast<const TLocal*>(&E));
   } else if (E.Kind == TExpr::ekNotEmpty) {
     Collect(*static_cast<const TNotEmpty&>(E).Operand, CA, Values);
+  } else if (const auto* U = dynamic_cast<const TUnary*>(&E); U && U->After >= 0) {
+    Collect(*U->Operand, CA, Values);
   } else if (E.Kind == TExpr::ekArray) {
     for (const PExpr& Item : static_cast<const TArrayArg&>(E).Items) Collect(*Item, CA, Values);
   }
@@ -1228,9 +1265,11 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CallStatement(size_t Tok, siz
     return Fallback(Tok, Q, "call statement: other form");
   // Fields read beside calls need an order of their own; those that
   // are arguments of a lone call are read before it, as its arguments.
+  // Fields in the arguments of calls beside other calls are read where
+  // they stand, in order (see InOrderOf), as a right-hand side reads them.
   const bool Lone = Calls == 1 && !static_cast<const TCall&>(*X.Fast).Member() &&
                     static_cast<const TCall&>(*X.Fast).AllPureArgs();
-  if ((SawField || ArgFields) && !Lone) return Fallback(Tok, Q, "call statement: fields beside calls");
+  if (SawField && !Lone) return Fallback(Tok, Q, "call statement: fields beside calls");
   auto CA = StatementOfCall(Tok, Q, X.Cost, std::move(X.Fast));
   if (CA->Calls.size() > MaxCalls || size_t(CA->ValueCount) > MaxPureArgs)
     return Fallback(Tok, Q, "call statement: too many calls");

@@ -102,6 +102,10 @@ void TKxInterpreterExpression::Init() {
   if (FAdapter) FAdapter->ClearNonSource();
   FLastError->Clear();
   FLastError->ErrCode = -1;
+  // Nothing of an earlier run's failure is left to read.
+  FLastError->SetMessage(String());
+  FLastError->ErrMessage.clear();
+  FLastErrorScan.reset();
 }
 
 void TKxInterpreterExpression::Run() {
@@ -1081,6 +1085,8 @@ void TKxInterpreterExpression::UpdateExceptionPos(const Exception& E, const Stri
   if (auto* IE = dynamic_cast<const EKxInterpreterError*>(&E)) {
     if (IE == FLastError) return;
     ApplyPosition(const_cast<EKxInterpreterError&>(*IE), UnitName);
+    // What Assign leaves (the line) is what the record was given.
+    FinishLastError();
     FLastError->Assign(*IE);
     return;
   }
@@ -1088,7 +1094,61 @@ void TKxInterpreterExpression::UpdateExceptionPos(const Exception& E, const Stri
   FLastError->ErrCode = 6;
   FLastError->SetMessage(E.Message());
   FLastError->ErrMessage = E.Message();
-  ApplyPosition(*FLastError, UnitName);
+  // The line and the message with it are made when the record is read: a
+  // handler takes most such exceptions, and nobody reads them.
+  EKxInterpreterError& L = *FLastError;
+  if (L.ErrPos == -1) L.ErrPos = PosBeg();
+  if (L.ErrUnitName.empty()) L.ErrUnitName = UnitName;
+  if (L.ErrUnitName.empty()) return;
+  for (const auto& C : FScanCaches)
+    if (C.get() == FScan && FScan && !FParsed) {
+      FLastErrorScan = C;
+      L.FPosAdded = true;
+      return;
+    }
+  ApplyPosition(L, UnitName);
+}
+
+void TKxInterpreterExpression::FinishLastError() const {
+  if (!FLastErrorScan) return;
+  const auto* S = static_cast<const TScanCache*>(FLastErrorScan.get());
+  EKxInterpreterError& L = *FLastError;
+  L.ErrLine = LineOf(S->Source, L.ErrPos) + 1;
+  L.SetMessage(Format(RsEInterpreter5, {L.ErrUnitName, L.ErrLine, L.ErrMessage}));
+  FLastErrorScan.reset();
+}
+
+TKxInterpreterExpression::TLastErrorCopy TKxInterpreterExpression::TakeLastError() {
+  TLastErrorCopy Copy;
+  EKxInterpreterError& L = *FLastError;
+  // Empty as a run leaves it at its start: nothing to keep or to empty.
+  if (L.ErrCode == -1 && !L.FPosAdded && L.ErrPos == -1 && L.Message().empty() && !FLastErrorScan)
+    return Copy;
+  Copy.Error.emplace(L);
+  Copy.Scan = std::move(FLastErrorScan);
+  FLastErrorScan.reset();
+  L.Clear();
+  L.ErrCode = -1;
+  L.SetMessage(String());
+  L.ErrMessage.clear();
+  return Copy;
+}
+
+void TKxInterpreterExpression::GiveBackLastError(const TLastErrorCopy& Copy) {
+  EKxInterpreterError& L = *FLastError;
+  if (!Copy.Error) {
+    L.Clear();
+    L.ErrCode = -1;
+    L.SetMessage(String());
+    L.ErrMessage.clear();
+    FLastErrorScan.reset();
+    return;
+  }
+  L.Assign(*Copy.Error);
+  L.ErrUnitName = Copy.Error->ErrUnitName;
+  L.ErrLine = Copy.Error->ErrLine;
+  L.FPosAdded = Copy.Error->FPosAdded;
+  FLastErrorScan = Copy.Scan;
 }
 
 }  // namespace kx

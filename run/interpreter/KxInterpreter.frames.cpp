@@ -10,7 +10,7 @@ auto TKxInterpreterFunction::TCompiled::TRaise::Exec(TFn& F, TRun& R) const -> v
   Hook(F, R, Tok);
   Sync(F, R, Tok);
   R.Lazy = -1;
-  if (!Pending) return F.InterpretRaise();
+  if (!Pending && !R.Across) return F.InterpretRaise();
   F.FPendingRaise = F.RaiseObject();
   F.FRaising = F.FExit = true;
 }
@@ -180,6 +180,15 @@ auto TKxInterpreterFunction::TCompiled::TTry::Exec(TFn& F, TRun& R) const -> voi
   std::exception_ptr Failure;
   // The exception in flight; Failure keeps it alive.
   Exception* Caught = nullptr;
+  // A raise in the try part, here or in a routine a call statement of it
+  // runs light, comes here without a throw; one in the other parts is
+  // thrown (a handler's flags guard would stop it).
+  struct TAcross {
+    bool& Flag;
+    const bool Was;
+    ~TAcross() { Flag = Was; }
+  } Across{R.Across, R.Across};
+  R.Across = true;
   try {
     RunItems(F, R, Body);
   } catch (Exception& E) {
@@ -187,6 +196,7 @@ auto TKxInterpreterFunction::TCompiled::TTry::Exec(TFn& F, TRun& R) const -> voi
     Caught = &E;
     DropPending(F);
   }
+  R.Across = false;
   if (F.FRaising) [[unlikely]]
     return TakePending(F, R);
   if (Failure && HasHandler) [[unlikely]]
@@ -227,9 +237,52 @@ auto TKxInterpreterFunction::TCompiled::TTry::Exec(TFn& F, TRun& R) const -> voi
   Finish(F, R, Failure);
 }
 
+// Whether the name may mean something else than it meant under the same
+// registrations: a variable of the frame (a local, or the variable of an
+// 'on' clause running now), or anybody answering names before the
+// adapters.
+auto TKxInterpreterFunction::TCompiled::TTry::NameMayMove(TFn& F, const TRun& R, const String& Name) -> bool {
+  if (F.GetOnGetValue() || F.AheadMode()) return true;
+  if (typeid(F) != typeid(TKxInterpreterProgram) && typeid(F) != typeid(TKxInterpreterUnit))
+    return true;
+  for (const auto* C = R.Caught; C; C = C->Outer)
+    if (Cmp(C->Name, Name)) return true;
+  return R.Frame->Vars.FindVisibleVar(F.FCurUnitName, Name) != nullptr;
+}
+
+auto TKxInterpreterFunction::TCompiled::TTry::SeenClass(TFn& F, const TRun& R, const TOn& O) -> TClass {
+  const TOn::TSeen& W = O.Seen;
+  if (!W.Class || W.A != F.FAdapter || W.S != F.FSharedAdapter || W.Serial != F.FSerial ||
+      W.Unit != F.FCurUnitSerial || W.Epoch != KxInterpreterLookupEpoch() ||
+      W.VarsA != F.FAdapter->SrcVars()->Changes() ||
+      W.VarsS != F.FSharedAdapter->SrcVars()->Changes() || NameMayMove(F, R, O.ClassName))
+    return nullptr;
+  return W.Class;
+}
+
+auto TKxInterpreterFunction::TCompiled::TTry::KeepClass(TFn& F, const TRun& R, const TOn& O, TClass Class) -> void {
+  TOn::TSeen& W = O.Seen;
+  W.Class = nullptr;
+  if (!F.FAdapter || !F.FSharedAdapter || NameMayMove(F, R, O.ClassName)) return;
+  for (const String& N : R.B->SlotNames)
+    if (Cmp(N, O.ClassName)) return;
+  for (const String& N : R.B->UnitNames)
+    if (Cmp(N, O.ClassName)) return;
+  W.A = F.FAdapter;
+  W.S = F.FSharedAdapter;
+  W.Serial = F.FSerial;
+  W.Unit = F.FCurUnitSerial;
+  W.Epoch = KxInterpreterLookupEpoch();
+  W.VarsA = F.FAdapter->SrcVars()->Changes();
+  W.VarsS = F.FSharedAdapter->SrcVars()->Changes();
+  W.Class = Class;
+}
+
 // The class an 'on' clause names, looked up as the statement
-// interpreter looks it up, with its errors.
+// interpreter looks it up, with its errors; a name that cannot mean
+// anything else since it was last looked up is not looked up again.
 auto TKxInterpreterFunction::TCompiled::TTry::OnClass(TFn& F, TRun& R, const TOn& O) -> TClass {
+  if (const TClass Seen = SeenClass(F, R, O)) return Seen;
   // The statement interpreter asks with the stream on the clause's
   // statement.
   Sync(F, R, O.StmtTok);
@@ -250,7 +303,9 @@ auto TKxInterpreterFunction::TCompiled::TTry::OnClass(TFn& F, TRun& R, const TOn
   Rebind(F, R);
   if (!Found) KxInterpreterErrorN(104, Pos, O.ClassName);
   if (C.Data().VType != varClass()) KxInterpreterError(106, Pos);
-  return static_cast<TClass>(C.Data().VPointer);
+  const auto Class = static_cast<TClass>(C.Data().VPointer);
+  if (Class) KeepClass(F, R, O, Class);
+  return Class;
 }
 
 // The clauses for E, in flight as Failure (or, raised in the try part
@@ -273,8 +328,12 @@ auto TKxInterpreterFunction::TCompiled::TTry::OnClass(TFn& F, TRun& R, const TOn
       return;
     }
     if (HasOnElse) {
-      F.RunHandler(E, Failure, [&] { RunItems(F, R, OnElse); });
-      if (!F.AnyFlag()) R.Lazy = End;
+      bool Flagged = false;
+      F.RunHandler(E, Failure, [&] {
+        RunItems(F, R, OnElse);
+        Flagged = F.AnyFlag();
+      });
+      if (!Flagged) R.Lazy = End;
       return;
     }
     Sync(F, R, End);
@@ -311,7 +370,13 @@ auto TKxInterpreterFunction::TCompiled::TTry::RunOn(TFn& F, TRun& R, const TOn& 
   } Unbind{R, R.Caught};
   if (Var) R.Caught = &Caught;
   F.RunHandler(E, Failure, [&] {
-    if (O.Stmt && !O.NamesVar) return O.Stmt->Exec(F, R);
+    if (O.Stmt && !O.NamesVar) {
+      O.Stmt->Exec(F, R);
+      // Read by tokens, the stream stands after the statement when it set
+      // no flag itself (one set before the handler comes back after it).
+      if (!F.AnyFlag()) R.Lazy = O.Stmt->End;
+      return;
+    }
     NoteTokenRead("try: on clause naming its exception variable");
     Sync(F, R, O.StmtTok);
     F.InterpretStatement();

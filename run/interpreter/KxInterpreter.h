@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -1075,7 +1076,10 @@ class TKxInterpreterExpression : public TComponent {
   void SetCurPos(Integer Value);
   // The result of the last run, call or assignment.
   const Variant& Value() const { return FValue; }
-  EKxInterpreterError* LastError() const { return FLastError; }
+  EKxInterpreterError* LastError() const {
+    if (FLastErrorScan) FinishLastError();
+    return FLastError;
+  }
   bool GetDisableExternalFunctions() const { return FDisableExternalFunctions; }
   void SetDisableExternalFunctions(bool Value);
 
@@ -1178,6 +1182,18 @@ class TKxInterpreterExpression : public TComponent {
   TKxInterpreterGetValue FOnGetValue;
   TKxInterpreterSetValue FOnSetValue;
   EKxInterpreterError* FLastError;
+  // The last error as a script handler found it, put aside while the
+  // handler runs (see TakeLastError).
+  struct TLastErrorCopy {
+    std::optional<EKxInterpreterError> Error;  // none while the record was empty
+    std::shared_ptr<void> Scan;
+  };
+  // Empties the last error for what a handler lets out; the copy is what
+  // GiveBackLastError restores for a re-raise.
+  TLastErrorCopy TakeLastError();
+  void GiveBackLastError(const TLastErrorCopy& Copy);
+  // Adds the line to a host exception's record kept without it.
+  void FinishLastError() const;
   bool FDisableExternalFunctions = false;
   TObject* FFreedObject = nullptr;
   // Exceptions a script raised while a name could still refer to them: a
@@ -1261,6 +1277,9 @@ class TKxInterpreterExpression : public TComponent {
   std::vector<TKxInterpreterArgs*> FArgsPool;
   std::vector<std::shared_ptr<TScanCache>> FScanCaches;
   TScanCache* FScan = nullptr;
+  // The source text a host exception's record was made in, while its line
+  // and message are still to be added (when LastError is read).
+  mutable std::shared_ptr<void> FLastErrorScan;
   // Kept evaluations running: their caches stay while it is not zero.
   Integer FFastDepth = 0;
   // Set while an argument that may be an element or a field is read: the

@@ -436,15 +436,32 @@ auto TKxInterpreterFunction::TCompiled::TFieldAssign::TryFast(TFn& F, TRun& R) c
   if (!Fd || !FastAny(F, R, Value, K, N, X)) return false;
   char* P = static_cast<char*>(Data) + Fd->Offset;
   if (Variant* Field = TFieldRef::VariantAt(*Fd, Data)) {
+    // A script record's field keeps its declared type (see
+    // KxInterpreterWriteField): a value of another type is converted.
+    Word Base = Fd->Typ == 0 && Fd->DataType ? Fd->DataType->GetTyp() : Word(0);
+    if (Base == varVariant || Base == Ref.ArrayType) Base = 0;
     if (K != skOther) {
-      Put(*Field, K, N);
-      Put(F.FValue, K, N);
-      return true;
+      if (Base == 0 || Base == (K == skInt ? varInteger : varBoolean)) {
+        Put(*Field, K, N);
+        Put(F.FValue, K, N);
+        return true;
+      }
+      X = FromSmall(K, N);
+      K = skOther;
     }
     // Records and arrays are copied the reading path's way.
     const Word T = X.Data().VType;
     if (T == Ref.RecordType || T == Ref.ArrayType) return false;
-    *Field = X;
+    if (Base == 0 || Base == T) {
+      *Field = X;
+    } else {
+      // One that cannot be converted raises where the reading path does.
+      try {
+        *Field = KxInterpreterVarAsType(X, Base);
+      } catch (...) {
+        return false;
+      }
+    }
   } else if (Fd->Typ == varInteger && K == skInt) {
     std::memcpy(P, &N, sizeof(Integer));
   } else if (Fd->Typ == varBoolean && K == skBool) {

@@ -694,11 +694,15 @@ void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception
     }
   } Pop{FHandled, HandledNow};
   HandledNow = const_cast<Exception*>(&E);
+  // A handled exception is no longer the run's failure: the last error is
+  // emptied for whatever the handler lets out, and given back to a re-raise.
+  const TLastErrorCopy Taken = TakeLastError();
   TFlagsGuard Flags(FBreak, FContinue, FExit);
   try {
     Body();
   } catch (EKxInterpreterError& Reraise) {
     if (Reraise.ErrCode != 4) throw;
+    GiveBackLastError(Taken);
     if (Current) std::rethrow_exception(Current);
     E.Raise();
   }
@@ -1021,7 +1025,11 @@ void TKxInterpreterFunction::InFunction(TKxInterpreterFunctionDesc* FunDesc) {
   TKxInterpreterArgs* Caller = FCurrArgs;
   for (Integer I = 0; I < Caller->Count; ++I) {
     Word T = Caller->Values[size_t(I)].Data().VType;
-    if (T == varArray() || T == varRecord()) NotImplemented(RsEInterpreter402);
+    // A record given for a var parameter is shared with the callee, which
+    // changes the caller's record in place.
+    const bool VarRecord = T == varRecord() && FunDesc && I < FunDesc->ParamCount &&
+                           (FunDesc->ParamTypes[size_t(I)] & varByRef);
+    if (T == varArray() || (T == varRecord() && !VarRecord)) NotImplemented(RsEInterpreter402);
   }
   auto* Frame = new TFrame;
   Frame->Prev = FFrame;

@@ -527,6 +527,7 @@ Variant TKxInterpreterUnit::CallFunctionEx(TObject* Instance, const String& Unit
       Args = Own;
     }
     FBreak = FContinue = false;
+    FinishLastError();
     FLastError->Clear();
     FCurrArgs = Args;
     ExecFunction(D);

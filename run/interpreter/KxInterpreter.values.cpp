@@ -955,7 +955,17 @@ Variant KxInterpreterReadField(const TKxInterpreterRecField& F, const void* Data
 void KxInterpreterWriteField(const TKxInterpreterRecField& F, void* Data, const Variant& Value) {
   char* P = static_cast<char*>(Data) + F.Offset;
   switch (F.Typ) {
-    case 0: KxInterpreterVarAssignment(*reinterpret_cast<Variant*>(P), Value); break;
+    case 0: {
+      // A script record's field keeps its declared type as a typed variable
+      // does: another value is converted first (and refused when it cannot be).
+      const Word Base = F.DataType ? F.DataType->GetTyp() : Word(0);
+      const Word T = Value.Data().VType;
+      if (Base == 0 || Base == varVariant || Base == T || Base == varArray())
+        KxInterpreterVarAssignment(*reinterpret_cast<Variant*>(P), Value);
+      else
+        KxInterpreterVarAssignment(*reinterpret_cast<Variant*>(P), KxInterpreterVarAsType(Value, Base));
+      break;
+    }
     case varVariant: *reinterpret_cast<Variant*>(P) = Value; break;
     case varSmallint: *reinterpret_cast<SmallInt*>(P) = SmallInt(Value.AsInteger()); break;
     case varInteger: *reinterpret_cast<Integer*>(P) = Value.AsInteger(); break;

@@ -188,6 +188,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The built-in routines (a bit each, see TBuiltin) whose names mean the
     // run-time library's own routine now; bound with the unit-level slots.
     uint8_t Builtins = 0;
+    // Whether a raise here travels out without a throw, as an exit does,
+    // to a compiled try statement that takes it over: set in a try part
+    // and in the routines its call statements call light (see TRaise).
+    bool Across = false;
     // Set while a descendant answers names ahead (see TAhead).
     TAhead* Ahead = nullptr;
     // The interpreter running the body, for nodes that look names up.
@@ -501,6 +505,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TTokenKind Op;
     PExpr Operand;
     const TExpr* OperandQ = nullptr;
+    // With calls in the operand: the token after it, where an error of the
+    // operator is raised (see TCallAssign::UnaryHere); -1 without calls.
+    Integer After = -1;
     bool Eval(TRun& R, Variant& Out) const override;
     TSmall Small(TRun& R, Integer& V) const override;
     // The operator Op on A, of the kind K.
@@ -1428,6 +1435,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // What the frame's SetValue does with a value of another type.
       const Word Base = V->VTyp & varTypeMask;
       if (V->Value.Data().VType == varDouble && StoreDouble(F, R, V, Base)) return true;
+      if (V->Value.Data().VType == varInt64 && StoreInt64(F, R, V, Base)) return true;
       if (CharFrom && CopyChar(F, R, V, Base)) return true;
       const TSmall K = QuickSmall(F, R, Value, N);
       if (K != skOther && (Base == 0 || Base == varVariant || Base == (K == skInt ? varInteger : varBoolean))) {
@@ -1458,6 +1466,39 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       } else {
         F.FValue = X;
       }
+      return true;
+    }
+
+    // x := e for an untyped x holding an Int64 and e of integer operators
+    // on Integers and Int64s: worked out without Variants (OrdinalOf gives
+    // what Eval gives), an Int64 stored in place. An Integer result is
+    // stored as StoreLocal stores it. False, with nothing done, for
+    // anything else.
+    [[gnu::always_inline]] inline bool StoreInt64(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const {
+      if ((Base != 0 && Base != varVariant) || !Usable(F, Value)) return false;
+      Int64 X;
+      int K;
+      try {
+        K = OrdinalOf(*Value.Quick, R, X);
+      } catch (...) {
+        return false;
+      }
+      if (K == 2) {
+        V->Value.Data().VInt64 = X;
+        TVarData& Last = F.FValue.Data();
+        if (Last.VType <= varDate || Last.VType == varInt64) {
+          // Holding nothing to free, the last value is written over.
+          Last = TVarData();
+          Last.VType = varInt64;
+          Last.VInt64 = X;
+        } else {
+          F.FValue = X;
+        }
+        return true;
+      }
+      if (K != 1) return false;
+      V->Value = Integer(X);
+      F.FValue = Integer(X);
       return true;
     }
 
@@ -1806,7 +1847,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // would record as a place for a var parameter (lone names go back
     // to their names).
     static bool AskedByName(TFn& F, const TCall& C) {
-      if (!F.AheadMode() || !F.NameAhead(C.Name, false)) return false;
+      // So is a name without brackets beside other operands that no
+      // routine answers now (a host's value, a constant of another unit).
+      const bool Bare = !C.Statement && C.AfterTok == C.IdentTok + 1 && C.Args.empty();
+      if (!Bare && (!F.AheadMode() || !F.NameAhead(C.Name, false))) return false;
       for (size_t I = 0; I < C.Args.size(); ++I) {
         const TExpr::TKind K = C.Args[I]->Kind;
         if (C.Names[I].empty() && K != TExpr::ekLit && K != TExpr::ekBinary &&
@@ -2570,6 +2614,22 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if constexpr (N >= 1 && N <= 3) return GeneralOf<N>(F, R, C, D, Vals, Out, Hooked);
       else return FastCallAny(F, R, C, D, Vals, NVals, Out, Hooked);
     }
+    // The routine D, run light for the call statement C, ended by a raise
+    // still on its way out (see TRaise): its frame goes as a thrown
+    // exception takes it, and the caller's statement ends as for an exit,
+    // its value the one the routine left.
+    [[gnu::cold, gnu::noinline]] static void LeaveRaising(TFn& F, TRun& R, const TCall& C,
+                                                          const TKxInterpreterFunctionDesc* D,
+                                                          TLightFrame& L, Variant& Out) {
+      const Exception& E = *F.FPendingRaise;
+      F.UpdateExceptionPos(E, D->UnitName);
+      L.Leave(D, false, nullptr, 0);
+      F.UpdateExceptionPos(E, D->UnitName);
+      L.Restore();
+      Sync(F, R, C.AfterTok);
+      F.FExit = true;
+      Out = F.FValue;
+    }
     // N: the number of values, or 0 when NVals tells it.
     // Lean: made in place where the caller runs, for routines whose frame
     // holds plain values only (see TCallee::Lean); anything else is handed
@@ -2664,7 +2724,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // interpreter: without it they would send their statement the
       // token-reading way on every light call.
       CR.Fn = &F;
+      // A call statement in a try part (or in a routine such a statement
+      // called) passes a raise in the routine back without a throw.
+      CR.Across = C.Statement && R.Across;
       bool Started = false;
+      bool Raising = false;
       uint64_t Uses = 0;
       try {
         try {
@@ -2691,8 +2755,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             RunItems(F, CR, B->Root);
           }
           // Where reading the body would have left the stream, and its check.
+          // A raise on its way out leaves the stream where it stands, as a
+          // thrown one does.
           if (F.AnyFlag()) {
-            if (CR.Lazy >= 0) Sync(F, CR, CR.Lazy);
+            if (F.FRaising) [[unlikely]]
+              Raising = true;
+            else if (CR.Lazy >= 0) Sync(F, CR, CR.Lazy);
             if (!F.FExit && F.FTTyp != ttSemicolon) F.ErrorExpected("';'");
           } else if (!B->EndsAtSemicolon) {
             Sync(F, CR, B->EndIdx);
@@ -2712,6 +2780,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           L.Restore();
           Sync(F, R, C.AfterTok);
           throw;
+        }
+        if (Raising) [[unlikely]] {
+          LeaveRaising(F, R, C, D, L, Out);
+          return true;
         }
         // The newest variable named exactly so is the one the lookup finds.
         // Bound just so and seen by nobody, the frame's newest is Result,
@@ -2791,6 +2863,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static void Value(TFn& F, TRun& R, const TExpr& E, TRunState& S, Variant& Out) {
       ValueHere(F, R, E, S, Out);
     }
+    // not, - or + of an operand with calls: the operand's calls made in
+    // order, then the operator as the evaluator applies it.
+    static void UnaryHere(TFn& F, TRun& R, const TUnary& U, TRunState& S, Variant& Out);
     // Value's work, made in place for the top of a right-hand side.
     [[gnu::always_inline]] static inline void ValueHere(TFn& F, TRun& R, const TExpr& E,
                                                         TRunState& S, Variant& Out) {
@@ -2839,6 +2914,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           return;
         }
         default: {
+          if (E.Kind == TExpr::ekOther) [[unlikely]]
+            if (const auto* U = dynamic_cast<const TUnary*>(&E); U && U->After >= 0)
+              return UnaryHere(F, R, *U, S, Out);
           // Literals, and locals Prepare found readable; one a var argument
           // changed since is read the evaluator's way. Integers and
           // Booleans come without Variant arithmetic (a call inside gives
@@ -3392,6 +3470,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Integer StmtTok = 0;
       PStmt Stmt;
       bool NamesVar = false;
+      // The class the name meant when last looked up, and under what: the
+      // same adapters, registrations, unit-level variables, unit and
+      // interpreter (see TTry::SeenClass).
+      struct TSeen {
+        TClass Class = nullptr;
+        TKxInterpreterAdapter *A = nullptr, *S = nullptr;
+        uint64_t Epoch = 0, VarsA = 0, VarsS = 0, Unit = 0, Serial = 0;
+      };
+      mutable TSeen Seen;
     };
     std::vector<TOn> Ons;
     bool HasOn = false;
@@ -3400,8 +3487,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     void Exec(TFn& F, TRun& R) const override;
     [[gnu::noinline]] void Handle(TFn& F, TRun& R, const std::exception_ptr& Failure,
                                   Exception& E) const {
-      F.RunHandler(E, Failure, [&] { RunItems(F, R, Handler); });
-      if (!F.AnyFlag()) R.Lazy = End;
+      // Read by tokens, the handler is read to its 'end' unless it sets a
+      // flag itself; one set before it (a finally part's break while the
+      // exception was on its way) comes back after it.
+      bool Flagged = false;
+      F.RunHandler(E, Failure, [&] {
+        RunItems(F, R, Handler);
+        Flagged = F.AnyFlag();
+      });
+      if (!Flagged) R.Lazy = End;
     }
     static void DropPending(TFn& F) {
       F.FPendingRaise.reset();
@@ -3409,6 +3503,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     [[gnu::noinline]] void TakePending(TFn& F, TRun& R) const;
     static TClass OnClass(TFn& F, TRun& R, const TOn& O);
+    // The class O's name meant last time, when nothing it could mean
+    // otherwise has changed since; null when it has to be looked up.
+    static TClass SeenClass(TFn& F, const TRun& R, const TOn& O);
+    static void KeepClass(TFn& F, const TRun& R, const TOn& O, TClass Class);
+    static bool NameMayMove(TFn& F, const TRun& R, const String& Name);
     // The statements the statement interpreter skips after the clause
     // that ran (or all of them when none did): skipping them must fail
     // where skipping would.
@@ -3635,6 +3734,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static void ByteOperands(TBinary& Bin);
 
     PExpr Call(size_t& P, size_t End, Integer Depth);
+    PExpr BareCall(size_t& P, Integer Depth);
 
     PExpr ArrayArg(size_t& P, size_t E, Integer Depth);
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -87,11 +88,22 @@ Integer ScriptFindFirst(const String& Path, Integer Attr, TKxScriptSearchRec& S)
   TSearchRec F;
   Integer Res = FindFirst(Path, Attr, F);
   if (Res != 0) return Res;
-  Publish(F, S, "FindFirst");
+  // A first entry too big for the record raises, but the search is handed
+  // to the record all the same, so FindNext goes on past it and FindClose
+  // ends it.
+  std::exception_ptr TooBig;
+  try {
+    Publish(F, S, "FindFirst");
+  } catch (const ERangeError&) {
+    TooBig = std::current_exception();
+  }
   auto& All = Searches();
-  std::lock_guard<std::mutex> L(All.Lock);
-  S.FindHandle = All.Next++;
-  All.Open[S.FindHandle] = std::move(F);
+  {
+    std::lock_guard<std::mutex> L(All.Lock);
+    S.FindHandle = All.Next++;
+    All.Open[S.FindHandle] = std::move(F);
+  }
+  if (TooBig) std::rethrow_exception(TooBig);
   return 0;
 }
 

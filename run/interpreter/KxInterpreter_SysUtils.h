@@ -13,7 +13,7 @@ namespace KxInterpreter_SysUtils {
 // native search kept aside under the number in FindHandle.
 struct TKxScriptSearchRec {
   Integer Time = 0;
-  Integer Size = 0;  // 32 bits: a larger file raises ERangeError (ScriptSearchSize)
+  Integer Size = 0;  // 32 bits: a larger file raises ERangeError (ScriptSearchSize); the search goes on
   Integer Attr = 0;
   Integer ExcludeAttr = 0;
   Integer FindHandle = 0;

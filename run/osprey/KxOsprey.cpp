@@ -469,13 +469,33 @@ TKxOspreyDataBase* TKxOspreyTransaction::GetDataBase() const {
 }
 
 void TKxOspreyTransaction::SetDataBase(TKxOspreyDataBase* Value) {
-  // Only the own section: the full lock takes the attached databases, and
-  // the list changes here, so it would release others than it took.
-  TKxOspreyComponent::Lock();
+  // The database that leaves and the one that comes, then only the own
+  // section (the full lock takes the attached databases, and the list
+  // changes here, so it would release others than it took): databases
+  // before transactions, the order of a database's close.
+  TKxOspreyDataBase* Old = nullptr;
+  for (;;) {
+    TKxOspreyComponent::Lock();
+    Old = FDataBase;
+    TKxOspreyComponent::UnLock();
+    if (Value) Value->Lock();
+    if (Old && Old != Value) Old->Lock();
+    TKxOspreyComponent::Lock();
+    if (FDataBase == Old) break;
+    TKxOspreyComponent::UnLock();
+    if (Old && Old != Value) Old->UnLock();
+    if (Value) Value->UnLock();
+  }
   struct Leave {
     const TKxOspreyTransaction* T;
-    ~Leave() { T->TKxOspreyComponent::UnLock(); }
-  } Guard{this};
+    TKxOspreyDataBase* Old;
+    TKxOspreyDataBase* Value;
+    ~Leave() {
+      T->TKxOspreyComponent::UnLock();
+      if (Old && Old != Value) Old->UnLock();
+      if (Value) Value->UnLock();
+    }
+  } Guard{this, Old, Value};
   RemoveDatabase(FDataBase);
   AddDataBase(Value);
   FDataBase = Value;
@@ -614,8 +634,29 @@ String TKxOspreyTransaction::TPB() const {
 }
 
 void TKxOspreyTransaction::Lock() const {
-  TKxOspreyComponent::Lock();
-  for (auto* D : FDataBases) D->Lock();
+  // Its databases first, then itself: a database's close holds the
+  // database and then takes its transactions, so the transaction never
+  // waits for a database while it holds itself. The list is read under its
+  // own lock and checked again once all are held.
+  for (;;) {
+    TKxOspreyComponent::Lock();
+    const size_t N = FDataBases.size();
+    TKxOspreyDataBase* Few[4];
+    std::vector<TKxOspreyDataBase*> Many;
+    TKxOspreyDataBase** Seen = Few;
+    if (N > 4) {
+      Many = FDataBases;
+      Seen = Many.data();
+    } else {
+      std::copy(FDataBases.begin(), FDataBases.end(), Few);
+    }
+    TKxOspreyComponent::UnLock();
+    for (size_t i = 0; i < N; ++i) Seen[i]->Lock();
+    TKxOspreyComponent::Lock();
+    if (FDataBases.size() == N && std::equal(FDataBases.begin(), FDataBases.end(), Seen)) return;
+    TKxOspreyComponent::UnLock();
+    for (size_t i = 0; i < N; ++i) Seen[i]->UnLock();
+  }
 }
 
 void TKxOspreyTransaction::UnLock() const {

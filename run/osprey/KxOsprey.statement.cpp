@@ -138,8 +138,20 @@ TKxOspreyDataBase* TKxOspreyStatement::HeldDataBase() const {
 }
 
 void TKxOspreyStatement::Lock() const {
-  TKxOspreyComponent::Lock();
-  if (FTransaction) FTransaction->Lock();
+  // The transaction (with its databases) first, then the statement: a
+  // transaction's end holds the transaction and then closes its
+  // statements. The link is read under the statement's own lock and checked
+  // again once both are held.
+  for (;;) {
+    TKxOspreyComponent::Lock();
+    const TKxOspreyTransaction* T = FTransaction;
+    TKxOspreyComponent::UnLock();
+    if (T) T->Lock();
+    TKxOspreyComponent::Lock();
+    if (FTransaction == T) return;
+    TKxOspreyComponent::UnLock();
+    if (T) T->UnLock();
+  }
 }
 
 void TKxOspreyStatement::UnLock() const {
@@ -284,13 +296,13 @@ void TKxOspreyStatement::BeginExecImme() {
 }
 
 void TKxOspreyStatement::InternalNext() {
+  TKxOspreyGuard G(this);
   if (FState < qsExecute) BeginExecute();
   if (FResult->GetCurrentRecord() + 1 < FResult->GetRecordCount()) {
     FResult->GetRecord(FResult->GetCurrentRecord() + 1);
     return;
   }
   try {
-    TKxOspreyGuard G(this);
     TKxOspreyDataBase* D = HeldDataBase();
     // An executable procedure has no cursor: its one row of outputs came
     // with the execution, and after it the result ends.
@@ -407,6 +419,9 @@ void TKxOspreyStatement::Open(bool FetchFirst) {
 }
 
 void TKxOspreyStatement::Next() {
+  // Held from the check on: another thread's close of the transaction or
+  // the database closes the statement under the same locks.
+  TKxOspreyGuard G(this);
   if (FState != qsExecute) throw Exception(EOsprey_MUSTBEOPEN);
   InternalNext();
 }
@@ -471,16 +486,19 @@ void TKxOspreyStatement::WithServerBlob(const GDS_QUAD& Id, F Body) {
 }
 
 void TKxOspreyStatement::ReadBlob(Word Index, String& Str) {
+  // Held from the first look at the result: another thread's end of the
+  // transaction closes the statement under the same lock.
+  TKxOspreyGuard G(this);
   if (GetFields()->FetchBlobs()) return FResult->ReadBlob(Index, Str);
   const GDS_QUAD Id = ColumnBlobId(Index);
   Str.clear();
   if (FResult->GetIsNull(Index)) return;
-  TKxOspreyGuard G(this);
   TKxOspreyDataBase* D = HeldDataBase();
   D->Lib()->BlobReadWhole(D->DbHandle(), FTransaction->TrHandle(), Id, Str);
 }
 
 void TKxOspreyStatement::ReadBlob(Word Index, TStream* Stream) {
+  TKxOspreyGuard G(this);
   if (GetFields()->FetchBlobs()) return FResult->ReadBlob(Index, Stream);
   const GDS_QUAD Id = ColumnBlobId(Index);
   if (FResult->GetIsNull(Index)) return;
@@ -488,6 +506,7 @@ void TKxOspreyStatement::ReadBlob(Word Index, TStream* Stream) {
 }
 
 void TKxOspreyStatement::ReadBlob(Word Index, Variant& Value) {
+  TKxOspreyGuard G(this);
   if (GetFields()->FetchBlobs()) return FResult->ReadBlob(Index, Value);
   const GDS_QUAD Id = ColumnBlobId(Index);
   if (FResult->GetIsNull(Index)) return;
@@ -495,6 +514,7 @@ void TKxOspreyStatement::ReadBlob(Word Index, Variant& Value) {
 }
 
 void TKxOspreyStatement::ReadBlob(Word Index, void* Buffer) {
+  TKxOspreyGuard G(this);
   if (GetFields()->FetchBlobs()) return FResult->ReadBlob(Index, Buffer);
   const GDS_QUAD Id = ColumnBlobId(Index);
   if (FResult->GetIsNull(Index)) return;
@@ -502,6 +522,7 @@ void TKxOspreyStatement::ReadBlob(Word Index, void* Buffer) {
 }
 
 Cardinal TKxOspreyStatement::FieldBlobSize(Word Index) {
+  TKxOspreyGuard G(this);
   if (GetFields()->FetchBlobs()) return FResult->GetBlobSize(Index);
   const GDS_QUAD Id = ColumnBlobId(Index);
   if (FResult->GetIsNull(Index)) return 0;

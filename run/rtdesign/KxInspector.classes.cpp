@@ -58,13 +58,18 @@ class TFreeWatch : public TComponent {
   std::function<void(TComponent*)> OnFreed;
 };
 
-// Starts or ends hearing of C's end; C must be alive (or null).
-void Follow(std::unique_ptr<TComponent>& Watch, TComponent* C, bool On) {
-  if (!C || !Watch) return;
-  if (On)
+// Starts or ends hearing of C's end; C must be alive (or null). The watch
+// is made when first needed: most rows never follow a component, and a
+// watch made and freed with each row would weigh on building and clearing.
+template <class F>
+void Follow(std::unique_ptr<TComponent>& Watch, TComponent* C, bool On, F&& OnFreed) {
+  if (!C) return;
+  if (On) {
+    if (!Watch) Watch = std::make_unique<TFreeWatch>(std::forward<F>(OnFreed));
     C->FreeNotification(Watch.get());
-  else
+  } else if (Watch) {
     C->RemoveFreeNotification(Watch.get());
+  }
 }
 
 // A flag set with one flag added or removed.
@@ -187,21 +192,6 @@ VCL_CLASS_EX(TSLEditorForm, TCustomForm, nullptr, (void)0)
 // ---------------------------------------------------------------------------
 TKxInspectorClassItem::TKxInspectorClassItem(TKxCustomInspectorItem* AParent, TKxCustomInspectorData* AData)
     : TKxCustomInspectorItem(AParent, AData) {
-  FMemberWatch = std::make_unique<TFreeWatch>([this](TComponent* C) {
-    if (C != FMemberComponent) return;
-    // The rows of a component that went show nothing any more. It is being
-    // destroyed: an edit in one of them has nothing left to write to.
-    if (TKxCustomInspector* I = GetInspector())
-      if (TKxCustomInspectorItem* S = I->GetSelected(); S && S != this && S->GetEditing())
-        for (const TKxCustomInspectorItem* P = S->GetParent(); P; P = P->GetParent())
-          if (P == this) {
-            S->DoneEdit(true);
-            break;
-          }
-    DeleteMembers();
-    FLastMemberInstance = nullptr;
-    FMemberComponent = nullptr;
-  });
   TClass C = DeclaredClass();
   if (C && C->InheritsFrom(TComponent::StaticClass())) {
     SetFlags(GetFlags() + TInspectorItemFlags{iifValueList});
@@ -214,6 +204,22 @@ TKxInspectorClassItem::TKxInspectorClassItem(TKxCustomInspectorItem* AParent, TK
 }
 
 TKxInspectorClassItem::~TKxInspectorClassItem() { FollowMemberInstance(nullptr); }
+
+void TKxInspectorClassItem::MemberComponentFreed(TComponent* C) {
+  if (C != FMemberComponent) return;
+  // The rows of a component that went show nothing any more. It is being
+  // destroyed: an edit in one of them has nothing left to write to.
+  if (TKxCustomInspector* I = GetInspector())
+    if (TKxCustomInspectorItem* S = I->GetSelected(); S && S != this && S->GetEditing())
+      for (const TKxCustomInspectorItem* P = S->GetParent(); P; P = P->GetParent())
+        if (P == this) {
+          S->DoneEdit(true);
+          break;
+        }
+  DeleteMembers();
+  FLastMemberInstance = nullptr;
+  FMemberComponent = nullptr;
+}
 
 TClass TKxInspectorClassItem::DeclaredClass() const {
   PTypeInfo T = GetData() ? GetData()->GetTypeInfo() : nullptr;
@@ -230,10 +236,11 @@ TObject* TKxInspectorClassItem::ReferencedObject() const {
 // object may be gone by the time the rows are left.
 void TKxInspectorClassItem::FollowMemberInstance(TObject* Value) {
   if (Value == FLastMemberInstance) return;
-  if (FMemberComponent) FMemberComponent->RemoveFreeNotification(FMemberWatch.get());
+  auto Freed = [this](TComponent* C) { MemberComponentFreed(C); };
+  Follow(FMemberWatch, FMemberComponent, false, Freed);
   FLastMemberInstance = Value;
   FMemberComponent = dynamic_cast<TComponent*>(Value);
-  if (FMemberComponent) FMemberComponent->FreeNotification(FMemberWatch.get());
+  Follow(FMemberWatch, FMemberComponent, true, Freed);
 }
 
 bool TKxInspectorClassItem::CanEdit() const {
@@ -342,14 +349,17 @@ TKxInspectorComponentItem::TKxInspectorComponentItem(TKxCustomInspectorItem* APa
     : TKxInspectorClassItem(AParent, AData) {
   StoreItemClassFlags(GetItemClassFlags() - TInspectorClassFlags{icfShowClassName});
   SetFlags(GetFlags());
-  FOwnerWatch = std::make_unique<TFreeWatch>([this](TComponent* C) {
-    auto It = std::find(FOwners.begin(), FOwners.end(), C);
-    if (It != FOwners.end()) FOwners.erase(It);
-  });
 }
 
 TKxInspectorComponentItem::~TKxInspectorComponentItem() {
-  for (TComponent* C : FOwners) Follow(FOwnerWatch, C, false);
+  for (TComponent* C : FOwners) FollowOwner(C, false);
+}
+
+void TKxInspectorComponentItem::FollowOwner(TComponent* C, bool On) {
+  Follow(FOwnerWatch, C, On, [this](TComponent* Gone) {
+    auto It = std::find(FOwners.begin(), FOwners.end(), Gone);
+    if (It != FOwners.end()) FOwners.erase(It);
+  });
 }
 
 void TKxInspectorComponentItem::SetFlags(TInspectorItemFlags Value) {
@@ -374,7 +384,7 @@ Integer TKxInspectorComponentItem::AddOwner(TComponent* AOwner) {
   auto It = std::find(FOwners.begin(), FOwners.end(), AOwner);
   if (It != FOwners.end()) return Integer(It - FOwners.begin());
   FOwners.push_back(AOwner);
-  Follow(FOwnerWatch, AOwner, true);
+  FollowOwner(AOwner, true);
   return OwnerCount() - 1;
 }
 
@@ -386,7 +396,7 @@ void TKxInspectorComponentItem::DeleteOwner(TComponent* AOwner) {
 void TKxInspectorComponentItem::DeleteOwner(Integer Index) {
   TComponent* C = GetOwners(Index);
   FOwners.erase(FOwners.begin() + Index);
-  if (std::find(FOwners.begin(), FOwners.end(), C) == FOwners.end()) Follow(FOwnerWatch, C, false);
+  if (std::find(FOwners.begin(), FOwners.end(), C) == FOwners.end()) FollowOwner(C, false);
 }
 
 TComponent* TKxInspectorComponentItem::GetOwners(Integer Index) const {
@@ -397,8 +407,8 @@ TComponent* TKxInspectorComponentItem::GetOwners(Integer Index) const {
 void TKxInspectorComponentItem::SetOwners(Integer Index, TComponent* Value) {
   TComponent* Old = GetOwners(Index);
   FOwners[size_t(Index)] = Value;
-  if (std::find(FOwners.begin(), FOwners.end(), Old) == FOwners.end()) Follow(FOwnerWatch, Old, false);
-  Follow(FOwnerWatch, Value, true);
+  if (std::find(FOwners.begin(), FOwners.end(), Old) == FOwners.end()) FollowOwner(Old, false);
+  FollowOwner(Value, true);
 }
 
 void TKxInspectorComponentItem::GetValueList(TStrings* Strings) {
@@ -672,14 +682,17 @@ const TMethod& TInstanceItem::GetMethod(Integer Index) const {
 TKxInspectorTMethodItem::TKxInspectorTMethodItem(TKxCustomInspectorItem* AParent, TKxCustomInspectorData* AData)
     : TKxCustomInspectorItem(AParent, AData) {
   SetFlags(GetFlags());
-  // A listed component that goes takes its methods along.
-  FInstanceWatch = std::make_unique<TFreeWatch>([this](TComponent* C) {
-    for (Integer I = InstanceCount() - 1; I >= 0; --I)
-      if (Entry(I)->GetInstance() == C) DeleteInstance(I);
-  });
 }
 
 TKxInspectorTMethodItem::~TKxInspectorTMethodItem() { ClearInstances(); }
+
+void TKxInspectorTMethodItem::FollowInstance(TComponent* C, bool On) {
+  // A listed component that goes takes its methods along.
+  Follow(FInstanceWatch, C, On, [this](TComponent* Gone) {
+    for (Integer I = InstanceCount() - 1; I >= 0; --I)
+      if (Entry(I)->GetInstance() == Gone) DeleteInstance(I);
+  });
+}
 
 void TKxInspectorTMethodItem::SetFlags(TInspectorItemFlags Value) {
   TKxCustomInspectorItem::SetFlags(Value + TInspectorItemFlags{iifValueList});
@@ -696,7 +709,7 @@ void TKxInspectorTMethodItem::SetMethodFlag(TInspectorTMethodFlag F, bool On) {
 }
 
 TInstanceItem* TKxInspectorTMethodItem::Entry(Integer Index) const {
-  return static_cast<TInstanceItem*>(FInstances.GetObject(Index));
+  return static_cast<TInstanceItem*>(InstanceList().GetObject(Index));
 }
 
 Integer TKxInspectorTMethodItem::IndexOfInstance(TObject* Instance) const {
@@ -707,7 +720,7 @@ Integer TKxInspectorTMethodItem::IndexOfInstance(TObject* Instance) const {
 
 Integer TKxInspectorTMethodItem::IndexOfInstance(const String& Name) const {
   for (Integer I = InstanceCount() - 1; I >= 0; --I)
-    if (SameText(FInstances.Get(I), Name)) return I;
+    if (SameText(InstanceList().Get(I), Name)) return I;
   return -1;
 }
 
@@ -748,8 +761,8 @@ void TKxInspectorTMethodItem::AddInstancePrim(TObject* Instance, const String& N
   for (Integer I = 0; I < InstanceCount(); ++I) Total += Entry(I)->FMethods.Count();
   Item->FAbsoluteIndex = Total;
   Item->FComponent = dynamic_cast<TComponent*>(Instance);
-  Follow(FInstanceWatch, Item->FComponent, true);
-  FInstances.AddObject(Name, Item.release());
+  FollowInstance(Item->FComponent, true);
+  InstanceList().AddObject(Name, Item.release());
 }
 
 void TKxInspectorTMethodItem::AddMethod(const TMethod& Method, const String& Name) {
@@ -785,8 +798,8 @@ void TKxInspectorTMethodItem::ShiftAbsoluteIndices(Integer After, Integer Delta)
 void TKxInspectorTMethodItem::DeleteInstance(Integer Index) {
   TInstanceItem* Item = Entry(Index);
   ShiftAbsoluteIndices(Index, -Item->FMethods.Count());
-  FInstances.Delete(Index);
-  if (IndexOfInstance(Item->GetInstance()) < 0) Follow(FInstanceWatch, Item->FComponent, false);
+  InstanceList().Delete(Index);
+  if (IndexOfInstance(Item->GetInstance()) < 0) FollowInstance(Item->FComponent, false);
   delete Item;
 }
 
@@ -904,7 +917,7 @@ String TKxInspectorTMethodItem::NameFromMethod(const TMethod& Method) const {
   Integer M = Entry(E)->FMethods.IndexOfObject(static_cast<TObject*>(const_cast<void*>(Method.Code)));
   if (M < 0) return String();
   String Prefix;
-  if (GetShowInstanceNames() && (E != 0 || !GetNoShowFirstInstanceName())) Prefix = FInstances.Get(E) + ".";
+  if (GetShowInstanceNames() && (E != 0 || !GetNoShowFirstInstanceName())) Prefix = InstanceList().Get(E) + ".";
   return Prefix + Entry(E)->FMethods.Get(M);
 }
 
@@ -939,7 +952,7 @@ void TKxInspectorTMethodItem::SetDisplayValue(const String& Value) {
 
 void TKxInspectorTMethodItem::GetValueList(TStrings* Strings) {
   TStringList Listed;
-  for (Integer I = 0; I < InstanceCount(); ++I) Listed.AddObject(FInstances.Get(I), Entry(I));
+  for (Integer I = 0; I < InstanceCount(); ++I) Listed.AddObject(InstanceList().Get(I), Entry(I));
   OrderByName(Listed, GetSortInstances(), GetKeepFirstInstanceAsFirst());
   for (Integer I = 0; I < Listed.Count(); ++I) {
     auto* Item = static_cast<TInstanceItem*>(Listed.GetObject(I));

@@ -70,13 +70,14 @@ class TKxInspectorClassItem : public TKxCustomInspectorItem {
   class TMemberWatch;
   void SetClassFlag(TInspectorClassFlag F, bool On);
   void FollowMemberInstance(TObject* Value);
+  void MemberComponentFreed(TComponent* C);
   bool ShownAbove(TObject* Obj) const;
   TInspectorClassFlags FItemClassFlags;
   // Whose properties the child rows show; compared, never used. A component
   // is followed, and forgotten with its rows when it goes.
   TObject* FLastMemberInstance = nullptr;
   TComponent* FMemberComponent = nullptr;  // the same, when it is a component
-  std::unique_ptr<TComponent> FMemberWatch;
+  std::unique_ptr<TComponent> FMemberWatch;  // made when a component is first followed
   // Rows are made once the data layer has the item (it then asks for them).
   bool FMetaDataDone = false;
 };
@@ -117,7 +118,8 @@ class TKxInspectorComponentItem : public TKxInspectorClassItem {
   void SetComponentFlag(TInspectorComponentFlag F, bool On);
   TInspectorComponentFlags FItemComponentFlags;
   std::vector<TComponent*> FOwners;  // not owned; followed
-  std::unique_ptr<TComponent> FOwnerWatch;
+  std::unique_ptr<TComponent> FOwnerWatch;  // made when an owner is first followed
+  void FollowOwner(TComponent* C, bool On);
 };
 
 // A font: its properties as child rows and an edit button that opens the
@@ -249,9 +251,9 @@ class TKxInspectorTMethodItem : public TKxCustomInspectorItem {
   Integer IndexOfMethod(Integer InstanceIndex, const String& MethodName) const;
   Integer IndexOfMethod(TObject* Instance, const String& MethodName) const;
   Integer IndexOfMethod(const String& InstanceName, const String& MethodName) const;
-  Integer InstanceCount() const { return FInstances.Count(); }
+  Integer InstanceCount() const { return FInstances ? FInstances->Count() : 0; }
   TObject* Instances(Integer Index) const { return Entry(Index)->GetInstance(); }
-  String InstanceNames(Integer Index) const { return FInstances.Get(Index); }
+  String InstanceNames(Integer Index) const { return InstanceList().Get(Index); }
   Integer MethodCount(TObject* Instance) const;
   TMethod Methods(TObject* Instance, Integer Index) const;
   String MethodNames(TObject* Instance, Integer Index) const;
@@ -288,10 +290,17 @@ class TKxInspectorTMethodItem : public TKxCustomInspectorItem {
   void DeleteMethodAt(Integer InstanceIndex, Integer MethodIndex);
   void ShiftAbsoluteIndices(Integer After, Integer Delta);
   void SetMethodFlag(TInspectorTMethodFlag F, bool On);
-  TStringList FInstances;  // names; objects: the owned TInstanceItem entries
+  // Names; objects: the owned TInstanceItem entries. Made when first
+  // needed: most event rows never list an instance.
+  mutable std::unique_ptr<TStringList> FInstances;
+  TStringList& InstanceList() const {
+    if (!FInstances) FInstances = std::make_unique<TStringList>();
+    return *FInstances;
+  }
   TInspectorTMethodFlags FItemTMethodFlags{imfShowInstanceNames, imfNoShowFirstInstanceName, imfSortMethods,
                                            imfSortInstances, imfKeepFirstInstanceAsFirst};
-  std::unique_ptr<TComponent> FInstanceWatch;
+  std::unique_ptr<TComponent> FInstanceWatch;  // made when a component is first listed
+  void FollowInstance(TComponent* C, bool On);
 };
 
 }  // namespace kx

@@ -85,6 +85,7 @@ void TKxInspectorCompoundColumn::SetWidthExternal(Integer Value) {
 TKxInspectorCustomCompoundItem::TKxInspectorCustomCompoundItem(TKxCustomInspectorItem* AParent,
                                                                TKxCustomInspectorData* AData)
     : TKxCustomInspectorItem(AParent, AData) {
+  FHasColumns = true;
   // The base constructor set its flags before this class could filter them.
   SetFlags(GetFlags());
 }
@@ -96,6 +97,8 @@ TKxInspectorCustomCompoundItem::~TKxInspectorCustomCompoundItem() {
   Columns.swap(FColumns);
   for (auto It = Columns.rbegin(); It != Columns.rend(); ++It) delete *It;
   FSelectedColumnIndex = -1;
+  // The base frees the rows next, no longer as a compound row's.
+  FHasColumns = false;
 }
 
 void TKxInspectorCustomCompoundItem::TakeChild(TKxCustomInspectorItem* Item) {

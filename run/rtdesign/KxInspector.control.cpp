@@ -213,20 +213,45 @@ void TKxCustomInspector::AddRows(TKxCustomInspectorItem* Parent) {
   }
 }
 
+void TKxInspRowIndex::Assign(const std::vector<TKxCustomInspectorItem*>& Rows) {
+  size_t Size = 0;
+  if (!Rows.empty()) {
+    Size = 16;
+    while (Size < 2 * Rows.size()) Size *= 2;
+  }
+  // A table much larger than the rows need is given back.
+  if (FSlots.capacity() > 4 * Size + 64) std::vector<TSlot>().swap(FSlots);
+  FSlots.assign(Size, TSlot{nullptr, -1});
+  for (size_t I = 0; I < Rows.size(); ++I)
+    for (size_t K = Home(Rows[I]);; K = (K + 1) & (Size - 1))
+      if (!FSlots[K].Item || FSlots[K].Item == Rows[I]) {
+        FSlots[K] = TSlot{Rows[I], Integer(I)};
+        break;
+      }
+}
+
+Integer TKxInspRowIndex::Find(const TKxCustomInspectorItem* Item) const {
+  if (FSlots.empty() || !Item) return -1;
+  for (size_t K = Home(Item);; K = (K + 1) & (FSlots.size() - 1)) {
+    if (FSlots[K].Item == Item) return FSlots[K].Index;
+    if (!FSlots[K].Item) return -1;
+  }
+}
+
 void TKxCustomInspector::RebuildVisible() {
   TKxCustomInspectorItem* Sel =
       FSelectedIndex >= 0 && FSelectedIndex < Integer(FVisible.size()) ? FVisible[size_t(FSelectedIndex)] : nullptr;
   FVisible.clear();
-  FVisibleIndex.clear();
+  FVisibleIndex.Clear();
   FRowTops.clear();
   if (FRoot) AddRows(FRoot);
-  for (size_t I = 0; I < FVisible.size(); ++I) FVisibleIndex[FVisible[I]] = Integer(I);
+  FVisibleIndex.Assign(FVisible);
   FListStale = false;
   // The selection follows its item to its new row; an item no longer shown
   // ends its edit (applying what was typed) and the selection goes.
-  auto It = Sel ? FVisibleIndex.find(Sel) : FVisibleIndex.end();
-  if (It != FVisibleIndex.end()) {
-    FSelectedIndex = It->second;
+  const Integer SelRow = Sel ? FVisibleIndex.Find(Sel) : -1;
+  if (SelRow >= 0) {
+    FSelectedIndex = SelRow;
   } else if (Sel || FSelectedIndex >= 0) {
     FSelectedIndex = -1;
     if (Sel) Sel->DoneEdit(false);
@@ -238,7 +263,11 @@ void TKxCustomInspector::RebuildVisible() {
 }
 
 void TKxCustomInspector::EnsureList() {
-  if (FListStale) RebuildVisible();
+  if (FListStale) {
+    std::weak_ptr<void> Alive = FAlive;
+    RebuildVisible();
+    if (Alive.expired()) return;
+  }
   if (FRowTops.empty()) CalcImageHeight();
 }
 
@@ -254,12 +283,15 @@ TKxCustomInspectorItem* TKxCustomInspector::VisibleItems(Integer I) {
 
 Integer TKxCustomInspector::VisibleIndex(const TKxCustomInspectorItem* Item) {
   EnsureList();
-  auto It = FVisibleIndex.find(Item);
-  return It == FVisibleIndex.end() ? -1 : It->second;
+  return FVisibleIndex.Find(Item);
 }
 
 Integer TKxCustomInspector::CalcImageHeight() {
-  if (FListStale) RebuildVisible();
+  if (FListStale) {
+    std::weak_ptr<void> Alive = FAlive;
+    RebuildVisible();
+    if (Alive.expired()) return 0;
+  }
   FRowTops.assign(FVisible.size() + 1, 0);
   FBandStartsHBar.assign(1, 0);
   FBandStartsNoHBar.assign(1, 0);
@@ -590,16 +622,23 @@ void TKxCustomInspector::SetSelected(TKxCustomInspectorItem* Item) {
 }
 
 void TKxCustomInspector::SetSelectedIndex(Integer Index) {
+  // The handlers below (the selection's, also when laying the list out
+  // again drops the selected row, and those of the value the old row
+  // stores) may free the inspector.
+  std::weak_ptr<void> Alive = FAlive;
   EnsureList();
+  if (Alive.expired()) return;
   Index = std::max(std::min(Index, VisibleCount() - 1), -1);
   if (Index == FSelectedIndex) return;
   TKxCustomInspectorItem* New = VisibleItems(Index);
-  if (IsDestroying() || !DoBeforeItemSelect(New)) return;
+  if (IsDestroying() || !DoBeforeItemSelect(New) || Alive.expired()) return;
   std::weak_ptr<void> NewLife = New ? New->GetLife() : std::weak_ptr<void>();
   if (TKxCustomInspectorItem* Old = GetSelected()) Old->DoneEdit(false);
+  if (Alive.expired()) return;
   // Applying the old row's edit may have changed the list, or freed the
   // row that was to be selected.
   EnsureList();
+  if (Alive.expired()) return;
   if (New && NewLife.expired()) New = nullptr;
   Index = New ? VisibleIndex(New) : -1;
   FSelectedIndex = Index;
@@ -607,7 +646,6 @@ void TKxCustomInspector::SetSelectedIndex(Integer Index) {
     New->ScrollInView();
     New->InitEdit();
   }
-  std::weak_ptr<void> Alive = FAlive;
   DoItemSelected();
   // The handler may have freed the inspector.
   if (Alive.expired()) return;
@@ -704,6 +742,7 @@ void TKxCustomInspector::NotifySort(TKxCustomInspectorItem* Item) {
 }
 
 void TKxCustomInspector::RemoveNotifySort(TKxCustomInspectorItem* Item) {
+  if (FPendingSortAt.empty()) return;
   auto It = FPendingSortAt.find(Item);
   if (It == FPendingSortAt.end()) return;
   FPendingSorts[It->second] = nullptr;
@@ -732,7 +771,11 @@ void TKxCustomInspector::InvalidateList() {
     FRowTops.clear();
     return;
   }
+  // The selection handler told of a row no longer shown may free the
+  // inspector (or its form).
+  std::weak_ptr<void> Alive = FAlive;
   RebuildVisible();
+  if (Alive.expired()) return;
   SetTopIndex(FTopIndex);
   UpdateScrollBars();
 }
@@ -795,15 +838,21 @@ TTypeKinds ListedKinds() { return tkAny - TTypeKinds{tkUnknown, tkMethod}; }
 }  // namespace
 
 void TKxCustomInspector::SetInspectObject(TObject* Obj) {
+  // The selection's handlers and those told of the rows that go may free
+  // the inspector (or its form): nothing is touched after that.
+  std::weak_ptr<void> Alive = FAlive;
   BeginUpdate();
   try {
     SetSelectedIndex(-1);
+    if (Alive.expired()) return;
     FRoot->Clear();
+    if (Alive.expired()) return;
     if (Obj) TKxInspectorPropData::New(FRoot, Obj, ListedKinds());
   } catch (...) {
-    EndUpdate();
+    if (!Alive.expired()) EndUpdate();
     throw;
   }
+  if (Alive.expired()) return;
   // A component inspected is followed, so the inspector never hands out
   // one that went.
   if (auto* C = dynamic_cast<TComponent*>(FInspectObject); C && C != Obj) C->RemoveFreeNotification(this);
@@ -833,15 +882,17 @@ void TKxCustomInspector::AddComponent(TObject* Obj, const String& CategoryName, 
 }
 
 void TKxCustomInspector::Clear() {
+  // A handler run meanwhile may free the inspector (or its form).
+  std::weak_ptr<void> Alive = FAlive;
   BeginUpdate();
   try {
     SetSelectedIndex(-1);
-    FRoot->Clear();
+    if (!Alive.expired()) FRoot->Clear();
   } catch (...) {
-    EndUpdate();
+    if (!Alive.expired()) EndUpdate();
     throw;
   }
-  EndUpdate();
+  if (!Alive.expired()) EndUpdate();
 }
 
 void TKxCustomInspector::RefreshValues() {

@@ -116,7 +116,6 @@ void TKxInspectorItemSizing::SetSizingFactor(TItemRowSizing Value) {
 // ---------------------------------------------------------------------------
 TKxCustomInspectorItem::TKxCustomInspectorItem(TKxCustomInspectorItem* AParent, TKxCustomInspectorData* AData) {
   SetFlags(TInspectorItemFlags{iifVisible});
-  FRowSizing = std::make_unique<TKxInspectorItemSizing>(this);
   if (AData) FDisplayName = AData->GetName();
   if (AParent) {
     FInspector = AParent->GetInspector();
@@ -133,15 +132,19 @@ void TKxCustomInspectorItem::BeforeDestruction() {
     auto It = std::find(Siblings.rbegin(), Siblings.rend(), this);
     if (It != Siblings.rend()) Siblings.erase(std::next(It).base());
     // A compound row's column item is no sibling: its column goes with it.
-    if (auto* Compound = dynamic_cast<TKxInspectorCustomCompoundItem*>(FParent)) Compound->ColumnItemGone(this);
+    if (FParent->FHasColumns) static_cast<TKxInspectorCustomCompoundItem*>(FParent)->ColumnItemGone(this);
   }
   FLife.reset();
   // A row freed while its value is being stored (its edit may have been
   // ended meanwhile) still lets go of its editor and list.
   if (FInspector && FInspector->GetRoot() != this) {
     FApplying = 0;
-    CloseUp(false);
-    ReleaseEditor();
+    // Called from the destructor, where this is a plain row: nothing to
+    // close or release unless an editor or a list is about.
+    if (FDroppedDown || FListBox || FEditCtrl) {
+      CloseUp(false);
+      ReleaseEditor();
+    }
     FEditing = false;
   }
   if (FInspector) {
@@ -153,10 +156,23 @@ void TKxCustomInspectorItem::BeforeDestruction() {
 TKxCustomInspectorItem::~TKxCustomInspectorItem() {
   if (!FDestroying) BeforeDestruction();
   while (!FItems.empty()) {
+    PrefetchRowsBefore(FItems.size() - 1);
     TKxCustomInspectorItem* Child = FItems.back();
     delete Child;  // takes itself out of FItems
   }
   if (FData) FData->RemoveItem(this);
+}
+
+// Rows go from the last one up, each first touched when it goes: the next
+// two rows (and the data object of the next) are asked for ahead, so their
+// memory is on its way while this one is freed.
+void TKxCustomInspectorItem::PrefetchRowsBefore(size_t Index) const {
+#if defined(__GNUC__) || defined(__clang__)
+  if (Index >= 2) __builtin_prefetch(FItems[Index - 2]);
+  if (Index >= 1 && FItems[Index - 1]->FData) __builtin_prefetch(FItems[Index - 1]->FData);
+#else
+  (void)Index;
+#endif
 }
 
 Integer TKxCustomInspectorItem::Add(TKxCustomInspectorItem* Item) {
@@ -189,20 +205,30 @@ TKxCustomInspectorItem* TKxCustomInspectorItem::GetItems(Integer I) const {
 }
 
 void TKxCustomInspectorItem::Delete(Integer Index) {
+  TKxCustomInspectorItem* DP = GetItems(Index)->GetDisplayParent();
+  if (DeleteRow(Index, DP)) (DP ? DP : this)->InvalidateSort();
+}
+
+bool TKxCustomInspectorItem::DeleteRow(Integer Index, TKxCustomInspectorItem* DP) {
   TKxCustomInspectorItem* Child = GetItems(Index);
-  TKxCustomInspectorItem* DP = Child->GetDisplayParent();
   if (FInspector && FInspector->GetSelected() == Child) {
+    // Moving the selection runs handlers, which may free the row (rows
+    // made again), this item or the whole inspector.
+    std::weak_ptr<void> Life = GetLife(), ChildLife = Child->GetLife();
     if (FInspector->CanRebuildList()) {
       FInspector->SetSelected(DP);
-      if (FInspector->GetSelected() == Child) FInspector->SetSelectedIndex(-1);
+      if (!Life.expired() && !ChildLife.expired() && FInspector->GetSelected() == Child)
+        FInspector->SetSelectedIndex(-1);
     } else {
       // The inspector or its form is going: the row's edit ends without
       // writing and the row goes, taking the selection along.
       Child->DoneEdit(true);
     }
+    if (Life.expired()) return false;
+    if (ChildLife.expired()) return true;
   }
   delete Child;
-  (DP ? DP : this)->InvalidateSort();
+  return true;
 }
 
 void TKxCustomInspectorItem::Delete(TKxCustomInspectorItem* Item) {
@@ -228,21 +254,42 @@ Integer TKxCustomInspectorItem::IndexOf(const TKxCustomInspectorData* Data) cons
 }
 
 void TKxCustomInspectorItem::Clear() {
-  if (FInspector) FInspector->BeginUpdate();
+  // Handlers run while the rows go (the selection moving off a row, data
+  // objects told of others leaving) may free this item, or the inspector and
+  // its rows: each step first checks that this item still lives.
+  TKxCustomInspector* Insp = FInspector;
+  std::weak_ptr<void> InspAlive = Insp ? Insp->GetAliveToken() : std::weak_ptr<void>();
+  if (Insp) Insp->BeginUpdate();
+  auto EndUpdate = [&] {
+    if (Insp && !InspAlive.expired()) Insp->EndUpdate();
+  };
+  if (FItems.empty()) {
+    EndUpdate();
+    return;
+  }
+  std::weak_ptr<void> Life = GetLife();
   // The data objects that go leave the register's tables together.
-  TKxInspDataReg* Reg = GetCount() > 0 ? DataRegister() : nullptr;
-  if (Reg) Reg->BeginTeardown();
+  TKxInspDataReg* Reg = DataRegister();
+  Reg->BeginTeardown();
+  // The rows' display parent (the same for all of them: it is found among
+  // this item and those above it) is sorted again once, not once for each
+  // row that goes.
+  TKxCustomInspectorItem* DP = FItems.back()->GetDisplayParent();
   try {
     // From the last child up; freeing one may take others with it (the
     // members of a set go with the set's data).
-    while (GetCount() > 0) Delete(GetCount() - 1);
+    while (!FItems.empty()) {
+      PrefetchRowsBefore(FItems.size() - 1);
+      if (!DeleteRow(Integer(FItems.size()) - 1, DP) || Life.expired()) break;
+    }
+    if (!Life.expired()) (DP ? DP : this)->InvalidateSort();
   } catch (...) {
-    if (Reg) Reg->EndTeardown();
-    if (FInspector) FInspector->EndUpdate();
+    Reg->EndTeardown();
+    EndUpdate();
     throw;
   }
-  if (Reg) Reg->EndTeardown();
-  if (FInspector) FInspector->EndUpdate();
+  Reg->EndTeardown();
+  EndUpdate();
 }
 
 TKxCustomInspectorItem* TKxCustomInspectorItem::GetNextSibling() const {
@@ -289,7 +336,7 @@ bool TKxCustomInspectorItem::HasViewableItems() const {
 }
 
 void TKxCustomInspectorItem::ExpandItems(bool Expand) {
-  for (TKxCustomInspectorItem* C : std::vector<TKxCustomInspectorItem*>(FItems))
+  for (TKxCustomInspectorItem* C : std::vector<TKxCustomInspectorItem*>(FItems.begin(), FItems.end()))
     if (C->HasViewableItems()) {
       C->SetExpanded(Expand);
       C->ExpandItems(Expand);
@@ -439,8 +486,10 @@ void TKxCustomInspectorItem::AlphaSort() {
 void TKxCustomInspectorItem::DataSort() {
   TKxInspectorItemInstances L;
   BuildDisplayableList(L);
-  std::stable_sort(L.begin(), L.end(), [this](TKxCustomInspectorItem* A, TKxCustomInspectorItem* B) {
-    return FOnCompare && FOnCompare(A, B) < 0;
+  // A copy: the handler may set another one while the rows are sorted.
+  const TInspectorItemSortCompare Compare = GetOnCompare();
+  std::stable_sort(L.begin(), L.end(), [&Compare](TKxCustomInspectorItem* A, TKxCustomInspectorItem* B) {
+    return Compare && Compare(A, B) < 0;
   });
   ApplyDisplayIndices(L);
 }
@@ -478,21 +527,26 @@ void TKxCustomInspectorItem::SetDisplayIndex(Integer Value) {
 }
 
 void TKxCustomInspectorItem::SetSortKind(TInspectorItemSortKind Value) {
-  if (Value == iskCustom && !FOnCompare) Value = iskNone;
+  if (Value == iskCustom && !(FOnCompare && *FOnCompare)) Value = iskNone;
   if (Value == FSortKind) return;
   FSortKind = Value;
   InvalidateSort();
 }
 
 void TKxCustomInspectorItem::SetOnCompare(const TInspectorItemSortCompare& Value) {
-  if (Value.AsMethod() == FOnCompare.AsMethod() && bool(Value) == bool(FOnCompare)) return;
-  FOnCompare = Value;
+  const TInspectorItemSortCompare Old = GetOnCompare();
+  if (Value.AsMethod() == Old.AsMethod() && bool(Value) == bool(Old)) return;
+  if (Value)
+    FOnCompare = std::make_unique<TInspectorItemSortCompare>(Value);
+  else
+    FOnCompare.reset();
   if (!Value) FSortKind = iskNone;
   InvalidateSort();
 }
 
 Integer TKxCustomInspectorItem::DoCompare(TKxCustomInspectorItem* Item) {
-  return FOnCompare ? FOnCompare(this, Item) : 0;
+  const TInspectorItemSortCompare Compare = GetOnCompare();
+  return Compare ? Compare(this, Item) : 0;
 }
 
 void TKxCustomInspectorItem::InvalidateSort() {
@@ -517,16 +571,16 @@ Integer TKxCustomInspectorItem::SizingValue(TItemRowSizing Rule) const {
 }
 
 Integer TKxCustomInspectorItem::GetHeight() const {
-  if (FRowSizing->GetSizingFactor() == irsNoReSize) return FInspector ? FInspector->GetItemHeight() : 0;
-  Int64 H = Int64(SizingValue(FRowSizing->GetMinHeight())) +
-            Int64(FHeightFactor) * SizingValue(FRowSizing->GetSizingFactor());
+  if (FRowSizing.GetSizingFactor() == irsNoReSize) return FInspector ? FInspector->GetItemHeight() : 0;
+  Int64 H = Int64(SizingValue(FRowSizing.GetMinHeight())) +
+            Int64(FHeightFactor) * SizingValue(FRowSizing.GetSizingFactor());
   return Integer(std::min<Int64>(H, INT32_MAX));
 }
 
 void TKxCustomInspectorItem::SetHeight(Integer Value) {
-  Integer V = std::max(0, Value - SizingValue(FRowSizing->GetMinHeight()));
-  Integer Unit = SizingValue(FRowSizing->GetSizingFactor());
-  V = FRowSizing->GetSizingFactor() != irsNoReSize && Unit > 0 ? V / Unit : 0;
+  Integer V = std::max(0, Value - SizingValue(FRowSizing.GetMinHeight()));
+  Integer Unit = SizingValue(FRowSizing.GetSizingFactor());
+  V = FRowSizing.GetSizingFactor() != irsNoReSize && Unit > 0 ? V / Unit : 0;
   if (V == FHeightFactor) return;
   // The new height clears the layout; it is laid out again when next
   // asked for (at once when unlocked), not for each row of a build.
@@ -541,7 +595,7 @@ void TKxCustomInspectorItem::SetHeightFactor(Integer Value) {
 }
 
 void TKxCustomInspectorItem::SetRowSizing(TKxInspectorItemSizing* Value) {
-  if (Value && Value != FRowSizing.get()) FRowSizing->Assign(Value);
+  if (Value && Value != &FRowSizing) FRowSizing.Assign(Value);
 }
 
 // ---------------------------------------------------------------------------
@@ -554,17 +608,19 @@ Integer TKxCustomInspectorItem::GetInspectorPaintGeneration() const {
 void TKxCustomInspectorItem::UpdateLastPaintGeneration() { FLastPaintGeneration = GetInspectorPaintGeneration(); }
 
 TRect TKxCustomInspectorItem::GetRects(TInspectorPaintRect Kind) const {
-  if (FLastPaintGeneration != GetInspectorPaintGeneration()) return TRect();
-  return FRects[Kind];
+  if (!FRects || FLastPaintGeneration != GetInspectorPaintGeneration()) return TRect();
+  return FRects->R[Kind];
 }
 
 void TKxCustomInspectorItem::SetRects(TInspectorPaintRect Kind, const TRect& Value) {
   bool Stale = FLastPaintGeneration != GetInspectorPaintGeneration();
   UpdateLastPaintGeneration();
-  if (Stale)
-    for (TRect& R : FRects) R = TRect();
-  if (FRects[Kind] == Value) return;
-  FRects[Kind] = Value;
+  if (!FRects) {
+    FRects = std::make_unique<TPaintRects>();
+  } else if (Stale) {
+    for (TRect& R : FRects->R) R = TRect();
+  }
+  FRects->R[Kind] = Value;
 }
 
 // ---------------------------------------------------------------------------
@@ -633,7 +689,7 @@ void TKxCustomInspectorItem::InvalidateMetaData() { InvalidateItem(); }
 void TKxCustomInspectorItem::InvalidateValue() { DoValueChanged(); }
 
 void TKxCustomInspectorItem::DoValueChanged() {
-  if (OnValueChanged) OnValueChanged(this);
+  if (OnValueChanged) OnValueChanged.Call(this);
 }
 
 void TKxCustomInspectorItem::DoAfterItemCreate() {

@@ -112,14 +112,22 @@ class TInstanceWatch : public TComponent {
       return;
     }
     if (!FWatch) return;
-    auto Found = FWatch->FData.find(C);
-    if (Found == FWatch->FData.end()) return;
+    // The rows of one component go one after another: its list is kept
+    // at hand between calls.
+    TWatchList* ListAt = FWatch->FLastKey == C ? FWatch->FLastList : nullptr;
+    if (!ListAt) {
+      auto Found = FWatch->FData.find(C);
+      if (Found == FWatch->FData.end()) return;
+      ListAt = &Found->second;
+      FWatch->FLastKey = C;
+      FWatch->FLastList = ListAt;
+    }
     // Rows go newest first: search from the end.
-    auto& List = Found->second;
+    auto& List = *ListAt;
     auto It = std::find(List.rbegin(), List.rend(), Data);
     if (It != List.rend()) List.erase(std::next(It).base());
     if (List.empty()) {
-      FWatch->FData.erase(Found);
+      FWatch->Forget(C);
       FWatch->RemoveFreeNotification(C);
     }
     if (FWatch->FData.empty()) {
@@ -135,7 +143,7 @@ class TInstanceWatch : public TComponent {
     auto Found = FData.find(AComponent);
     if (Found == FData.end()) return;
     std::vector<TKxInspectorPropData*> Gone = std::move(Found->second);
-    FData.erase(Found);
+    Forget(AComponent);
     for (TKxInspectorPropData* D : Gone) D->InstanceFreed();
     if (FData.empty() && FWatch == this) {
       FWatch = nullptr;
@@ -145,8 +153,18 @@ class TInstanceWatch : public TComponent {
   }
 
  private:
+  using TWatchList = std::vector<TKxInspectorPropData*>;
+  void Forget(TComponent* C) {
+    if (FLastKey == C) {
+      FLastKey = nullptr;
+      FLastList = nullptr;
+    }
+    FData.erase(C);
+  }
   // The data objects showing each component, in the order they came.
-  std::unordered_map<TComponent*, std::vector<TKxInspectorPropData*>> FData;
+  std::unordered_map<TComponent*, TWatchList> FData;
+  TComponent* FLastKey = nullptr;  // whose list FLastList is (a node's value: stays put)
+  TWatchList* FLastList = nullptr;
   static TInstanceWatch* FWatch;
   static std::unique_ptr<TInstanceWatch> FPendingDelete;
 };
@@ -263,7 +281,7 @@ void TKxCustomInspectorData::Invalidate() {
 }
 
 void TKxCustomInspectorData::DoDataChanged() {
-  if (OnDataChanged) OnDataChanged(this);
+  if (OnDataChanged) OnDataChanged.Call(this);
 }
 
 bool TKxCustomInspectorData::ShowsItem(const TKxCustomInspectorItem* Item) const {
@@ -286,7 +304,7 @@ void TKxCustomInspectorData::InvalidateData() {
   };
   for (TKxCustomInspector* Insp : Inspectors)
     if (StillShownBy(Insp)) Insp->DoDataValueChanged(this);
-  for (TKxCustomInspectorItem* I : TKxInspectorItemInstances(FItems))
+  for (TKxCustomInspectorItem* I : TKxInspectorItemInstances(FItems.begin(), FItems.end()))
     if (ShowsItem(I)) I->InvalidateValue();
 }
 
@@ -318,17 +336,17 @@ TKxCustomInspectorItem* TKxCustomInspectorData::NewItem(TKxCustomInspectorItem* 
 }
 
 void TKxCustomInspectorData::InitEdits() {
-  for (TKxCustomInspectorItem* I : TKxInspectorItemInstances(FItems))
+  for (TKxCustomInspectorItem* I : TKxInspectorItemInstances(FItems.begin(), FItems.end()))
     if (I->GetInspector() && I->GetInspector()->GetFocusedItem() == I) I->InitEdit();
 }
 
 void TKxCustomInspectorData::DoneEdits(bool CancelEdits) {
-  for (TKxCustomInspectorItem* I : TKxInspectorItemInstances(FItems))
+  for (TKxCustomInspectorItem* I : TKxInspectorItemInstances(FItems.begin(), FItems.end()))
     if (I->GetEditing()) I->DoneEdit(CancelEdits);
 }
 
 void TKxCustomInspectorData::RefreshEdits() {
-  TKxInspectorItemInstances Items(FItems);
+  TKxInspectorItemInstances Items(FItems.begin(), FItems.end());
   for (auto It = Items.rbegin(); It != Items.rend(); ++It)
     if ((*It)->GetEditing()) {
       (*It)->DoneEdit(true);

@@ -144,7 +144,7 @@ void TKxCustomInspectorItem::InitEdit() {
   } else {
     E->SetColor(clWindow);
   }
-  FSavedEditWndProc = E->WindowProc;
+  EditState().SavedEditWndProc = E->WindowProc;
   E->WindowProc = TWndMethod([this](TMessage& M) { Edit_WndProc(M); });
   E->SetAutoSize(false);
   if (HasFlag(iifValueList)) {
@@ -180,7 +180,7 @@ void TKxCustomInspectorItem::InitEdit() {
   E->OnChange = TNotifyEvent([this](TObject* S) { EditChange(S); });
   E->SetVisible(true);
   LoadEditor();
-  FLastEditValue = E->GetText();
+  EditState().LastEditValue = E->GetText();
   E->SetModified(false);
   E->SelectAll();
   if (E->CanFocus() && I->Focused()) E->SetFocus();
@@ -211,7 +211,7 @@ void TKxCustomInspectorItem::LoadEditor() {
 // stored value the row cannot read, are written only when the user changed
 // the text the editor was loaded with: walking over such rows writes nothing.
 bool TKxCustomInspectorItem::EditorTextDiffers(const String& T) const {
-  const bool Typed = T != FLastEditValue;
+  const bool Typed = T != (FEditState ? FEditState->LastEditValue : String());
   if (!FData || !FData->IsInitialized()) return true;
   if (!FData->IsAssigned()) return Typed;
   try {
@@ -256,7 +256,7 @@ void TKxCustomInspectorItem::SetEditCtrl(TCustomEdit* Value) {
     try {
       if (FInspector && !FFocusLeaving && !FInspector->IsDestroying() && FInspector->CanFocus() && Old->Focused())
         FInspector->SetFocus();
-      if (FSavedEditWndProc) Old->WindowProc = FSavedEditWndProc;
+      if (FEditState && FEditState->SavedEditWndProc) Old->WindowProc = FEditState->SavedEditWndProc;
       DetachEditor(Old);
       FEditCtrl = nullptr;
       if (FInspector)
@@ -304,10 +304,10 @@ void TKxCustomInspectorItem::ReleaseEditor() {
     else
       delete FListBox;
     FListBox = nullptr;
-    FAutoComplete.reset();
+    if (FEditState) FEditState->AutoComplete.reset();
   }
   SetEditCtrl(nullptr);
-  FSavedEditWndProc = TWndMethod();
+  if (FEditState && FEditState->SavedEditWndProc) FEditState->SavedEditWndProc = TWndMethod();
 }
 
 void TKxCustomInspectorItem::Apply() {
@@ -351,7 +351,7 @@ void TKxCustomInspectorItem::Apply() {
     if (!FEditing) ReleaseEditor();
     InvalidateItem();
     LoadEditor();
-    if (FEditCtrl) FLastEditValue = FEditCtrl->GetText();
+    if (FEditCtrl) EditState().LastEditValue = FEditCtrl->GetText();
     I->DoItemValueChanged(this);
   } catch (...) {
     Finish();
@@ -470,7 +470,7 @@ void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
     if (Msg.Msg == WM_CHAR) {
       // A character of several bytes reaches the handlers once, whole.
       String Typed;
-      char32_t C = TakeTypedChar(FKeptBytes, Char(Byte(Key)), Typed) ? TypedCharCode(Typed) : 0;
+      char32_t C = TakeTypedChar(EditState().KeptBytes, Char(Byte(Key)), Typed) ? TypedCharCode(Typed) : 0;
       if (C) EditKeyPress(FEditCtrl, C);
     } else {
       EditKeyDown(FEditCtrl, Key, KeyDataToShiftState(Integer(Msg.LParam)));
@@ -487,10 +487,10 @@ void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
     Msg.Result = 1;
     Pass = false;
   }
-  if (Pass && FSavedEditWndProc) {
+  if (Pass && FEditState && FEditState->SavedEditWndProc) {
     // The editor's own handling runs the key events, and so may end this
     // edit or free this row.
-    TWndMethod Saved = FSavedEditWndProc;
+    TWndMethod Saved = FEditState->SavedEditWndProc;
     Saved(Msg);
     if (Life.expired()) return;
   }
@@ -543,12 +543,12 @@ void TKxCustomInspectorItem::EditKeyPress(TObject*, char32_t& Key) {
     if (Life.expired()) return;
   }
   if (I->GetAutoComplete() && HasFlag(iifValueList) && !GetReadOnly() && FEditCtrl) {
-    if (!FAutoComplete)
-      FAutoComplete = std::make_unique<TKxEditListBoxAutoComplete>(FEditCtrl, FListBox);
-    FAutoComplete->SetEdit(FEditCtrl);
-    FAutoComplete->SetListBox(FListBox);
-    FAutoComplete->OnAutoCompleteStart = TNotifyEvent([this](TObject* S) { AutoCompleteStart(S); });
-    FAutoComplete->AutoComplete(Key);
+    std::unique_ptr<TKxEditListBoxAutoComplete>& Auto = EditState().AutoComplete;
+    if (!Auto) Auto = std::make_unique<TKxEditListBoxAutoComplete>(FEditCtrl, FListBox);
+    Auto->SetEdit(FEditCtrl);
+    Auto->SetListBox(FListBox);
+    Auto->OnAutoCompleteStart = TNotifyEvent([this](TObject* S) { AutoCompleteStart(S); });
+    Auto->AutoComplete(Key);
   }
 }
 
@@ -593,7 +593,7 @@ void TKxCustomInspectorItem::EditMouseUp(TObject* Sender, TMouseButton Button, T
 void TKxCustomInspectorItem::GetValueList(TStrings* Strings) { DoGetValueList(Strings); }
 
 void TKxCustomInspectorItem::DoGetValueList(TStrings* Strings) {
-  if (OnGetValueList) OnGetValueList(this, Strings);
+  if (OnGetValueList) OnGetValueList.Call(this, Strings);
 }
 
 void TKxCustomInspectorItem::SelectValue(Integer Delta) {

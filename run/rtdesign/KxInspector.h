@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +70,96 @@ using TInspectorItemBeforeCreateEvent =
     TEvent<void(TObject* Sender, TKxCustomInspectorData* Data, TClass& ItemClass)>;
 
 // ---------------------------------------------------------------------------
+// Storage of rows and data objects
+// ---------------------------------------------------------------------------
+// Rows, data objects and their short lists come from the unit's pool of
+// equal-sized slots carved out of larger blocks: freeing one only puts its
+// slot back, and the blocks of a size go together once none of its slots is
+// in use, so a clear of thousands of rows costs no heap call per row. Builds
+// under the address sanitizer take each object from the heap on its own, so
+// that a row used after it was freed is still caught.
+void* InspectorPoolAllocate(size_t Size);
+void InspectorPoolRelease(void* P, size_t Size) noexcept;
+
+template <class T>
+class TKxInspPoolAllocator {
+ public:
+  using value_type = T;
+  TKxInspPoolAllocator() = default;
+  template <class U>
+  TKxInspPoolAllocator(const TKxInspPoolAllocator<U>&) {}
+  T* allocate(size_t N) { return static_cast<T*>(InspectorPoolAllocate(N * sizeof(T))); }
+  void deallocate(T* P, size_t N) noexcept { InspectorPoolRelease(P, N * sizeof(T)); }
+  template <class U>
+  bool operator==(const TKxInspPoolAllocator<U>&) const {
+    return true;
+  }
+};
+// The items of a row or of a data object, in pooled storage.
+using TKxInspItemList = std::vector<TKxCustomInspectorItem*, TKxInspPoolAllocator<TKxCustomInspectorItem*>>;
+
+// Class-wide allocation of a pooled class and its descendants (the size the
+// deleting destructor passes is that of the object's own class).
+#define KX_INSPECTOR_POOLED_STORAGE                                                        \
+  static void* operator new(size_t Size) { return InspectorPoolAllocate(Size); }          \
+  static void* operator new(size_t, void* Place) noexcept { return Place; }               \
+  static void operator delete(void* P, size_t Size) noexcept { InspectorPoolRelease(P, Size); }
+
+// An event member seldom given a handler: the handler is kept out of line,
+// made when one is first set, so an object without one holds a null pointer
+// (small to keep, nothing to destroy). Set, tested and read as the event
+// type itself; a call runs on a copy, so a handler may set another handler
+// (or none) while it runs.
+template <class E>
+class TKxRareEvent {
+ public:
+  TKxRareEvent() = default;
+  TKxRareEvent(const TKxRareEvent& O) { *this = O.Get(); }
+  TKxRareEvent& operator=(const TKxRareEvent& O) { return *this = O.Get(); }
+  TKxRareEvent& operator=(const E& Value) {
+    if (!Value)
+      FEvent.reset();
+    else if (FEvent)
+      *FEvent = Value;
+    else
+      FEvent = std::make_unique<E>(Value);
+    return *this;
+  }
+  TKxRareEvent& operator=(std::nullptr_t) {
+    FEvent.reset();
+    return *this;
+  }
+  template <class F, class = std::enable_if_t<std::is_constructible_v<E, F&&> &&
+                                              !std::is_same_v<std::decay_t<F>, E> &&
+                                              !std::is_same_v<std::decay_t<F>, TKxRareEvent> &&
+                                              !std::is_same_v<std::decay_t<F>, std::nullptr_t>>>
+  TKxRareEvent& operator=(F&& Fn) {
+    return *this = E(std::forward<F>(Fn));
+  }
+  const E& Get() const {
+    static const E None;
+    return FEvent ? *FEvent : None;
+  }
+  operator const E&() const { return Get(); }
+  explicit operator bool() const { return FEvent && bool(*FEvent); }
+  bool Assigned() const { return bool(*this); }
+  bool operator==(const E& O) const { return Get() == O; }
+  bool operator!=(const E& O) const { return !(Get() == O); }
+  bool operator==(std::nullptr_t) const { return !*this; }
+  bool operator!=(std::nullptr_t) const { return bool(*this); }
+  // Runs the handler (there must be one). No call operator: that would make
+  // this a callable, which an event made from it would wrap.
+  template <class... A>
+  decltype(auto) Call(A&&... Args) const {
+    const E Keep = *FEvent;
+    return Keep(std::forward<A>(Args)...);
+  }
+
+ private:
+  std::unique_ptr<E> FEvent;
+};
+
+// ---------------------------------------------------------------------------
 // Row sizing
 // ---------------------------------------------------------------------------
 class TKxInspectorItemSizing : public TPersistent {
@@ -109,6 +200,7 @@ class TKxCustomInspectorItem : public TPersistent {
   TKxCustomInspectorItem(TKxCustomInspectorItem* AParent, TKxCustomInspectorData* AData);
   void BeforeDestruction() override;
   ~TKxCustomInspectorItem() override;
+  KX_INSPECTOR_POOLED_STORAGE
 
   // Tree
   Integer Add(TKxCustomInspectorItem* Item);
@@ -170,7 +262,9 @@ class TKxCustomInspectorItem : public TPersistent {
   virtual TInspectorItemSortKind GetSortKind() const { return FSortKind; }
   virtual void SetSortKind(TInspectorItemSortKind Value);
   virtual void SetOnCompare(const TInspectorItemSortCompare& Value);
-  TInspectorItemSortCompare GetOnCompare() const { return FOnCompare; }
+  TInspectorItemSortCompare GetOnCompare() const {
+    return FOnCompare ? *FOnCompare : TInspectorItemSortCompare();
+  }
   virtual Integer DoCompare(TKxCustomInspectorItem* Item);
   virtual void BuildDisplayableList(TKxInspectorItemInstances& ItemList);
   virtual void ApplyDisplayIndices(const TKxInspectorItemInstances& ItemList);
@@ -185,7 +279,7 @@ class TKxCustomInspectorItem : public TPersistent {
   virtual void SetHeight(Integer Value);
   virtual Integer GetHeightFactor() const { return FHeightFactor; }
   virtual void SetHeightFactor(Integer Value);
-  virtual TKxInspectorItemSizing* GetRowSizing() const { return FRowSizing.get(); }
+  virtual TKxInspectorItemSizing* GetRowSizing() const { return const_cast<TKxInspectorItemSizing*>(&FRowSizing); }
   virtual void SetRowSizing(TKxInspectorItemSizing* Value);
 
   // Rectangles of the current paint
@@ -273,8 +367,8 @@ class TKxCustomInspectorItem : public TPersistent {
   Integer GetDropDownCount() const { return FDropDownCount; }
   void SetDropDownCount(Integer Value) { FDropDownCount = Value; }
 
-  TInspectorItemGetValueListEvent OnGetValueList;
-  TNotifyEvent OnValueChanged;
+  TKxRareEvent<TInspectorItemGetValueListEvent> OnGetValueList;
+  TKxRareEvent<TNotifyEvent> OnValueChanged;
 
  protected:
   bool HasFlag(TInspectorItemFlag F) const { return GetFlags().Contains(F); }
@@ -297,6 +391,11 @@ class TKxCustomInspectorItem : public TPersistent {
   friend class TKxCustomInspectorData;
   friend class TKxInspectorItemSizing;
   friend class TKxInspectorCustomCompoundItem;  // keeps its columns' items out of its rows
+  // Frees the row at Index, moving the selection off it first (onto DP, the
+  // row's display parent); the caller sorts DP again. False when a handler
+  // run meanwhile freed this item.
+  bool DeleteRow(Integer Index, TKxCustomInspectorItem* DP);
+  void PrefetchRowsBefore(size_t Index) const;
   TKxCustomInspectorData* FData = nullptr;
   Integer FDisplayIndex = -1;
   String FDisplayName;
@@ -304,27 +403,43 @@ class TKxCustomInspectorItem : public TPersistent {
   TInspectorItemFlags FFlags;
   Integer FHeightFactor = 0;
   TKxCustomInspector* FInspector = nullptr;
-  std::vector<TKxCustomInspectorItem*> FItems;  // owned
-  TInspectorItemSortCompare FOnCompare;
+  TKxInspItemList FItems;  // owned
+  std::unique_ptr<TInspectorItemSortCompare> FOnCompare;  // made when a handler is set
   TKxCustomInspectorItem* FParent = nullptr;
   Integer FLastPaintGeneration = -1;
-  TRect FRects[iprUser6 + 1];
-  std::unique_ptr<TKxInspectorItemSizing> FRowSizing;
+  // The rectangles of the last paint, made when the row is first painted:
+  // most rows never are, and rows without them are small to keep and quick
+  // to free.
+  struct TPaintRects {
+    TRect R[iprUser6 + 1];
+    KX_INSPECTOR_POOLED_STORAGE
+  };
+  std::unique_ptr<TPaintRects> FRects;
+  TKxInspectorItemSizing FRowSizing{this};
   TInspectorItemSortKind FSortKind = iskName;
   Integer FDropDownCount = 8;
   bool FDestroying = false;
+  bool FHasColumns = false;  // a compound row, which keeps its columns' items
   TCustomEdit* FEditCtrl = nullptr;
   bool FEditCtrlDestroying = false;
   bool FFocusLeaving = false;
-  TWndMethod FSavedEditWndProc;
   TKxInspectorListBox* FListBox = nullptr;
   bool FDroppedDown = false;
   bool FPressed = false;
   bool FTracking = false;
   Integer FApplying = 0;
-  String FLastEditValue;
-  std::unique_ptr<TKxEditListBoxAutoComplete> FAutoComplete;
-  String FKeptBytes;  // the first bytes of a character kept from the editor
+  // What only a row that was edited holds, made with its first editor.
+  struct TEditState {
+    TWndMethod SavedEditWndProc;
+    String LastEditValue;
+    std::unique_ptr<TKxEditListBoxAutoComplete> AutoComplete;
+    String KeptBytes;  // the first bytes of a character kept from the editor
+  };
+  std::unique_ptr<TEditState> FEditState;
+  TEditState& EditState() {
+    if (!FEditState) FEditState = std::make_unique<TEditState>();
+    return *FEditState;
+  }
   mutable std::shared_ptr<char> FLife;
 };
 
@@ -362,6 +477,27 @@ using TInspectorBeforeEditEvent = TEvent<void(TObject* Sender, TKxCustomInspecto
 using TOnKxInspectorMouseDown = TEvent<void(TKxCustomInspector* Sender, TKxCustomInspectorItem* Item,
                                             TMouseButton Button, TShiftState Shift, Integer X, Integer Y)>;
 using TOnKxInspectorItemEdit = TEvent<void(TKxCustomInspector* Sender, TKxCustomInspectorItem* Item, String& DisplayStr)>;
+
+// Rows' places in the list of shown rows, by the row's address: an
+// open-addressed table filled with the list, so that emptying it (as a
+// clear does) is one step and never a free per row. Addresses are compared,
+// never followed.
+class TKxInspRowIndex {
+ public:
+  void Clear() { FSlots.clear(); }
+  void Assign(const std::vector<TKxCustomInspectorItem*>& Rows);
+  Integer Find(const TKxCustomInspectorItem* Item) const;
+
+ private:
+  struct TSlot {
+    const TKxCustomInspectorItem* Item;
+    Integer Index;
+  };
+  size_t Home(const TKxCustomInspectorItem* Item) const {
+    return size_t((uint64_t(reinterpret_cast<uintptr_t>(Item)) * 0x9E3779B97F4A7C15ull) >> 24) & (FSlots.size() - 1);
+  }
+  std::vector<TSlot> FSlots;  // a power of two long, at most half full
+};
 
 // The inspector control: owns the root of the item tree and keeps the flat
 // list of rows currently shown (parents before their children, each level in
@@ -564,7 +700,7 @@ class TKxCustomInspector : public TKxExCustomControl {
   std::vector<TKxCustomInspectorItem*> FPendingSorts;
   std::unordered_map<const TKxCustomInspectorItem*, size_t> FPendingSortAt;
   std::vector<TKxCustomInspectorItem*> FVisible;
-  std::unordered_map<const TKxCustomInspectorItem*, Integer> FVisibleIndex;
+  TKxInspRowIndex FVisibleIndex;
   // FRowTops[i] is the top of row i measured from row 0; one entry more
   // than rows, the last being the image height. Empty when stale.
   std::vector<Integer> FRowTops;
@@ -809,6 +945,7 @@ class TKxCustomInspectorData : public TPersistent {
   VCL_DECLARE_CLASS(TKxCustomInspectorData, TPersistent)
  public:
   ~TKxCustomInspectorData() override;
+  KX_INSPECTOR_POOLED_STORAGE
 
   virtual void CheckReadAccess();
   virtual void CheckWriteAccess();
@@ -862,7 +999,7 @@ class TKxCustomInspectorData : public TPersistent {
   TKxCustomInspectorItem* GetItems(Integer I) const;
   bool IsRegistered() const { return FRegistered; }
 
-  TNotifyEvent OnDataChanged;
+  TKxRareEvent<TNotifyEvent> OnDataChanged;
 
  protected:
   TKxCustomInspectorData(const String& AName, PTypeInfo ATypeInfo);
@@ -883,7 +1020,7 @@ class TKxCustomInspectorData : public TPersistent {
   friend class TKxInspDataReg;
   friend TKxCustomInspectorItem* NewItemOrDrop(TKxCustomInspectorData* Data, TKxCustomInspectorItem* AParent);
   PTypeInfo FTypeInfo = nullptr;
-  TKxInspectorItemInstances FItems;
+  TKxInspItemList FItems;
   String FName;
   bool FRegistered = false;
   bool FDestroying = false;
@@ -1217,7 +1354,16 @@ class TKxInspDataReg : public TPersistent {
   // Listeners of every removal, and those told of one object's only (by the
   // object they listen to), each keyed by its running number.
   std::map<uint64_t, TKxCustomInspectorData*> FListeners;
-  std::unordered_map<const TKxCustomInspectorData*, std::map<uint64_t, TKxCustomInspectorData*>> FSubjectListeners;
+  // A subject's listeners are sorted by running number (they mostly come
+  // and go at the end); the list last looked up is kept at hand, as the
+  // members of one set go one after another.
+  using TListenerList = std::vector<std::pair<uint64_t, TKxCustomInspectorData*>,
+                                    TKxInspPoolAllocator<std::pair<uint64_t, TKxCustomInspectorData*>>>;
+  std::unordered_map<const TKxCustomInspectorData*, TListenerList> FSubjectListeners;
+  const TKxCustomInspectorData* FLastSubject = nullptr;
+  TListenerList* FLastSubjectList = nullptr;
+  TListenerList* SubjectListeners(const TKxCustomInspectorData* Subject);
+  void ForgetSubject(const TKxCustomInspectorData* Subject);
   uint64_t FNextSeq = 1;
   bool FClearing = false;
   Integer FTeardown = 0;

@@ -2,6 +2,7 @@
 // when the unit goes, in the order that keeps each one's users alive.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,65 @@
 namespace kx {
 
 class TCanvasState;
+
+// Rows and data objects are pooled unless the build runs under the address
+// sanitizer, which must see each one freed on its own to catch a use after
+// free (-DKX_INSP_POOLED_ROWS=0 or 1 decides it either way).
+#ifndef KX_INSP_POOLED_ROWS
+#if defined(__SANITIZE_ADDRESS__)
+#define KX_INSP_POOLED_ROWS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KX_INSP_POOLED_ROWS 0
+#endif
+#endif
+#endif
+#ifndef KX_INSP_POOLED_ROWS
+#define KX_INSP_POOLED_ROWS 1
+#endif
+
+// Equal-sized slots carved out of larger blocks, one free list per size (a
+// multiple of Grain up to MaxSlot; larger requests go to the heap). A freed
+// slot is only put back on its list; once the last slot of a size is freed
+// the size's blocks are released together, all but its first and smallest
+// block, which stays for the next rows. Not thread-safe: rows live on the
+// thread of the controls. Trivially destructible, so a pool that lives as
+// long as the program is never torn down under late frees.
+class TKxInspRowPool {
+ public:
+  static constexpr size_t Grain = 16, MaxSlot = 2048;
+  void* Allocate(size_t Size);
+  void Release(void* P, size_t Size) noexcept;
+  // Slots of the size in use, and blocks the size holds.
+  size_t LiveSlots(size_t Size) const;
+  size_t BlockCount(size_t Size) const;
+  // Releases every block of the sizes with no slot in use.
+  void Purge() noexcept;
+
+ private:
+  struct TSlot {
+    TSlot* Next;
+  };
+  struct TBlock {
+    TBlock* Next;
+    size_t Slots;
+  };
+  struct TSizeClass {
+    TSlot* Free = nullptr;
+    TBlock* Blocks = nullptr;  // newest first
+    size_t Live = 0;
+    size_t NextSlots = 16;  // slots of the next block carved
+  };
+  static constexpr size_t ClassCount = MaxSlot / Grain, HeaderSize = 16, FirstBlockSlots = 16,
+                          MaxBlockBytes = size_t(256) << 10;
+  static_assert(sizeof(TBlock) <= HeaderSize && alignof(std::max_align_t) <= Grain);
+  static size_t MaxBlockSlots(size_t SlotSize);
+  void Carve(TSizeClass& C, size_t SlotSize);
+  static void ThreadSlots(TSizeClass& C, TBlock* B, size_t SlotSize);
+  void ReleaseBlocks(TSizeClass& C, size_t SlotSize) noexcept;
+  TSizeClass FClasses[ClassCount] = {};
+};
+
 
 class TInspectorUnit {
  public:

@@ -1,6 +1,7 @@
 // Services of the inspector unit: the data register, the canvas-state stack,
 // type information by name, the live-inspector list and the unit's globals.
 #include <algorithm>
+#include <new>
 #include <unordered_set>
 
 #include "KxInspector.h"
@@ -10,6 +11,23 @@
 #include "vcl/Forms.h"
 #include "SysUtils.h"
 #include "win/Windows.h"
+
+// Slots on a pool's free lists are out of bounds for the address sanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+#define KX_INSP_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KX_INSP_ASAN 1
+#endif
+#endif
+#ifdef KX_INSP_ASAN
+#include <sanitizer/asan_interface.h>
+#define KX_INSP_POISON(P, N) ASAN_POISON_MEMORY_REGION(P, N)
+#define KX_INSP_UNPOISON(P, N) ASAN_UNPOISON_MEMORY_REGION(P, N)
+#else
+#define KX_INSP_POISON(P, N) ((void)0)
+#define KX_INSP_UNPOISON(P, N) ((void)0)
+#endif
 
 namespace kx {
 
@@ -77,7 +95,10 @@ void TKxInspDataReg::File(TKxCustomInspectorData* Data) {
     if (const TKxCustomInspectorData* S = Data->RemovalSubject()) {
       Data->FRegSubject = S;
       const_cast<TKxCustomInspectorData*>(S)->FRegListenedTo = true;
-      FSubjectListeners[S].emplace(Data->FRegSeq, Data);
+      TListenerList& L = FSubjectListeners[S];
+      auto At = std::lower_bound(L.begin(), L.end(), Data->FRegSeq,
+                                 [](const auto& P, uint64_t Seq) { return P.first < Seq; });
+      L.insert(At, {Data->FRegSeq, Data});
     } else {
       FListeners.emplace(Data->FRegSeq, Data);
     }
@@ -171,18 +192,22 @@ void TKxInspDataReg::Unfile(TKxCustomInspectorData* Data) {
     UnfileOrder(Data);
     UnfileKey(Data);
   }
-  FListeners.erase(Data->FRegSeq);
+  if (!FListeners.empty()) FListeners.erase(Data->FRegSeq);
   if (Data->FRegSubject) {
-    auto Own = FSubjectListeners.find(Data->FRegSubject);
-    if (Own != FSubjectListeners.end()) {
-      Own->second.erase(Data->FRegSeq);
-      if (Own->second.empty()) FSubjectListeners.erase(Own);
+    if (TListenerList* Own = SubjectListeners(Data->FRegSubject)) {
+      // Members go newest first: search from the end.
+      for (auto It = Own->end(); It != Own->begin();)
+        if ((--It)->first == Data->FRegSeq) {
+          Own->erase(It);
+          break;
+        }
+      if (Own->empty()) ForgetSubject(Data->FRegSubject);
     }
     Data->FRegSubject = nullptr;
   }
   Data->FRegistered = false;
   if (FClearing || (!Data->FRegListenedTo && FListeners.empty())) {
-    if (Data->FRegListenedTo) FSubjectListeners.erase(Data);
+    if (Data->FRegListenedTo) ForgetSubject(Data);
     return;
   }
   // Newest first, the listeners of every removal and those of this object
@@ -198,10 +223,10 @@ void TKxInspDataReg::Unfile(TKxCustomInspectorData* Data) {
       Seq = It->first;
       Next = It->second;
     }
-    auto Sub = FSubjectListeners.find(Data);
-    if (Sub != FSubjectListeners.end()) {
-      auto J = Sub->second.lower_bound(Below);
-      if (J != Sub->second.begin()) {
+    if (TListenerList* Sub = SubjectListeners(Data)) {
+      auto J = std::lower_bound(Sub->begin(), Sub->end(), Below,
+                                [](const auto& P, uint64_t Seq) { return P.first < Seq; });
+      if (J != Sub->begin()) {
         --J;
         if (!Next || J->first > Seq) {
           Seq = J->first;
@@ -213,7 +238,24 @@ void TKxInspDataReg::Unfile(TKxCustomInspectorData* Data) {
     Below = Seq;
     Next->NotifyRemoveData(Data);
   }
-  FSubjectListeners.erase(Data);
+  ForgetSubject(Data);
+}
+
+TKxInspDataReg::TListenerList* TKxInspDataReg::SubjectListeners(const TKxCustomInspectorData* Subject) {
+  if (Subject == FLastSubject && FLastSubjectList) return FLastSubjectList;
+  auto It = FSubjectListeners.find(Subject);
+  if (It == FSubjectListeners.end()) return nullptr;
+  FLastSubject = Subject;
+  FLastSubjectList = &It->second;  // a node's value: stays where it is
+  return FLastSubjectList;
+}
+
+void TKxInspDataReg::ForgetSubject(const TKxCustomInspectorData* Subject) {
+  if (Subject == FLastSubject) {
+    FLastSubject = nullptr;
+    FLastSubjectList = nullptr;
+  }
+  FSubjectListeners.erase(Subject);
 }
 
 void TKxInspDataReg::BeginTeardown() { ++FTeardown; }
@@ -444,6 +486,130 @@ PTypeInfo TypeInfoItemRowSizing() {
     return T;
   }();
   return Info;
+}
+
+// ---------------------------------------------------------------------------
+// Pooled storage of rows and data objects
+// ---------------------------------------------------------------------------
+#if KX_INSP_POOLED_ROWS
+namespace {
+// The one pool of the unit. Constant-initialised and never destroyed, so
+// rows freed while the program ends still find it.
+constinit TKxInspRowPool RowPoolShared;
+}  // namespace
+#endif
+
+void* InspectorPoolAllocate(size_t Size) {
+#if KX_INSP_POOLED_ROWS
+  return RowPoolShared.Allocate(Size);
+#else
+  return ::operator new(Size);
+#endif
+}
+
+void InspectorPoolRelease(void* P, size_t Size) noexcept {
+#if KX_INSP_POOLED_ROWS
+  RowPoolShared.Release(P, Size);
+#else
+  ::operator delete(P, Size);
+#endif
+}
+
+void* TKxInspRowPool::Allocate(size_t Size) {
+  if (Size == 0) Size = 1;
+  if (Size > MaxSlot) return ::operator new(Size);
+  TSizeClass& C = FClasses[(Size - 1) / Grain];
+  if (!C.Free) Carve(C, ((Size - 1) / Grain + 1) * Grain);
+  TSlot* S = C.Free;
+  KX_INSP_UNPOISON(S, sizeof(TSlot));
+  C.Free = S->Next;
+  ++C.Live;
+  if (Size > sizeof(TSlot)) KX_INSP_UNPOISON(S, Size);
+  return S;
+}
+
+void TKxInspRowPool::Release(void* P, size_t Size) noexcept {
+  if (!P) return;
+  if (Size == 0) Size = 1;
+  if (Size > MaxSlot) {
+    ::operator delete(P, Size);
+    return;
+  }
+  const size_t SlotSize = ((Size - 1) / Grain + 1) * Grain;
+  TSizeClass& C = FClasses[(Size - 1) / Grain];
+  auto* S = static_cast<TSlot*>(P);
+  S->Next = C.Free;
+  C.Free = S;
+  KX_INSP_POISON(S, SlotSize);
+  if (--C.Live == 0 && C.Blocks && C.Blocks->Next) ReleaseBlocks(C, SlotSize);
+}
+
+void TKxInspRowPool::Carve(TSizeClass& C, size_t SlotSize) {
+  const size_t Slots = C.NextSlots;
+  auto* B = static_cast<TBlock*>(::operator new(HeaderSize + Slots * SlotSize));
+  B->Next = C.Blocks;
+  B->Slots = Slots;
+  C.Blocks = B;
+  ThreadSlots(C, B, SlotSize);
+  C.NextSlots = std::min(2 * Slots, MaxBlockSlots(SlotSize));
+}
+
+// Every slot of the block onto the free list, first slot first out.
+void TKxInspRowPool::ThreadSlots(TSizeClass& C, TBlock* B, size_t SlotSize) {
+  char* First = reinterpret_cast<char*>(B) + HeaderSize;
+  for (size_t I = B->Slots; I-- > 0;) {
+    auto* S = reinterpret_cast<TSlot*>(First + I * SlotSize);
+    KX_INSP_UNPOISON(S, sizeof(TSlot));
+    S->Next = C.Free;
+    C.Free = S;
+    KX_INSP_POISON(S, SlotSize);
+  }
+}
+
+size_t TKxInspRowPool::MaxBlockSlots(size_t SlotSize) {
+  return std::max<size_t>(FirstBlockSlots, MaxBlockBytes / SlotSize);
+}
+
+// The last slot of a size went: its blocks go, all but the first (and
+// smallest) one, which stays for the next rows.
+void TKxInspRowPool::ReleaseBlocks(TSizeClass& C, size_t SlotSize) noexcept {
+  TBlock* Keep = C.Blocks;
+  while (Keep->Next) Keep = Keep->Next;
+  for (TBlock* B = C.Blocks; B != Keep;) {
+    TBlock* Next = B->Next;
+    KX_INSP_UNPOISON(B, HeaderSize + B->Slots * SlotSize);
+    ::operator delete(B);
+    B = Next;
+  }
+  C.Blocks = Keep;
+  C.Free = nullptr;
+  ThreadSlots(C, Keep, SlotSize);
+  C.NextSlots = std::min(2 * Keep->Slots, MaxBlockSlots(SlotSize));
+}
+
+void TKxInspRowPool::Purge() noexcept {
+  for (size_t K = 0; K < ClassCount; ++K) {
+    TSizeClass& C = FClasses[K];
+    if (C.Live != 0) continue;
+    for (TBlock* B = C.Blocks; B;) {
+      TBlock* Next = B->Next;
+      KX_INSP_UNPOISON(B, HeaderSize + B->Slots * (K + 1) * Grain);
+      ::operator delete(B);
+      B = Next;
+    }
+    C = TSizeClass();
+  }
+}
+
+size_t TKxInspRowPool::LiveSlots(size_t Size) const {
+  return Size == 0 || Size > MaxSlot ? 0 : FClasses[(Size - 1) / Grain].Live;
+}
+
+size_t TKxInspRowPool::BlockCount(size_t Size) const {
+  if (Size == 0 || Size > MaxSlot) return 0;
+  size_t N = 0;
+  for (const TBlock* B = FClasses[(Size - 1) / Grain].Blocks; B; B = B->Next) ++N;
+  return N;
 }
 
 // ---------------------------------------------------------------------------

@@ -366,8 +366,11 @@ TEST(ForthWordsTest, WordsLeaveTheirResults) {
     Variant R;
     ASSERT_NO_THROW(R = ForthRunOf(C.Script));
     EXPECT_EQ(VarType(R), C.Type);
-    if (VarType(R) == varDouble) EXPECT_NEAR(R.AsDouble(), C.Result.AsDouble(), 1e-12);
-    else EXPECT_TRUE(VarSameValue(R, C.Result)) << VarToStr(R);
+    if (VarType(R) == varDouble) {
+      EXPECT_NEAR(R.AsDouble(), C.Result.AsDouble(), 1e-12);
+    } else {
+      EXPECT_TRUE(VarSameValue(R, C.Result)) << VarToStr(R);
+    }
   }
   EXPECT_NEAR(ForthRunOf("1 0 arctan2").AsDouble(), 1.5707963, 1e-6);
   EXPECT_NEAR(ForthRunOf("0 -1 arctan2").AsDouble(), 3.1415926, 1e-6);

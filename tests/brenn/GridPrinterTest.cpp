@@ -299,10 +299,11 @@ TEST_F(GridPrinterTest, RowHeightsWrapNumbersAndHiddenRows) {
   const Integer Def = Grid->GetDefaultRowHeight();
   for (Integer R = 1; R <= 8; ++R) {
     SCOPED_TRACE(R);
-    if (R == 5)
+    if (R == 5) {
       EXPECT_GT(P->RowHeights()[5], 2 * Def);
-    else
+    } else {
       EXPECT_EQ(P->RowHeights()[size_t(R)], Def);
+    }
   }
   GP->SetWordWrap(false);
   P->UpdateRowHeights();

@@ -46,10 +46,11 @@ TEST(ReviewXmlWriterTest, NamesAreWrittenOnlyWhenTheReaderTakesThemBack) {
       TKxXMLTree Back;
       ASSERT_NO_THROW(Back.SetText(Text)) << Text;
       ASSERT_EQ(Back.Nodes.Count(), 1);
-      if (Attribute)
+      if (Attribute) {
         EXPECT_EQ(Back.Node(0)->Attribute(0)->Name, Name);
-      else
+      } else {
         EXPECT_EQ(Back.Node(0)->Name, Name);
+      }
     }
   }
 }

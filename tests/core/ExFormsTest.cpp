@@ -78,10 +78,11 @@ TEST_F(ExFormsTest, TabArrowsAndAltShowTheCuesOtherKeysDoNot) {
     SCOPED_TRACE(Key);
     UIStates.clear();
     F->Perform(CM_DIALOGKEY, Key);
-    if (Expected < 0)
+    if (Expected < 0) {
       EXPECT_TRUE(UIStates.empty());
-    else
+    } else {
       EXPECT_EQ(UIStates, std::vector<WPARAM>{WPARAM(Expected)});
+    }
   }
   delete F;
 }

@@ -163,10 +163,11 @@ TEST_F(CrvStaticText, LastLineJustifiedByItsLength) {
     Paint();
     EXPECT_EQ(T->Height(), 2 * LH);
     const Integer Right = RightInk(T, LH, 2 * LH);
-    if (C.Justified)
+    if (C.Justified) {
       EXPECT_GE(Right, 195);
-    else
+    } else {
       EXPECT_LT(Right, 185);
+    }
   }
 }
 

@@ -123,8 +123,11 @@ TEST_F(DBEditLookTest, FlatEditsDrawOneBorderLineWhereSunkenOnesDrawTwo) {
     // colour only when flat.
     Integer Mid = E->ClientHeight() / 2;
     EXPECT_LT(Luma(PixelOf(Img.get(), E, 0, Mid)), 200);
-    if (Flat) EXPECT_GT(Luma(PixelOf(Img.get(), E, 1, Mid)), 200);
-    else EXPECT_LT(Luma(PixelOf(Img.get(), E, 1, Mid)), 100);
+    if (Flat) {
+      EXPECT_GT(Luma(PixelOf(Img.get(), E, 1, Mid)), 200);
+    } else {
+      EXPECT_LT(Luma(PixelOf(Img.get(), E, 1, Mid)), 100);
+    }
   }
   // Written back as read: Flat only where it is the edit's own.
   TMemoryStream Bin, Text;

@@ -431,10 +431,11 @@ TEST(DBUtilsRecords, ConfirmationsAskAndActOnTheAnswer) {
     T->Edit();
     T->FieldByName("Name")->SetValue("new");
     QueueMessageAnswer(C.Answer);
-    if (C.Answer == mrCancel)
+    if (C.Answer == mrCancel) {
       EXPECT_THROW(ConfirmDataSetCancel(T.get()), EAbort);
-    else
+    } else {
       ConfirmDataSetCancel(T.get());
+    }
     EXPECT_EQ(T->State(), C.After);
     EXPECT_EQ(Name(T.get()), C.Stored);
     if (T->State() == dsEdit) T->Cancel();

@@ -556,8 +556,11 @@ TEST(MemoryData, LocateMatchesKeysOfEveryKind) {
     SCOPED_TRACE(String(C.Fields) + " " + (VarIsArray(C.Key) ? String("array") : VarToStr(C.Key)));
     T->First();
     EXPECT_EQ(T->Locate(C.Fields, C.Key, C.Options), C.Id != 0);
-    if (C.Id) EXPECT_EQ(T->FieldByName("ID")->AsInteger(), C.Id);
-    else EXPECT_EQ(T->FieldByName("ID")->AsInteger(), 1);  // stays where it was
+    if (C.Id) {
+      EXPECT_EQ(T->FieldByName("ID")->AsInteger(), C.Id);
+    } else {
+      EXPECT_EQ(T->FieldByName("ID")->AsInteger(), 1);  // stays where it was
+    }
   }
   // A filtered table finds only the records the filter lets through.
   T->SetOnFilterRecord([](TDataSet* D, bool& Accept) { Accept = D->FieldByName("ID")->AsInteger() != 2; });

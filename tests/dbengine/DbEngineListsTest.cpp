@@ -116,8 +116,11 @@ TEST_F(DbEngineLists, SessionCataloguesAndTheirSessionLink) {
     L.SetSessionName("ListsSession");
     L.SetItemType(C.Type);
     L.Open();
-    if (C.Expected) EXPECT_EQ(ListsColumn(&L, C.Field), C.Expected);
-    else EXPECT_GT(L.RecordCount(), 0);
+    if (C.Expected) {
+      EXPECT_EQ(ListsColumn(&L, C.Field), C.Expected);
+    } else {
+      EXPECT_GT(L.RecordCount(), 0);
+    }
   }
   // Closing the session frees its temporary databases: the list closes.
   TKxDatabaseList D(nullptr);

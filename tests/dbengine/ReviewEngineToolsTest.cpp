@@ -182,14 +182,19 @@ TEST_F(ReviewEngineTools, TheInMemoryTableKeepsEveryFieldTypeItTakes) {
     N = 0;
     for (const TCase& C : Cases) {
       TField* Fld = M->FieldByName("F" + IntToStr(++N));
-      if (C.Type == ftDate) EXPECT_EQ(Fld->GetAsDateTime(), EncodeDate(2024, 2, 29)) << N;
-      else if (C.Type == ftTime) EXPECT_EQ(Fld->GetAsDateTime(), EncodeTime(13, 45, 10, 0)) << N;
-      else if (C.Type == ftDateTime || C.Type == ftTimeStamp)
+      if (C.Type == ftDate) {
+        EXPECT_EQ(Fld->GetAsDateTime(), EncodeDate(2024, 2, 29)) << N;
+      } else if (C.Type == ftTime) {
+        EXPECT_EQ(Fld->GetAsDateTime(), EncodeTime(13, 45, 10, 0)) << N;
+      } else if (C.Type == ftDateTime || C.Type == ftTimeStamp) {
         EXPECT_EQ(Fld->GetAsDateTime(), EncodeDate(2024, 2, 29) + EncodeTime(13, 45, 10, 0)) << N;
-      else if (C.Type == ftBoolean) EXPECT_TRUE(Fld->GetAsBoolean()) << N;
-      else if (C.Type == ftFloat || C.Type == ftCurrency || C.Type == ftBCD || C.Type == ftFMTBcd)
+      } else if (C.Type == ftBoolean) {
+        EXPECT_TRUE(Fld->GetAsBoolean()) << N;
+      } else if (C.Type == ftFloat || C.Type == ftCurrency || C.Type == ftBCD || C.Type == ftFMTBcd) {
         EXPECT_DOUBLE_EQ(Fld->GetAsFloat(), StrToFloat(C.Value)) << N;
-      else EXPECT_EQ(TrimRight(Fld->GetAsString()), C.Value) << N << " " << Integer(C.Type);
+      } else {
+        EXPECT_EQ(TrimRight(Fld->GetAsString()), C.Value) << N << " " << Integer(C.Type);
+      }
     }
   }
 }

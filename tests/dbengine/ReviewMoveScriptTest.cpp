@@ -155,9 +155,13 @@ TEST_F(ReviewScriptTest, ErrorsAtEveryPlaceOfTheScript) {
       }
       EXPECT_FALSE(Db->InTransaction());
       String Kept = Value("SELECT ifnull(group_concat(a), '') FROM (SELECT a FROM t ORDER BY a)");
-      if (Mode == ctAll) EXPECT_EQ(Kept, C.KeptAll);
-      else if (Mode == ctNone && CommitWork) EXPECT_EQ(Kept, "1");  // the commit itself fails first
-      else EXPECT_EQ(Kept, C.KeptNone);
+      if (Mode == ctAll) {
+        EXPECT_EQ(Kept, C.KeptAll);
+      } else if (Mode == ctNone && CommitWork) {
+        EXPECT_EQ(Kept, "1");  // the commit itself fails first
+      } else {
+        EXPECT_EQ(Kept, C.KeptNone);
+      }
     }
   }
 }

@@ -39,8 +39,11 @@ TEST_F(DockHosts, AnEdgeDropJoinsTheFormsSideBySideInAHostAtTheTargetsPlace) {
     EXPECT_EQ(Host->Width(), Was.Width());
     EXPECT_EQ(Host->GetLRDockWidth(), B->GetLRDockWidth());
     EXPECT_EQ(Host->GetFormStyle(), fsStayOnTop) << "a stay-on-top form keeps its host on top";
-    if (Case.Across) EXPECT_EQ(B->Left() < A->Left(), Case.BeforeA);
-    else EXPECT_EQ(B->Top() < A->Top(), Case.BeforeA);
+    if (Case.Across) {
+      EXPECT_EQ(B->Left() < A->Left(), Case.BeforeA);
+    } else {
+      EXPECT_EQ(B->Top() < A->Top(), Case.BeforeA);
+    }
     EXPECT_EQ(Host->GetText(), "A B ");
     EXPECT_FALSE(A->GetDockSite()) << "forms inside a host are no drop targets";
     for (TForm* F : Tools) delete F;

@@ -141,8 +141,11 @@ TEST_F(DockLayoutStructure, AHostWhosePanelIsFreedIsSafeToSave) {
     else delete ConjoinHostOf(A)->Panel;
     Pump();
     EXPECT_EQ(Host->GetDockableControl(), nullptr);
-    if (Tabs) EXPECT_EQ(static_cast<TKxDockTabHostForm*>(Host)->PageControl, nullptr);
-    else EXPECT_EQ(static_cast<TKxDockConjoinHostForm*>(Host)->Panel, nullptr);
+    if (Tabs) {
+      EXPECT_EQ(static_cast<TKxDockTabHostForm*>(Host)->PageControl, nullptr);
+    } else {
+      EXPECT_EQ(static_cast<TKxDockConjoinHostForm*>(Host)->Panel, nullptr);
+    }
     EXPECT_EQ(A->HostDockSite(), nullptr);
     EXPECT_EQ(B->HostDockSite(), nullptr);
     EXPECT_NO_THROW(SaveDockTreeToFile(File));

@@ -203,9 +203,13 @@ TEST_F(DockUserPaths, ACaptionButtonLetGoOutsideTheSiteStaysUp) {
     ASSERT_NE(Z, nullptr);
     auto* VC = dynamic_cast<TKxDockExpandState*>(Z);
     auto* VS = dynamic_cast<TKxDockVSNETZone*>(Z);
-    if (C.Button == 0) ASSERT_TRUE(Z->CloseBtnDown);
-    else if (VC) ASSERT_TRUE(VC->ExpandBtnDown);
-    else ASSERT_TRUE(VS && VS->AutoHideBtnDown);
+    if (C.Button == 0) {
+      ASSERT_TRUE(Z->CloseBtnDown);
+    } else if (VC) {
+      ASSERT_TRUE(VC->ExpandBtnDown);
+    } else {
+      ASSERT_TRUE(VS && VS->AutoHideBtnDown);
+    }
     // Off the panel, over the main form's client area, and let go there.
     const TPoint Away = Main->ClientToScreen(TPoint(Main->ClientWidth() - 60, Main->ClientHeight() / 2));
     SimulateMouseMove(Away);

@@ -57,8 +57,11 @@ TEST(DockSupport, OrientationAndSizes) {
   for (const auto& C : Cases) {
     P->SetAlign(C.Align);
     EXPECT_EQ(KxDockGetControlOrient(P), C.Orient) << int(C.Align);
-    if (C.Orient == doNoOrient) EXPECT_THROW(KxDockGetControlSize(P), EKxDockError);
-    else EXPECT_EQ(KxDockGetControlSize(P), C.Orient == doHorizontal ? P->Height() : P->Width());
+    if (C.Orient == doNoOrient) {
+      EXPECT_THROW(KxDockGetControlSize(P), EKxDockError);
+    } else {
+      EXPECT_EQ(KxDockGetControlSize(P), C.Orient == doHorizontal ? P->Height() : P->Width());
+    }
   }
   EXPECT_THROW(KxDockGetControlOrient(nullptr), EAssertionFailed);
   EXPECT_EQ(KxDockExchangeOrient(doHorizontal), doVertical);

@@ -59,10 +59,11 @@ TEST(ReviewEDILength, IdsLongerThanTheirFieldsAreRefusedNotCut) {
         C.Element, "AN", 3);
     bool Fits = String(C.What) == "all fit";
     for (int Run = 0; Run < 2; ++Run) {
-      if (Fits)
+      if (Fits) {
         P.BuildProfile(&Spec);
-      else
+      } else {
         EXPECT_THROW(P.BuildProfile(&Spec), EKxEDIError);
+      }
     }
     EXPECT_EQ(E->RecordCount(), Fits ? 1 : 0);
     EXPECT_EQ(S->RecordCount(), Fits ? 1 : 0);

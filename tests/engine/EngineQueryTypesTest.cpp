@@ -46,7 +46,7 @@ TEST_F(QueryTypesTest, ValuesThatDoNotKeepToTheDeclaredTypeDecideTheField) {
     auto Q = OpenQuery("SELECT V FROM " + Table + " ORDER BY rowid");
     TField* F = Q->FieldByName("V");
     EXPECT_EQ(F->DataType(), C.Type);
-    if (C.Size) EXPECT_EQ(F->Size(), C.Size);
+    if (C.Size) { EXPECT_EQ(F->Size(), C.Size); }
     EXPECT_EQ(Column(Q.get(), "V"), C.Texts);
   }
 }

@@ -202,7 +202,7 @@ TEST_F(ReviewQueryOnePassTest, AFilterMeetsTheFieldsOfTheOpenThatFinished) {
     Q.SetFilter("V = 'abc'");
     Q.SetFiltered(true);
     EXPECT_NO_THROW(Q.Open());
-    if (Q.Active()) EXPECT_EQ(Column(&Q, "V"), "abc");
+    if (Q.Active()) { EXPECT_EQ(Column(&Q, "V"), "abc"); }
   }
   // Where the values keep to the number, the filter is still refused.
   Db->Execute("CREATE TABLE counts (V INTEGER)");

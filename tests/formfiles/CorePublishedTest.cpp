@@ -50,10 +50,14 @@ void CheckTable(const std::vector<Row>& Table) {
         continue;
       }
       if (Default == Never) {
-        if (Fresh) EXPECT_FALSE(IsStoredProp(Fresh.get(), P)) << R.Class << "." << Name << " is stored";
+        if (Fresh) {
+          EXPECT_FALSE(IsStoredProp(Fresh.get(), P)) << R.Class << "." << Name << " is stored";
+        }
       } else if (Default != Any) {
         EXPECT_EQ(P->Default, Default) << R.Class << "." << Name << " declares another default";
-        if (Fresh) EXPECT_EQ(GetOrdProp(Fresh.get(), P), Default) << R.Class << "." << Name << " starts elsewhere";
+        if (Fresh) {
+          EXPECT_EQ(GetOrdProp(Fresh.get(), P), Default) << R.Class << "." << Name << " starts elsewhere";
+        }
       }
     }
   }

@@ -195,10 +195,11 @@ TEST_F(MapperTest, DamagedShortOrForeignFilesAreRefusedBeforeAnythingChanges) {
   for (const auto& C : Cases) {
     TStringStream S("PFX" + C.Bytes);
     S.SetPosition(3);
-    if (C.ReadError)
+    if (C.ReadError) {
       EXPECT_THROW(D->Mapper()->LoadFromStream(&S), EReadError) << C.What;
-    else
+    } else {
       EXPECT_THROW(D->Mapper()->LoadFromStream(&S), EQuillSegmentedLEDException) << C.What;
+    }
     EXPECT_EQ(S.Position(), 3) << C.What;
     EXPECT_EQ(SaveMapping(D), Before) << C.What;
   }

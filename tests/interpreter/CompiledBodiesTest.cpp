@@ -577,8 +577,11 @@ TEST_F(CompiledBodies, ErrorsComeAtTheSamePoint) {
   for (auto& C : Cases) {
     String Got = ExpectSame(C[0], C[1]);
     bool Failed = Got.rfind("error", 0) == 0 || Got.find(':') < Got.find(" stream@");
-    if (String(C[0]).find("never runs") != String::npos) EXPECT_FALSE(Failed) << C[0] << ": " << Got;
-    else EXPECT_TRUE(Failed) << C[0] << ": " << Got;
+    if (String(C[0]).find("never runs") != String::npos) {
+      EXPECT_FALSE(Failed) << C[0] << ": " << Got;
+    } else {
+      EXPECT_TRUE(Failed) << C[0] << ": " << Got;
+    }
   }
 }
 

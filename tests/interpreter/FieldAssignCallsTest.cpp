@@ -140,9 +140,9 @@ TEST(FieldAssignCalls, CompiledAgreesWithReadingTheTokens) {
        "function main: Integer;\nbegin\n  Items[1].W := 4;\n  Log := 0;\n  try\n"
        "    Items[1].W := Note(2) + Boom(0);\n  except\n    Result := Items[1].W * 10 + Log;\n  end;\nend;",
        "= 42", true},
-      {"a string for an Integer field after the call ran",
+      {"a string for an Integer field, refused after the call ran",
        "function main: Integer;\nbegin\n  Log := 0;\n  Items[1].W := Text(Note(3));\n  Result := Log;\nend;",
-       "= 3", true},
+       "EVariantTypeCastError: Could not convert variant of type (String) into type (Integer)", false},
       {"a field the record lacks, after the call ran",
        "function main: Integer;\nbegin\n  Log := 0;\n  Items[1].Z := Note(3);\n  Result := Log;\nend;",
        "error", false},

@@ -226,8 +226,11 @@ TEST_F(KeptExpressions, ErrorsAreRaisedAtTheSamePoint) {
       }
       // Everything else the error carries repeats too.
       String Now = KeptOutcome(P);
-      if (Run == 1) First = Now;
-      else EXPECT_EQ(Now, First) << Source << ", run " << Run;
+      if (Run == 1) {
+        First = Now;
+      } else {
+        EXPECT_EQ(Now, First) << Source << ", run " << Run;
+      }
     }
   }
 }

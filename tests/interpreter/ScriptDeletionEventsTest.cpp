@@ -72,10 +72,11 @@ TEST(ScriptDeletionEvents, HandlersCannotDestroyWhatIsBeingDeletedNorRaiseOutOfI
     P.Compile();
     P.CallFunction("Take", nullptr, {O2V(&Tree), O2V(&List)});
     EXPECT_EQ(P.CallFunction(C.Fn, nullptr, {Variant(String(C.Handler))}).AsInteger(), C.Left);
-    if (*C.Report)
+    if (*C.Report) {
       EXPECT_NE(Reported.find(C.Report), String::npos) << Reported;
-    else
+    } else {
       EXPECT_EQ(Reported, "");
+    }
     Application->OnException = nullptr;
     Tree.OnDeletion = nullptr;
     List.OnDeletion = nullptr;

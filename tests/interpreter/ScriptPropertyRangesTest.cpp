@@ -28,10 +28,11 @@ template <size_t N>
 void ExpectAssignments(TUnitsScript& P, const TAssignCase (&Cases)[N]) {
   for (const TAssignCase& C : Cases) {
     String Got = OutcomeOf(P, String("begin ") + C.Statement + "; Result := 'stored'; end");
-    if (C.Refusal)
+    if (C.Refusal) {
       EXPECT_NE(Got.find(C.Refusal), String::npos) << C.Statement << " gave " << Got.c_str();
-    else
+    } else {
       EXPECT_EQ(Got, "stored") << C.Statement;
+    }
     EXPECT_EQ(C.Read(), C.After) << C.Statement;
   }
 }

@@ -533,12 +533,12 @@ TEST_F(UnitVariablesCompiled, RecordFieldsAgree) {
           a[2] := r; a[2].x := a[2].x + 40; a[2].s := a[2].s + 'b'; a[2].d := a[2].d * 2;
           v := a[2]; a[2].x := 7;
           g.x := r.x + q.x; g.s := 'x' + r.s;
-          r.x := 'text'; r.d := True;
-          Result := IntToStr(r.x = 'text') + ' ' + IntToStr(q.x) + ' ' + IntToStr(a[2].x) + a[2].s +
+          r.x := '5'; r.d := True;
+          Result := IntToStr(r.x = 5) + ' ' + IntToStr(q.x) + ' ' + IntToStr(a[2].x) + a[2].s +
             FloatToStr(a[2].d) + ' ' + IntToStr(v.x) + ' ' + IntToStr(g.x) + g.s + ' ' + VarToStr(r.d);
         end;
         end.)",
-       "-1 2 7ab3 41 3xa True"},
+       "-1 2 7ab3 41 3xa -1"},
       {"typed fields of a host record", R"(
         unit A;
         function main: string;

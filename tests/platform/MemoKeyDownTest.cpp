@@ -59,8 +59,11 @@ TEST_F(MemoKeyDownTest, HandlerSeesEachMovingKeyOnceAndMayTakeIt) {
         SimulateKeyPress(K.VK, false, K.Ctrl);
         Pump();
         EXPECT_EQ(Seen, 1);
-        if (Take) EXPECT_EQ(M->GetSelStart(), MkdCaret) << "a taken key moves nothing";
-        else EXPECT_NE(M->GetSelStart(), MkdCaret) << "the key moves the caret";
+        if (Take) {
+          EXPECT_EQ(M->GetSelStart(), MkdCaret) << "a taken key moves nothing";
+        } else {
+          EXPECT_NE(M->GetSelStart(), MkdCaret) << "the key moves the caret";
+        }
         EXPECT_EQ(M->GetSelLength(), 0);
       }
     }

@@ -93,16 +93,22 @@ TEST_F(MemoScrollBarsTest, EachStyleShowsItsBarsAndAHorizontalOneKeepsLinesWhole
     SimulateClick(At(M, A.Left + 1, A.Top + 4 * LineH + LineH / 2));
     Pump();
     ResetInputState();
-    if (C.Wraps) EXPECT_LT(M->GetSelStart(), Starts[4]);
-    else EXPECT_EQ(M->GetSelStart(), Starts[4]);
+    if (C.Wraps) {
+      EXPECT_LT(M->GetSelStart(), Starts[4]);
+    } else {
+      EXPECT_EQ(M->GetSelStart(), Starts[4]);
+    }
     if (C.Vert) {
       TScrollInfo SI;
       SI.fMask = SIF_ALL;
       ASSERT_TRUE(GetScrollInfo(M->Handle(), SB_VERT, SI));
       EXPECT_EQ(SI.nMin, 0);
       // One position a row: the wrapped long line takes more than one.
-      if (C.Wraps) EXPECT_GT(SI.nMax, MsbLines - 1);
-      else EXPECT_EQ(SI.nMax, MsbLines - 1);
+      if (C.Wraps) {
+        EXPECT_GT(SI.nMax, MsbLines - 1);
+      } else {
+        EXPECT_EQ(SI.nMax, MsbLines - 1);
+      }
       EXPECT_EQ(Integer(SI.nPage), Shown());
     }
   }

@@ -94,7 +94,7 @@ TEST_F(PreviewFixture, FiftyPagesInEveryScaleModeScroll) {
     Preview->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
     EXPECT_EQ(After, 1);
     EXPECT_GT(Preview->ScrollPosY(), 0);
-    if (Preview->IsPageMode()) EXPECT_EQ(Preview->GetTopRow(), 1);
+    if (Preview->IsPageMode()) { EXPECT_EQ(Preview->GetTopRow(), 1); }
     // The wheel goes back up.
     Preview->SetFocus();
     SimulateMouseWheel(At(Preview, 50, 50), 1);

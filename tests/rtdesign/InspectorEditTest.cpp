@@ -296,10 +296,11 @@ TEST_F(InspectorEdit, AValueChangeHandlerMayRebuildTheRowsUnderTheEdit) {
     C.Finish();
     Pump();
     EXPECT_EQ(Rebuilds, Before + 1);
-    if (C.Typed)
+    if (C.Typed) {
       EXPECT_EQ(Button->GetHint(), C.Typed);
-    else
+    } else {
       EXPECT_NE(Button->GetEnabled(), Enabled);
+    }
     // Keys still queued for the editor that went reach nothing.
     Type("z");
     Key(VK_RETURN);

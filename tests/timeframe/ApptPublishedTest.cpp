@@ -24,7 +24,7 @@ void ExpectProps(TObject* O, std::initializer_list<PropCase> Cases) {
     EXPECT_EQ(P->Kind(), C.Kind);
     EXPECT_EQ(P->IsWritable(), C.Writable);
     EXPECT_EQ(P->Default, C.Default);
-    if (C.Default != NoDefault) EXPECT_EQ(GetOrdProp(O, P), C.Default);  // a fresh object holds it
+    if (C.Default != NoDefault) { EXPECT_EQ(GetOrdProp(O, P), C.Default); }  // a fresh object holds it
   }
 }
 

@@ -160,10 +160,11 @@ TEST_F(DaysDragFreeTest, AHandlerFreeingTheViewOrTheAppointmentMidDragStopsTheDr
     SimulateMouseMove(Mid);
     Pump();
     ASSERT_TRUE(Form);
-    if (C.Work == dfSelectScroll)
+    if (C.Work == dfSelectScroll) {
       ASSERT_TRUE(V->AutoScrolling());
-    else
+    } else {
       ASSERT_NE(V->State(), agsNormal);
+    }
     Armed = !Scrolls && !C.AtRelease;
     if (Scrolls) {
       Last = To = BelowData();

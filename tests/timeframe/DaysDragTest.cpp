@@ -74,7 +74,7 @@ TEST_F(DaysDragTest, TheBottomHandleSizesTheEndInItsOwnSchedule) {
     EXPECT_EQ(V->State(), agsNormal);
     EXPECT_TRUE(Near(Find(ID)->EndDateTime(), DayA + C.Want)) << ID << " " << Find(ID)->EndDateTime();
     EXPECT_TRUE(Near(Find(ID)->StartDateTime(), DayA + Hm(9, 20))) << ID;
-    if (!Near(C.Want, Hm(10, 5))) EXPECT_TRUE(Near(StoredEnd(ID), DayA + C.Want)) << ID;
+    if (!Near(C.Want, Hm(10, 5))) { EXPECT_TRUE(Near(StoredEnd(ID), DayA + C.Want)) << ID; }
   }
   Application->OnException = nullptr;
   EXPECT_TRUE(Raised.empty()) << Raised.front();

@@ -155,7 +155,7 @@ TEST_F(DaysEditAndEndsTest, AnEditWritesOnlyWhatTheUserChangedAndKeepsLineBreaks
     EXPECT_TRUE(AnsiSameText(Store.Field(ID, "Descr"), C.Want)) << Store.Field(ID, "Descr");
     // Only a change is posted: the new text, or the move.
     EXPECT_EQ(PostsOf(ID), C.Type || C.Move ? 1 : 0);
-    if (C.Move) EXPECT_NEAR(Find(ID)->StartDateTime(), DayA + Hm(12), 1.0 / 86400);
+    if (C.Move) { EXPECT_NEAR(Find(ID)->StartDateTime(), DayA + Hm(12), 1.0 / 86400); }
   }
   EXPECT_TRUE(Shown.empty());
 }

@@ -324,8 +324,8 @@ TEST_F(DaysFeedbackTest, AnEditorTooSmallAsksTheApplication) {
     V->EditAppt(0, Find("a"));
     EXPECT_EQ(Raised, C.Raised);
     EXPECT_EQ(V->Editor()->GetVisible(), C.Shown);
-    if (C.Shown) EXPECT_EQ(V->Editor()->GetBorderStyle() == bsSingle, C.Border);
-    if (C.Border) EXPECT_EQ(V->Editor()->Width(), 150);
+    if (C.Shown) { EXPECT_EQ(V->Editor()->GetBorderStyle() == bsSingle, C.Border); }
+    if (C.Border) { EXPECT_EQ(V->Editor()->Width(), 150); }
     V->FinishEditAppt();
   }
 }

@@ -323,10 +323,11 @@ void ExpectDefaults(TObject* O, const String& Path, int Depth) {
       continue;
     }
     if (P->Name == "TabOrder" || !P->IsReadable()) continue;  // the parent's count
-    if (P->Default != NoDefault)
+    if (P->Default != NoDefault) {
       EXPECT_TRUE(IsDefaultPropValue(O, P)) << Name;
-    else if (P->StoredFn)
+    } else if (P->StoredFn) {
       EXPECT_FALSE(IsStoredProp(O, P)) << Name;
+    }
   }
 }
 

@@ -142,7 +142,7 @@ TEST_F(DaysGeometryTest, PtToCellMapsHeadersCellsAndOverhangs) {
     EXPECT_EQ(P.CellX, C.CellX);
     EXPECT_EQ(P.CellY, C.CellY);
     EXPECT_EQ(P.InDataCell, C.Col >= 0 && C.Row >= 0);
-    if (C.Col >= 0) EXPECT_EQ(P.Schedule, V->GetCols()->Items(C.Col)->Schedule());
+    if (C.Col >= 0) { EXPECT_EQ(P.Schedule, V->GetCols()->Items(C.Col)->Schedule()); }
     if (C.Col >= 0 && C.Row >= 0) {
       TRect R = V->CellRect(C.Col, C.Row);
       EXPECT_EQ(R.Left, C.X - C.CellX);

@@ -89,11 +89,11 @@ TEST_F(PrinterFixture, AWeekPrintsToPdfWithItsTextsAndColours) {
   for (int P = 0; P < 4; ++P) {
     const std::string Text = PageText(Pdf, P + 1);
     for (const auto& E : Expected[P])
-      if (!E.empty()) EXPECT_NE(Text.find(E), std::string::npos) << "page " << P + 1 << ": " << Text;
+      if (!E.empty()) { EXPECT_NE(Text.find(E), std::string::npos) << "page " << P + 1 << ": " << Text; }
     EXPECT_NE(Text.find("Room - " + FormatDateTime("yyyy-mm-dd", Monday + 2 * P)), std::string::npos) << Text;
     // No appointment of another page leaks onto this one.
     for (int Other = 0; Other < 4; ++Other)
-      if (Other != P) EXPECT_EQ(Text.find(Expected[Other][0]), std::string::npos) << P + 1;
+      if (Other != P) { EXPECT_EQ(Text.find(Expected[Other][0]), std::string::npos) << P + 1; }
   }
   EXPECT_NE(PageText(Pdf, 1).find("9:00"), std::string::npos);  // row headers on the first band
   EXPECT_EQ(PageText(Pdf, 2).find("9:00"), std::string::npos);  // and only there

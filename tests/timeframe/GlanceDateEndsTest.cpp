@@ -72,7 +72,7 @@ TEST_F(GlanceDateEndsTest, MonthsAndWeeksRefuseGridsPastTheEndsOfTheCalendar) {
     } else {
       EXPECT_THROW(C.Go(), EKxTFGlanceError);
       EXPECT_EQ(C.View->GetOriginDate(), Origin);
-      if (C.View == Months) EXPECT_EQ(Months->GetDisplayDate(), C.From);
+      if (C.View == Months) { EXPECT_EQ(Months->GetDisplayDate(), C.From); }
     }
     // Whatever it shows now, every cell is a day of the calendar.
     for (Integer I = 0; I < C.View->GetCells()->Count(); ++I) {

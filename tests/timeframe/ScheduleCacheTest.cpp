@@ -226,7 +226,7 @@ TEST(PublishedTest, ManagerPublishesItsEventsAndFreshObjectsHoldTheirDefaults) {
   for (TPersistent* Obj : std::initializer_list<TPersistent*>{&M, M.Cache(), M.StateImageMap()})
     for (PPropInfo P : GetPropList(Obj->ClassType())) {
       Names.insert(P->Name);
-      if (P->Default != NoDefault) EXPECT_EQ(GetOrdProp(Obj, P), P->Default) << P->Name;
+      if (P->Default != NoDefault) { EXPECT_EQ(GetOrdProp(Obj, P), P->Default) << P->Name; }
     }
   for (const char* N : {"OnNeedAppts", "OnPostApptQuery", "OnLoadBatch", "OnBatchesProcessed",
                         "SchedLoadMode", "Cache", "StateImageMap", "TimedDelay", "Modified"})

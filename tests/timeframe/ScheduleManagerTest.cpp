@@ -218,7 +218,7 @@ TEST_F(ScheduleManagerTest, AnEndAtMidnightClosesTheDayBeforeAndTakesNoTimeOfThe
     SCOPED_TRACE(C.ET);
     A->SetStartEnd(C.SD, C.ST, C.ED, C.ET);
     EXPECT_EQ(A->EndDate(), C.EndDate);
-    if (C.ET < Hm(0, 0, 1)) EXPECT_NEAR(A->EndTime(), Hm(23, 59, 59), 1e-9);
+    if (C.ET < Hm(0, 0, 1)) { EXPECT_NEAR(A->EndTime(), Hm(23, 59, 59), 1e-9); }
     for (int D = 0; D < 3; ++D) EXPECT_EQ(Days[D]->ApptCount(), D <= C.LastDay ? 1 : 0) << D;
   }
   A->SetStartEnd(Day10, Hm(22, 0), Day10 + 1, 0);

@@ -38,8 +38,9 @@ TEST_F(WeeksSplitRuleEnds, ARefusedSplitRuleAtTheFirstWeekChangesNothing) {
   for (Integer I = 0; I < W->GetCells()->Count(); ++I) {
     TKxTFGlanceCell* C = W->GetCells()->Items(I);
     EXPECT_GE(C->GetCellDate(), First);
-    if (C->IsSplit())
+    if (C->IsSplit()) {
       EXPECT_EQ(BorlToDOW(DayOfWeek(C->GetSubCell()->GetCellDate())), W->GetSplitDay());
+    }
   }
 }
 

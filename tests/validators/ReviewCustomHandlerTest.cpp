@@ -31,7 +31,7 @@ TEST_F(ReviewCustomHandlerTest, AHandlerThatFreesTheValidatorOrItsContainerEndsT
     TKxValidators* Run = Vals;
     EXPECT_FALSE(Run->Validate());
     EXPECT_TRUE(Called);
-    if (Vals) EXPECT_EQ(Vals->GetCount(), 0);
+    if (Vals) { EXPECT_EQ(Vals->GetCount(), 0); }
     delete E;
   }
 }

@@ -22,7 +22,7 @@ void ExpectValProps(TObject* O, std::initializer_list<TValPropCase> Cases) {
     ASSERT_NE(P, nullptr);
     EXPECT_EQ(P->Kind(), C.Kind);
     EXPECT_EQ(P->Default, C.Default);
-    if (C.Default != NoDefault) EXPECT_EQ(GetOrdProp(O, P), C.Default);
+    if (C.Default != NoDefault) { EXPECT_EQ(GetOrdProp(O, P), C.Default); }
   }
 }
 
