@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "KxZEBUtils.h"
 #include "KxZEBUtils.pathhook.h"
@@ -39,6 +40,11 @@ void ZfrHook(const String&) {
   if (ZfrSwap) std::exchange(ZfrSwap, nullptr)();
 }
 
+struct TZfrCall {
+  const char* Name;
+  std::function<void()> Call;
+};
+
 class ZebFolderRoutines : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,6 +61,17 @@ class ZebFolderRoutines : public ::testing::Test {
       if (!En.is_symlink()) fs::permissions(En.path(), fs::perms::owner_all, fs::perm_options::add, E);
     fs::remove_all(Root, E);
   }
+  // Each folder routine called on Target (CopyDir copies Root/src there).
+  std::vector<TZfrCall> RoutineCalls(const String& Target) const {
+    const String Src = (Root / "src").string();
+    return {
+        {"ClearDir", [Target] { ClearDir(Target); }},
+        {"DeleteDir", [Target] { DeleteDir(Target); }},
+        {"DeleteFiles", [Target] { DeleteFiles(Target, "*"); }},
+        {"DeleteReadOnlyFile", [Target] { DeleteReadOnlyFile(Target + "/keep.txt"); }},
+        {"CopyDir", [Src, Target] { CopyDir(Src, Target); }},
+    };
+  }
   fs::path Root;
 };
 
@@ -65,19 +82,9 @@ TEST_F(ZebFolderRoutines, AFolderSwappedForALinkAfterTheCheckRedirectsNothing) {
   const fs::path Work = Root / "work", Precious = Root / "precious", Kept = Precious / "box" / "t" / "keep.txt";
   const String Target = (Work / "box" / "t").string();
   ZfrWrite(Root / "src" / "keep.txt", "new");
-  struct TCase {
-    const char* Name;
-    std::function<void()> Call;
-  };
-  const TCase Cases[] = {
-      {"ClearDir", [&] { ClearDir(Target); }},
-      {"DeleteDir", [&] { DeleteDir(Target); }},
-      {"DeleteFiles", [&] { DeleteFiles(Target, "*"); }},
-      {"DeleteReadOnlyFile", [&] { DeleteReadOnlyFile(Target + "/keep.txt"); }},
-      {"CopyDir", [&] { CopyDir((Root / "src").string(), Target); }},
-  };
+  const std::vector<TZfrCall> Cases = RoutineCalls(Target);
   SetCheckedPathHook(ZfrHook);
-  for (const TCase& C : Cases) {
+  for (const TZfrCall& C : Cases) {
     SCOPED_TRACE(C.Name);
     ZfrWrite(Work / "box" / "t" / "keep.txt", "work");
     ZfrWrite(Kept, "precious");
@@ -119,22 +126,12 @@ TEST_F(ZebFolderRoutines, AFolderSwappedForAnotherFolderAfterTheCheckIsRefused) 
   const fs::path Work = Root / "work", Old = Root / "old";
   const String Target = (Work / "box" / "t").string();
   ZfrWrite(Root / "src" / "keep.txt", "new");
-  struct TCase {
-    const char* Name;
-    std::function<void()> Call;
-  };
-  const TCase Cases[] = {
-      {"ClearDir", [&] { ClearDir(Target); }},
-      {"DeleteDir", [&] { DeleteDir(Target); }},
-      {"DeleteFiles", [&] { DeleteFiles(Target, "*"); }},
-      {"DeleteReadOnlyFile", [&] { DeleteReadOnlyFile(Target + "/keep.txt"); }},
-      {"CopyDir", [&] { CopyDir((Root / "src").string(), Target); }},
-  };
+  const std::vector<TZfrCall> Cases = RoutineCalls(Target);
   const std::pair<const char*, fs::path> Swaps[] = {{"a folder on the path", Work},
                                                     {"the target folder", Work / "box" / "t"}};
   SetCheckedPathHook(ZfrHook);
   for (const auto& [What, Swapped] : Swaps) {
-    for (const TCase& C : Cases) {
+    for (const TZfrCall& C : Cases) {
       SCOPED_TRACE(std::string(C.Name) + ", " + What);
       ZfrWrite(Work / "box" / "t" / "keep.txt", "checked");
       ZfrSwap = [&] {

@@ -42,15 +42,7 @@ String FieldCallsRun(TKxInterpreterProgram& P, const String& Source, TFieldCalls
         }));
   }
   P.SetSource(Source);
-  String Out;
-  try {
-    P.Run();
-    Out = "= " + VarToStr(P.Value());
-  } catch (EKxInterpreterError& X) {
-    Out = Format("error %d at %d line %d: %s", {X.ErrCode, X.ErrPos, X.ErrLine, X.Message()});
-  } catch (Exception& X) {
-    Out = String(X.ClassName()) + ": " + X.Message() + " at " + IntToStr(P.LastError()->ErrPos);
-  }
+  const String Out = PlacedOutcomeOf(P);
   return Out + " stream@" + IntToStr(E.GetCurPos());
 }
 
@@ -149,24 +141,7 @@ TEST(FieldAssignCalls, CompiledAgreesWithReadingTheTokens) {
   };
   for (const TCase& C : Cases) {
     const String Source = String(FieldCallsDecls) + C.Main + "\nend.";
-    for (TFieldCallsListen Listen : {fcNothing, fcStatements, fcAll}) {
-      TKxInterpreterProgram Compiled(nullptr);
-      TFieldCallsTokenProgram Read;
-      for (int Run = 1; Run <= 2; ++Run) {
-        std::vector<String> A, B;
-        const String Got = FieldCallsRun(Compiled, Source, Listen, A);
-        const String Want = FieldCallsRun(Read, Source, Listen, B);
-        EXPECT_EQ(Got, Want) << C.Name << ", listening " << Listen << ", run " << Run;
-        EXPECT_EQ(A, B) << C.Name << ", listening " << Listen << ", run " << Run;
-        EXPECT_EQ(Want.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Want;
-      }
-    }
-    if (!C.Compiled) continue;
-    TKxInterpreterProgram P(nullptr);
-    P.SetSource(Source);
-    P.Run();
-    const std::uint64_t Before = KxTokenReadStatements();
-    P.Run();
-    EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << C.Name << "\n" << KxTokenReadKinds();
+    ExpectBothWaysAgree<TFieldCallsTokenProgram, TFieldCallsListen>(
+        C.Name, Source, {fcNothing, fcStatements, fcAll}, C.Result, C.Compiled, FieldCallsRun);
   }
 }

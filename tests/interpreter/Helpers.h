@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
 #include <map>
+#include <vector>
 
 #include "KxInterpreter.h"
 #include "SysUtils.h"
@@ -78,6 +81,21 @@ inline String OutcomeOf(TKxInterpreterProgram& P, const String& Source) {
   }
 }
 
+// Runs P's source (set by the caller): "= " and the value, the
+// interpreter's error with its code and place (and line, with WithLine),
+// or another exception's class and message with the place P kept.
+inline String PlacedOutcomeOf(TKxInterpreterProgram& P, bool WithLine = true) {
+  try {
+    P.Run();
+    return "= " + VarToStr(P.Value());
+  } catch (EKxInterpreterError& X) {
+    if (WithLine) return Format("error %d at %d line %d: %s", {X.ErrCode, X.ErrPos, X.ErrLine, X.Message()});
+    return Format("error %d at %d: %s", {X.ErrCode, X.ErrPos, X.Message()});
+  } catch (Exception& X) {
+    return String(X.ClassName()) + ": " + X.Message() + " at " + IntToStr(P.LastError()->ErrPos);
+  }
+}
+
 // Runs Source in H, where reading the host name StartCounting gives Given
 // and switches on a statement hook that counts from there: the count; the
 // run's value is left in Value.
@@ -124,6 +142,35 @@ inline String ExpectCompiledAgrees(TKxInterpreterProgram& Read, const String& So
     }
   }
   return Outcome;
+}
+
+// Runs Source in a fresh program of the library's own class and in a fresh
+// TRead, twice each, for each way of listening: Run(P, Source, Listen, Lines)
+// gives the outcome and fills Lines with what the hooks saw, and both must
+// agree, the outcome starting with Result. With Compiled, a run after the
+// first reads no statement token by token.
+template <class TRead, class TListen, class TRun>
+void ExpectBothWaysAgree(const char* Name, const String& Source, std::initializer_list<TListen> Listens,
+                         const char* Result, bool Compiled, TRun Run) {
+  for (TListen Listen : Listens) {
+    TKxInterpreterProgram CompiledP(nullptr);
+    TRead Read;
+    for (int Pass = 1; Pass <= 2; ++Pass) {
+      std::vector<String> A, B;
+      const String Got = Run(CompiledP, Source, Listen, A);
+      const String Want = Run(Read, Source, Listen, B);
+      EXPECT_EQ(Got, Want) << Name << ", listening " << Listen << ", run " << Pass;
+      EXPECT_EQ(A, B) << Name << ", listening " << Listen << ", run " << Pass;
+      EXPECT_EQ(Want.substr(0, std::strlen(Result)), Result) << Name << ": " << Want;
+    }
+  }
+  if (!Compiled) return;
+  TKxInterpreterProgram P(nullptr);
+  P.SetSource(Source);
+  P.Run();
+  const std::uint64_t Before = KxTokenReadStatements();
+  P.Run();
+  EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << Name << "\n" << KxTokenReadKinds();
 }
 
 // Runs Sources in turn in Compiled, a program of the library's own class,

@@ -27,15 +27,7 @@ String BesideCallsRun(TKxInterpreterProgram& P, const String& Source, TBesideLis
           Lines.push_back("get " + Name + "/" + IntToStr(Args.Count) + "@" + IntToStr(E.PosBeg()));
         }));
   P.SetSource(Source);
-  String Out;
-  try {
-    P.Run();
-    Out = "= " + VarToStr(P.Value());
-  } catch (EKxInterpreterError& X) {
-    Out = Format("error %d at %d line %d: %s", {X.ErrCode, X.ErrPos, X.ErrLine, X.Message()});
-  } catch (Exception& X) {
-    Out = String(X.ClassName()) + ": " + X.Message() + " at " + IntToStr(P.LastError()->ErrPos);
-  }
+  const String Out = PlacedOutcomeOf(P);
   return Out + " stream@" + IntToStr(E.GetCurPos());
 }
 
@@ -98,25 +90,8 @@ TEST(OperandsBesideCalls, CompiledAgreesWithReadingTheTokens) {
   };
   for (const TCase& C : Cases) {
     const String Source = String(BesideCallsDecls) + C.Main + "\nend.";
-    for (TBesideListen Listen : {blNothing, blStatements, blAll}) {
-      TKxInterpreterProgram Compiled(nullptr);
-      TTokenRead Read;
-      for (int Run = 1; Run <= 2; ++Run) {
-        std::vector<String> A, B;
-        const String Got = BesideCallsRun(Compiled, Source, Listen, A);
-        const String Want = BesideCallsRun(Read, Source, Listen, B);
-        EXPECT_EQ(Got, Want) << C.Name << ", listening " << Listen << ", run " << Run;
-        EXPECT_EQ(A, B) << C.Name << ", listening " << Listen << ", run " << Run;
-        EXPECT_EQ(Want.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Want;
-      }
-    }
-    if (!C.Compiled) continue;
-    TKxInterpreterProgram P(nullptr);
-    P.SetSource(Source);
-    P.Run();
-    const std::uint64_t Before = KxTokenReadStatements();
-    P.Run();
-    EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << C.Name << "\n" << KxTokenReadKinds();
+    ExpectBothWaysAgree<TTokenRead, TBesideListen>(C.Name, Source, {blNothing, blStatements, blAll}, C.Result,
+                                                   C.Compiled, BesideCallsRun);
   }
 }
 

@@ -12,14 +12,7 @@ namespace {
 // The outcome of a run with where an error was raised.
 String RecordTypesOutcome(TKxInterpreterProgram& P, const String& Source) {
   P.SetSource(Source);
-  try {
-    P.Run();
-    return "= " + VarToStr(P.Value());
-  } catch (EKxInterpreterError& X) {
-    return Format("error %d at %d line %d: %s", {X.ErrCode, X.ErrPos, X.ErrLine, X.Message()});
-  } catch (Exception& X) {
-    return String(X.ClassName()) + ": " + X.Message() + " at " + IntToStr(P.LastError()->ErrPos);
-  }
+  return PlacedOutcomeOf(P);
 }
 
 const char* const RecordTypesDecls =

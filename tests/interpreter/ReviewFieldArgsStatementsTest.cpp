@@ -29,14 +29,7 @@ String FieldArgsRun(TKxInterpreterProgram& P, const String& Source, bool Listen,
           Asked.push_back(Name + "/" + IntToStr(Args.Count) + "@" + IntToStr(E.PosBeg()));
         }));
   P.SetSource(Source);
-  try {
-    P.Run();
-    return "= " + VarToStr(P.Value());
-  } catch (EKxInterpreterError& X) {
-    return Format("error %d at %d: %s", {X.ErrCode, X.ErrPos, X.Message()});
-  } catch (Exception& X) {
-    return String(X.ClassName()) + ": " + X.Message() + " at " + IntToStr(P.LastError()->ErrPos);
-  }
+  return PlacedOutcomeOf(P, /*WithLine=*/false);
 }
 
 }  // namespace

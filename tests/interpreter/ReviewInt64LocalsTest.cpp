@@ -11,14 +11,10 @@ namespace {
 
 String Int64LocalsOutcome(TKxInterpreterProgram& P, const String& Source) {
   P.SetSource(Source);
-  try {
-    P.Run();
-    return "= " + VarToStr(P.Value()) + " type " + IntToStr(VarType(P.Value()));
-  } catch (EKxInterpreterError& X) {
-    return Format("error %d at %d: %s", {X.ErrCode, X.ErrPos, X.Message()});
-  } catch (Exception& X) {
-    return String(X.ClassName()) + ": " + X.Message() + " at " + IntToStr(P.LastError()->ErrPos);
-  }
+  const String Out = PlacedOutcomeOf(P, /*WithLine=*/false);
+  // A value also tells its type.
+  if (Out.rfind("= ", 0) == 0) return Out + " type " + IntToStr(VarType(P.Value()));
+  return Out;
 }
 
 }  // namespace

@@ -10,8 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "AdapterKit.h"
-#include "KxInterpreter_KxUtils.h"
+#include "KxUtilsScripts.h"
 #include "KxZEBUtils.h"
 #include "vcl/Dialogs.h"
 
@@ -20,22 +19,9 @@ using namespace kx;
 using namespace kxtest;
 namespace fs = std::filesystem;
 
-TKxInterpreterAdapter* RkpAdapter() {
-  static TKxInterpreterAdapter* A = [] {
-    // A host's own adapter holds the utilities and is asked before the
-    // global one with the standard units: here the utilities come first.
-    auto* R = new TKxInterpreterAdapter(nullptr);
-    KxInterpreter_KxUtils::RegisterKxInterpreterAdapter(R);
-    RegisterKxInterpreterAdapters(R);
-    return R;
-  }();
-  return A;
-}
-
-class TRkpScript : public TKxInterpreterProgram {
+// The utilities come first, as a host's own adapter holding them has it.
+class TRkpScript : public TKxUtilsFirstScript {
  public:
-  TRkpScript() : TKxInterpreterProgram(nullptr) { FSharedAdapter = RkpAdapter(); }
-  String Run(const String& Source) { return OutcomeOf(*this, Source); }
   String Expr(const String& E) { return Run("begin Result := " + E + "; end"); }
 };
 

@@ -40,15 +40,7 @@ String ReviewOnRun(TKxInterpreterProgram& P, const String& Source, bool Names) {
     }
   } Reset{P};
   P.SetSource(Source);
-  String Out;
-  try {
-    P.Run();
-    Out = "= " + VarToStr(P.Value());
-  } catch (EKxInterpreterError& X) {
-    Out = Format("error %d at %d line %d: %s", {X.ErrCode, X.ErrPos, X.ErrLine, X.Message()});
-  } catch (Exception& X) {
-    Out = String(X.ClassName()) + ": " + X.Message() + " at " + IntToStr(P.LastError()->ErrPos);
-  }
+  const String Out = PlacedOutcomeOf(P);
   return Out + " stream@" + IntToStr(E.GetCurPos()) + " | " + Trace;
 }
 

@@ -58,14 +58,7 @@ String ReviewOrderRun(TKxInterpreterProgram& P, const String& Source, int& State
   Statements = 0;
   P.SetOnStatement(TNotifyEvent([&](TObject*) { ++Statements; }));
   P.SetSource(Source);
-  try {
-    P.Run();
-    return "= " + VarToStr(P.Value());
-  } catch (EKxInterpreterError& X) {
-    return Format("error %d at %d line %d: %s", {X.ErrCode, X.ErrPos, X.ErrLine, X.Message()});
-  } catch (Exception& X) {
-    return String(X.ClassName()) + ": " + X.Message() + " at " + IntToStr(P.LastError()->ErrPos);
-  }
+  return PlacedOutcomeOf(P);
 }
 
 struct TReviewOrderCase {

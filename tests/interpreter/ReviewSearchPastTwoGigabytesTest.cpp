@@ -8,29 +8,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "AdapterKit.h"
-#include "KxInterpreter_KxUtils.h"
+#include "KxUtilsScripts.h"
 
 namespace {
 using namespace kx;
 using namespace kxtest;
 namespace fs = std::filesystem;
 
-TKxInterpreterAdapter* RspAdapter() {
-  static TKxInterpreterAdapter* A = [] {
-    auto* R = new TKxInterpreterAdapter(nullptr);
-    KxInterpreter_KxUtils::RegisterKxInterpreterAdapter(R);
-    RegisterKxInterpreterAdapters(R);
-    return R;
-  }();
-  return A;
-}
-
-class TRspScript : public TKxInterpreterProgram {
- public:
-  TRspScript() : TKxInterpreterProgram(nullptr) { FSharedAdapter = RspAdapter(); }
-  String Run(const String& Source) { return OutcomeOf(*this, Source); }
-};
+using TRspScript = TKxUtilsFirstScript;
 
 void RspSparse(const fs::path& P, off_t Size) {
   const int Fd = open(P.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

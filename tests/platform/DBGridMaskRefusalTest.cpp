@@ -2,9 +2,7 @@
 // editor, met on each way of leaving the record: the user is told once, the
 // editor stays open and focused on its cell with the text to mend, and the
 // dataset neither moves nor stores the text.
-#include "GridsTestSupport.h"
-#include "DBTestDataSet.h"
-#include "db/DBGrids.h"
+#include "DBGridTestSupport.h"
 
 using namespace vcl;
 using namespace vcl::testing;
@@ -20,43 +18,16 @@ struct TDgmCase {
   bool Always;  // dgAlwaysShowEditor
 };
 
-class DBGridMaskRefusalTest : public ControlsFixture, public ::testing::WithParamInterface<TDgmCase> {
- protected:
-  void TearDown() override {
-    delete F;
-    Application->SetMessageBoxHook(nullptr);
-    Source.reset();
-    DS.reset();
-    ControlsFixture::TearDown();
-  }
-  std::unique_ptr<TTestDataSet> DS;
-  std::unique_ptr<TDataSource> Source;
-  TForm* F = nullptr;
-};
+class DBGridMaskRefusalTest : public DBGridFormFixture, public ::testing::WithParamInterface<TDgmCase> {};
 
 TEST_P(DBGridMaskRefusalTest, TheEditorKeepsItsCellAndNothingIsStored) {
   const TDgmCase& C = GetParam();
-  DS = std::make_unique<TTestDataSet>();
-  DS->FieldDefs()->Add("ID", ftInteger, 0, true);
-  DS->FieldDefs()->Add("Code", ftString, 20);
-  Source = std::make_unique<TDataSource>(nullptr);
-  Source->SetDataSet(DS.get());
-  DS->Open();
-  DS->FieldByName("Code")->SetEditMask("000;1;_");
-  for (Integer I = 1; I <= 8; ++I) DS->AppendRecord({I, "12" + IntToStr(I)});
-  DS->First();
+  OpenKeyedTextData(DS, Source, "Code", 8, "12", "000;1;_");
   DS->MoveBy(3);
   std::vector<String> Messages;
-  Application->SetMessageBoxHook([&](const String& Text, const String&, UINT) {
-    Messages.push_back(Text);
-    return IDOK;
-  });
-  F = CreateNewForm<TForm>(nullptr);
-  F->SetBounds(50, 50, 420, 300);
-  auto* G = new TDBGrid(F);
-  G->SetParent(F);
-  G->SetBorderStyle(bsNone);
-  G->SetBounds(0, 0, 400, 200);
+  CollectMessageBoxes(Messages);
+  F = NewDBGridForm();
+  auto* G = PlaceDBGrid(F);
   if (C.Always) G->SetOptions(G->Options() + TDBGridOptions{dgAlwaysShowEditor});
   if (C.Way == dgmTab) G->SetOptions(G->Options() + TDBGridOptions{dgTabs});
   G->SetDataSource(Source.get());

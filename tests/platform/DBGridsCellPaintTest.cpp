@@ -1,9 +1,7 @@
 // How the data grid paints a data cell: once, by PaintColumnCell, which a
 // descendant can take over whole; DefaultDrawing decides whether the grid's
 // fill and text come before the cell events.
-#include "DBTestDataSet.h"
-#include "GridsTestSupport.h"
-#include "db/DBGrids.h"
+#include "DBGridTestSupport.h"
 
 using namespace vcl;
 using namespace vcl::testing;
@@ -21,26 +19,12 @@ class TOwnCellsGrid : public TDBGrid {
   void PaintColumnCell(const TRect&, Integer, TColumn*, TGridDrawState) override { ++Painted; }
 };
 
-class DBGridsCellPaintTest : public ControlsFixture {
+class DBGridsCellPaintTest : public DBGridFormFixture {
  protected:
   void SetUp() override {
     ControlsFixture::SetUp();
-    DS = std::make_unique<TTestDataSet>();
-    DS->FieldDefs()->Add("ID", ftInteger, 0, true);
-    DS->FieldDefs()->Add("Name", ftString, 20);
-    Source = std::make_unique<TDataSource>(nullptr);
-    Source->SetDataSet(DS.get());
-    DS->Open();
-    for (Integer I = 1; I <= 3; ++I) DS->AppendRecord({I, "N" + IntToStr(I)});
-    DS->First();
-    F = CreateNewForm<TForm>(nullptr);
-    F->SetBounds(50, 50, 420, 300);
-  }
-  void TearDown() override {
-    delete F;
-    Source.reset();
-    DS.reset();
-    ControlsFixture::TearDown();
+    OpenKeyedTextData(DS, Source, "Name", 3, "N");
+    F = NewDBGridForm();
   }
   template <class Grid>
   Grid* NewGrid() {
@@ -61,9 +45,6 @@ class DBGridsCellPaintTest : public ControlsFixture {
     return B;
   }
   static TPoint Inside(const TRect& R) { return TPoint(R.Right - 3, R.Bottom - 3); }
-  std::unique_ptr<TTestDataSet> DS;
-  std::unique_ptr<TDataSource> Source;
-  TForm* F = nullptr;
 };
 
 TEST_F(DBGridsCellPaintTest, ADescendantTakesOverTheDataCellsWhole) {

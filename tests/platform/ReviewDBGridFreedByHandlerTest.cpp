@@ -2,9 +2,7 @@
 // dataset's) that free the grid or its form in the middle of the input that
 // ran them: the grid stops there (the address sanitizer reports any later
 // use), and what is left of the form takes the next input.
-#include "GridsTestSupport.h"
-#include "DBTestDataSet.h"
-#include "db/DBGrids.h"
+#include "DBGridTestSupport.h"
 #include "vcl/ComponentWatch.h"
 
 using namespace vcl;
@@ -63,23 +61,12 @@ class ReviewDBGridFreedByHandlerTest : public ControlsFixture, public ::testing:
 
 TEST_P(ReviewDBGridFreedByHandlerTest, TheGridStopsAndTheFormGoesOn) {
   const TRdfCase& C = GetParam();
-  DS = std::make_unique<TTestDataSet>();
-  DS->FieldDefs()->Add("ID", ftInteger, 0, true);
-  DS->FieldDefs()->Add("Name", ftString, 20);
-  Source = std::make_unique<TDataSource>(nullptr);
-  Source->SetDataSet(DS.get());
-  DS->Open();
-  for (Integer I = 1; I <= 8; ++I) DS->AppendRecord({I, "N" + IntToStr(I)});
-  DS->First();
-  TForm* F = CreateNewForm<TForm>(nullptr);
-  F->SetBounds(50, 50, 420, 300);
+  OpenKeyedTextData(DS, Source, "Name", 8, "N");
+  TForm* F = NewDBGridForm();
   auto* Other = new TEdit(F);
   Other->SetParent(F);
   Other->SetBounds(10, 240, 120, 24);
-  auto* G = new TDBGrid(F);
-  G->SetParent(F);
-  G->SetBorderStyle(bsNone);
-  G->SetBounds(0, 0, 400, 200);
+  auto* G = PlaceDBGrid(F);
   G->SetDataSource(Source.get());
   // Titles take clicks while columns do not move.
   if (C.Event == rdfTitleClick) G->SetOptions(G->Options() - TDBGridOptions{dgColumnResize});
@@ -192,26 +179,11 @@ namespace {
 // editor: a click on another record tells the user once and leaves the
 // editor open on its record and cell, as the plain grid does.
 TEST_F(ReviewDBGridFreedByHandlerTest, AMaskRefusingTheTextKeepsTheRecordAndTheEditor) {
-  DS = std::make_unique<TTestDataSet>();
-  DS->FieldDefs()->Add("ID", ftInteger, 0, true);
-  DS->FieldDefs()->Add("Code", ftString, 20);
-  Source = std::make_unique<TDataSource>(nullptr);
-  Source->SetDataSet(DS.get());
-  DS->Open();
-  DS->FieldByName("Code")->SetEditMask("000;1;_");
-  for (Integer I = 1; I <= 8; ++I) DS->AppendRecord({I, "12" + IntToStr(I % 10)});
-  DS->First();
+  OpenKeyedTextData(DS, Source, "Code", 8, "12", "000;1;_");
   std::vector<String> Messages;
-  Application->SetMessageBoxHook([&](const String& Text, const String&, UINT) {
-    Messages.push_back(Text);
-    return IDOK;
-  });
-  TForm* F = CreateNewForm<TForm>(nullptr);
-  F->SetBounds(50, 50, 420, 300);
-  auto* G = new TDBGrid(F);
-  G->SetParent(F);
-  G->SetBorderStyle(bsNone);
-  G->SetBounds(0, 0, 400, 200);
+  CollectMessageBoxes(Messages);
+  TForm* F = NewDBGridForm();
+  auto* G = PlaceDBGrid(F);
   G->SetDataSource(Source.get());
   F->Show();
   G->SetFocus();

@@ -5,9 +5,7 @@
 // and every way off the record is open; where it may, a refused text keeps
 // the editor open on its cell, tells the user once, and moves and stores
 // nothing.
-#include "GridsTestSupport.h"
-#include "DBTestDataSet.h"
-#include "db/DBGrids.h"
+#include "DBGridTestSupport.h"
 
 using namespace vcl;
 using namespace vcl::testing;
@@ -34,15 +32,11 @@ bool RgmmEditable(TRgmmMode M) {
   return M == rgmmPlain || M == rgmmValidateRaises || M == rgmmSetTextRaises || M == rgmmPickList;
 }
 
-class RgmmFixture : public ControlsFixture {
+class RgmmFixture : public DBGridFormFixture {
  protected:
-  void TearDown() override {
-    delete F;
-    Application->SetMessageBoxHook(nullptr);
-    Source.reset();
-    DS.reset();
+  void FreeData() override {
+    DBGridFormFixture::FreeData();
     Cities.reset();
-    ControlsFixture::TearDown();
   }
   // Eight records, the fourth current; the field under test is the grid's
   // last column, masked to three digits.
@@ -92,10 +86,7 @@ class RgmmFixture : public ControlsFixture {
     }
     DS->First();
     DS->MoveBy(3);
-    Application->SetMessageBoxHook([this](const String& Text, const String&, UINT) {
-      Messages.push_back(Text);
-      return IDOK;
-    });
+    CollectMessageBoxes(Messages);
     switch (Mode) {
       case rgmmFieldReadOnly: case rgmmBadStoredReadOnly: Target->SetReadOnly(true); break;
       case rgmmDataSetReadOnly: DS->ReadOnly = true; break;
@@ -112,12 +103,8 @@ class RgmmFixture : public ControlsFixture {
         break;
       default: break;
     }
-    F = CreateNewForm<TForm>(nullptr);
-    F->SetBounds(50, 50, 420, 300);
-    auto* G = new TDBGrid(F);
-    G->SetParent(F);
-    G->SetBorderStyle(bsNone);
-    G->SetBounds(0, 0, 400, 200);
+    F = NewDBGridForm();
+    auto* G = PlaceDBGrid(F);
     TDBGridOptions O = G->Options();
     if (Always) O += TDBGridOptions{dgAlwaysShowEditor};
     if (Tabs) O += TDBGridOptions{dgTabs};
@@ -155,9 +142,7 @@ class RgmmFixture : public ControlsFixture {
     Pump();
     Pump();
   }
-  std::unique_ptr<TTestDataSet> DS, Cities;
-  std::unique_ptr<TDataSource> Source;
-  TForm* F = nullptr;
+  std::unique_ptr<TTestDataSet> Cities;
   TField* Target = nullptr;
   std::vector<String> Messages;
 };

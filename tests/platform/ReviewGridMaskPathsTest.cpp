@@ -2,9 +2,7 @@
 // editor, met on the ways of leaving the cell or the grid that do not step
 // to another record by themselves: the user is told at most once, nothing
 // is stored, nothing loops, and the editor keeps the text to mend.
-#include "GridsTestSupport.h"
-#include "DBTestDataSet.h"
-#include "db/DBGrids.h"
+#include "DBGridTestSupport.h"
 
 using namespace vcl;
 using namespace vcl::testing;
@@ -23,45 +21,18 @@ struct TRgmpCase {
   bool Always;  // dgAlwaysShowEditor
 };
 
-class ReviewGridMaskPathsTest : public ControlsFixture, public ::testing::WithParamInterface<TRgmpCase> {
- protected:
-  void TearDown() override {
-    delete F;
-    Application->SetMessageBoxHook(nullptr);
-    Source.reset();
-    DS.reset();
-    ControlsFixture::TearDown();
-  }
-  std::unique_ptr<TTestDataSet> DS;
-  std::unique_ptr<TDataSource> Source;
-  TForm* F = nullptr;
-};
+class ReviewGridMaskPathsTest : public DBGridFormFixture, public ::testing::WithParamInterface<TRgmpCase> {};
 
 using ReviewGridMaskEmptyTest = ReviewGridMaskPathsTest;
 
 TEST_P(ReviewGridMaskPathsTest, TheRefusedTextIsNeverStored) {
   const TRgmpCase& C = GetParam();
-  DS = std::make_unique<TTestDataSet>();
-  DS->FieldDefs()->Add("ID", ftInteger, 0, true);
-  DS->FieldDefs()->Add("Code", ftString, 20);
-  Source = std::make_unique<TDataSource>(nullptr);
-  Source->SetDataSet(DS.get());
-  DS->Open();
-  DS->FieldByName("Code")->SetEditMask("000;1;_");
-  for (Integer I = 1; I <= 8; ++I) DS->AppendRecord({I, "12" + IntToStr(I)});
-  DS->First();
+  OpenKeyedTextData(DS, Source, "Code", 8, "12", "000;1;_");
   DS->MoveBy(3);
   std::vector<String> Messages;
-  Application->SetMessageBoxHook([&](const String& Text, const String&, UINT) {
-    Messages.push_back(Text);
-    return IDOK;
-  });
-  F = CreateNewForm<TForm>(nullptr);
-  F->SetBounds(50, 50, 420, 300);
-  auto* G = new TDBGrid(F);
-  G->SetParent(F);
-  G->SetBorderStyle(bsNone);
-  G->SetBounds(0, 0, 400, 200);
+  CollectMessageBoxes(Messages);
+  F = NewDBGridForm();
+  auto* G = PlaceDBGrid(F);
   auto* Other = new TEdit(F);
   Other->SetParent(F);
   Other->SetBounds(10, 220, 100, 21);
@@ -162,23 +133,11 @@ INSTANTIATE_TEST_SUITE_P(Review, ReviewGridMaskPathsTest, ::testing::ValuesIn(Rg
 // by the mask when the user leaves it, once per try, and nothing is stored
 // until it is mended or abandoned.
 TEST_F(ReviewGridMaskEmptyTest, ARefusedNewRecordIsNeverStored) {
-  DS = std::make_unique<TTestDataSet>();
-  DS->FieldDefs()->Add("ID", ftInteger);
-  DS->FieldDefs()->Add("Code", ftString, 20);
-  Source = std::make_unique<TDataSource>(nullptr);
-  Source->SetDataSet(DS.get());
-  DS->Open();
-  DS->FieldByName("Code")->SetEditMask("000;1;_");
+  OpenKeyedTextData(DS, Source, "Code", 0, "", "000;1;_", /*RequiredId=*/false);
   std::vector<String> Messages;
-  Application->SetMessageBoxHook([&](const String& Text, const String&, UINT) {
-    Messages.push_back(Text);
-    return IDOK;
-  });
-  F = CreateNewForm<TForm>(nullptr);
-  F->SetBounds(50, 50, 420, 300);
-  auto* G = new TDBGrid(F);
-  G->SetParent(F);
-  G->SetBounds(0, 0, 400, 200);
+  CollectMessageBoxes(Messages);
+  F = NewDBGridForm();
+  auto* G = PlaceDBGrid(F, /*Borderless=*/false);
   G->SetDataSource(Source.get());
   F->Show();
   G->SetFocus();

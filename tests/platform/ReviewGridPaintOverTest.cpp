@@ -3,9 +3,7 @@
 // the grid shows), whatever the cells' own drawing leaves out.
 #include <algorithm>
 
-#include "DBTestDataSet.h"
-#include "GridsTestSupport.h"
-#include "db/DBGrids.h"
+#include "DBGridTestSupport.h"
 
 using namespace vcl;
 using namespace vcl::testing;
@@ -33,19 +31,13 @@ Integer ShowThrough(TWinControl* G) {
   return N;
 }
 
-class ReviewGridPaintOverTest : public ControlsFixture {
+class ReviewGridPaintOverTest : public DBGridFormFixture {
  protected:
   void SetUp() override {
     ControlsFixture::SetUp();
     F = CreateNewForm<TForm>(nullptr);
     F->SetBounds(50, 50, 340, 260);
     F->SetColor(clYellow);
-  }
-  void TearDown() override {
-    delete F;
-    Source.reset();
-    DS.reset();
-    ControlsFixture::TearDown();
   }
   template <class Grid>
   Grid* Place(Grid* G) {
@@ -55,9 +47,6 @@ class ReviewGridPaintOverTest : public ControlsFixture {
     G->SetColor(clWhite);
     return G;
   }
-  TForm* F = nullptr;
-  std::unique_ptr<TTestDataSet> DS;
-  std::unique_ptr<TDataSource> Source;
 };
 
 TEST_F(ReviewGridPaintOverTest, DrawAndStringGridsCoverAllTheyStandOn) {
@@ -137,14 +126,7 @@ TEST_F(ReviewGridPaintOverTest, EditedStringGridCoversAllItStandsOn) {
 }
 
 TEST_F(ReviewGridPaintOverTest, DataGridCoversAllItStandsOn) {
-  DS = std::make_unique<TTestDataSet>();
-  DS->FieldDefs()->Add("ID", ftInteger, 0, true);
-  DS->FieldDefs()->Add("Name", ftString, 20);
-  Source = std::make_unique<TDataSource>(nullptr);
-  Source->SetDataSet(DS.get());
-  DS->Open();
-  for (Integer I = 1; I <= 3; ++I) DS->AppendRecord({I, "N" + IntToStr(I)});
-  DS->First();
+  OpenKeyedTextData(DS, Source, "Name", 3, "N");
   for (bool RowSelect : {false, true}) {
     SCOPED_TRACE(RowSelect ? "row select" : "cell select");
     auto* G = Place(new TDBGrid(F));

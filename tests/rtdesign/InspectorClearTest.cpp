@@ -12,23 +12,8 @@
 
 namespace insptest::clearing {
 
-// Typed rows (not the text rows of the shared fixture), on a taller view.
-class InspectorClear : public InspectorUiFixture {
+class InspectorClear : public TypedInspectorUiFixture {
  protected:
-  void SetUp() override {
-    InspectorUiFixture::SetUp();
-    Insp->BeforeItemCreate = nullptr;
-    Insp->SetHeight(360);
-    Insp->SetDivider(120);
-  }
-  // Selects a row with a click on its name; its editor takes the focus.
-  void PickRow(const String& Name) {
-    Insp->SetSelectedIndex(RowIndex(Name));
-    Shoot();
-    Click(NameAt(Insp->GetSelectedIndex()));
-    ASSERT_EQ(Insp->GetSelected(), Row(Name));
-    ASSERT_TRUE(Editor());
-  }
   // Clicks the expand button of the row as last painted.
   void ClickButtonOf(const String& Name) {
     Shoot();
@@ -156,15 +141,11 @@ TEST_F(InspectorClear, HandlersMayFreeTheInspectorOrItsFormMidClear) {
   const Integer Baseline = DataRegister()->GetCount();
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    TForm* F = CreateNewForm<TForm>(nullptr);
-    F->SetBounds(120, 120, 500, 400);
-    auto* B = new TButton(F);
-    B->SetParent(F);
+    TButton* B = nullptr;
+    TForm* F = NewInspectorHostForm(B);
     auto* Other = new TEdit(F);
     Other->SetParent(F);
-    auto* I = new TKxInspector(F);
-    I->SetParent(F);
-    I->SetBounds(0, 0, 300, 360);
+    auto* I = PlaceInspector(F);
     // The listener lives in an inspector of its own, off the form.
     auto* Watcher = new TKxCustomInspector(nullptr);
     Integer Anchor = 0;

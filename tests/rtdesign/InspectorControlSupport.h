@@ -113,4 +113,40 @@ class InspectorUiFixture : public ::testing::Test {
   std::vector<String> Errors;
 };
 
+// Typed rows (not the text rows of the fixture above) on a taller view.
+class TypedInspectorUiFixture : public InspectorUiFixture {
+ protected:
+  void SetUp() override {
+    InspectorUiFixture::SetUp();
+    Insp->BeforeItemCreate = nullptr;
+    Insp->SetHeight(360);
+    Insp->SetDivider(120);
+  }
+  // Selects a row with a click on its name; its editor takes the focus.
+  void PickRow(const String& Name) {
+    Insp->SetSelectedIndex(RowIndex(Name));
+    Shoot();
+    Click(NameAt(Insp->GetSelectedIndex()));
+    ASSERT_EQ(Insp->GetSelected(), Row(Name));
+    ASSERT_TRUE(Editor());
+  }
+};
+
+// A form of the tests' own (not the fixture's) holding a button, which the
+// caller frees; the inspector goes on it with PlaceInspector.
+inline TForm* NewInspectorHostForm(TButton*& Button) {
+  TForm* F = CreateNewForm<TForm>(nullptr);
+  F->SetBounds(120, 120, 500, 400);
+  Button = new TButton(F);
+  Button->SetParent(F);
+  return F;
+}
+
+inline TKxInspector* PlaceInspector(TForm* F) {
+  auto* I = new TKxInspector(F);
+  I->SetParent(F);
+  I->SetBounds(0, 0, 300, 360);
+  return I;
+}
+
 }  // namespace insptest

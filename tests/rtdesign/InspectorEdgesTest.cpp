@@ -25,24 +25,7 @@ class TEdgeAmounts : public TComponent {
 VCL_CLASS_EX(TEdgeAmounts, TComponent, nullptr,
              { Published<TEdgeAmounts>(Rec).Prop("Price", &TEdgeAmounts::GetPrice, &TEdgeAmounts::SetPrice); })
 
-// Typed rows (not the text rows of the shared fixture).
-class InspectorEdges : public InspectorUiFixture {
- protected:
-  void SetUp() override {
-    InspectorUiFixture::SetUp();
-    Insp->BeforeItemCreate = nullptr;
-    Insp->SetHeight(360);
-    Insp->SetDivider(120);
-  }
-  // Selects a row with a click on its name; its editor takes the keys.
-  void PickRow(const String& Name) {
-    Insp->SetSelectedIndex(RowIndex(Name));
-    Shoot();
-    Click(NameAt(Insp->GetSelectedIndex()));
-    ASSERT_EQ(Insp->GetSelected(), Row(Name));
-    ASSERT_TRUE(Editor());
-  }
-};
+class InspectorEdges : public TypedInspectorUiFixture {};
 
 // The range error names the ends of the range; typing those very ends (or
 // anything in the last few ten-thousandths) must be taken.

@@ -28,25 +28,11 @@ class TPriced : public TComponent {
 VCL_CLASS_EX(TPriced, TComponent, nullptr, { Published<TPriced>(Rec).Prop("Price", &TPriced::GetPrice, &TPriced::SetPrice); })
 
 // Typed rows (not the text rows of the shared fixture), shown on a form.
-class InspectorUserPaths : public InspectorUiFixture {
+class InspectorUserPaths : public TypedInspectorUiFixture {
  protected:
-  void SetUp() override {
-    InspectorUiFixture::SetUp();
-    Insp->BeforeItemCreate = nullptr;
-    Insp->SetHeight(360);
-    Insp->SetDivider(120);
-  }
   void Show() {
     Pump();
     Shoot();
-  }
-  // Selects a row with a click on its name; its editor takes the focus.
-  void PickRow(const String& Name) {
-    Insp->SetSelectedIndex(RowIndex(Name));
-    Shoot();
-    Click(NameAt(Insp->GetSelectedIndex()));
-    ASSERT_EQ(Insp->GetSelected(), Row(Name));
-    ASSERT_TRUE(Editor());
   }
 };
 

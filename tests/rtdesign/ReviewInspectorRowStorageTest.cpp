@@ -51,13 +51,9 @@ TEST(ReviewInspectorRows, HidingTheSelectedRowMayFreeTheInspectorFromTheSelectio
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    TForm* F = CreateNewForm<TForm>(nullptr);
-    F->SetBounds(120, 120, 500, 400);
-    auto* B = new TButton(F);
-    B->SetParent(F);
-    auto* I = new TKxInspector(F);
-    I->SetParent(F);
-    I->SetBounds(0, 0, 300, 360);
+    TButton* B = nullptr;
+    TForm* F = NewInspectorHostForm(B);
+    auto* I = PlaceInspector(F);
     F->Show();
     Pump();
     I->SetInspectObject(B);
@@ -95,13 +91,9 @@ TEST(ReviewInspectorRows, HidingTheSelectedRowMayFreeTheInspectorFromTheSelectio
 TEST(ReviewInspectorRows, TheSelectionHandlerOfACollapseMayFreeTheComponentOrTheCollapsedRow) {
   for (const bool FreeComponent : {true, false}) {
     SCOPED_TRACE(FreeComponent ? "component freed" : "collapsed row freed");
-    TForm* F = CreateNewForm<TForm>(nullptr);
-    F->SetBounds(120, 120, 500, 400);
-    auto* B = new TButton(F);
-    B->SetParent(F);
-    auto* I = new TKxInspector(F);
-    I->SetParent(F);
-    I->SetBounds(0, 0, 300, 360);
+    TButton* B = nullptr;
+    TForm* F = NewInspectorHostForm(B);
+    auto* I = PlaceInspector(F);
     F->Show();
     Pump();
     I->SetInspectObject(B);
