@@ -14,6 +14,7 @@
 #include "db/BDE.h"
 #include "db/DBTables.h"
 #include "db/DBTables.internal.h"
+#include "vcl/ComponentWatch.h"
 
 namespace vcl {
 
@@ -964,6 +965,11 @@ void TBDEDataSet::OpenRows() {
 
 void TBDEDataSet::InternalClose() {
   engine::BlobStreamsRelease(this);
+  if (FApplying) {
+    // The rows go: the apply stops when the handler returns.
+    FApplyClosed = true;
+    FApplyNew = FApplyOld = nullptr;
+  }
   if (FOldBuffer) FreeRecordBuffer(FOldBuffer);
   FRows.clear();
   FLo = FHi = 0;
@@ -1229,6 +1235,7 @@ void TBDEDataSet::CacheChange(TUpdateKind Kind, Int64 RowId) {
 
 void TBDEDataSet::SetCachedUpdates(bool Value) {
   if (Value == FCachedUpdates) return;
+  CheckNotApplying();
   if (Active()) CheckBrowseMode();
   if (!Value && !FCache.empty()) {
     FCache.clear();
@@ -1242,8 +1249,33 @@ void TBDEDataSet::SetCachedUpdates(bool Value) {
   FCachedUpdates = Value;
 }
 
+void TBDEDataSet::CheckNotApplying() {
+  if (FApplying) DatabaseError("The cached updates are being applied", this);
+}
+
+void TBDEDataSet::DoBeforeEdit() {
+  CheckNotApplying();
+  TDataSet::DoBeforeEdit();
+}
+
+void TBDEDataSet::DoBeforeInsert() {
+  CheckNotApplying();
+  TDataSet::DoBeforeInsert();
+}
+
+void TBDEDataSet::DoBeforeDelete() {
+  CheckNotApplying();
+  TDataSet::DoBeforeDelete();
+}
+
+void TBDEDataSet::DoBeforeRefresh() {
+  CheckNotApplying();
+  TDataSet::DoBeforeRefresh();
+}
+
 void TBDEDataSet::ApplyUpdates() {
   CheckActive();
+  CheckNotApplying();
   if (!FCachedUpdates) DatabaseError("Cached updates are not enabled", this);
   CheckBrowseMode();
   if (FCache.empty()) return;
@@ -1252,7 +1284,16 @@ void TBDEDataSet::ApplyUpdates() {
   if (!D) DatabaseError(SDatabaseClosed, this);
   bool Own = !D->InTransaction();
   if (Own) D->StartTransaction();
+  // The handlers may close or free the dataset (or its database): the walk
+  // over the pending changes stops at once, undoes what it wrote and says so.
+  struct TStopped {};
+  TDataSetWatch Watch(this);
+  TComponentWatch DbWatch(D);
+  auto CheckGoing = [&] {
+    if (Watch.Gone() || FApplyClosed) throw TStopped{};
+  };
   FApplying = true;
+  FApplyClosed = false;
   try {
     for (TCachedChange& C : FCache) {
       const TRow* New = nullptr;
@@ -1269,12 +1310,14 @@ void TBDEDataSet::ApplyUpdates() {
           if (OnUpdateRecord) {
             Action = uaFail;
             OnUpdateRecord(this, C.Kind, Action);
+            CheckGoing();
             if (Action == uaAbort) Abort();
             if (Action == uaFail) DatabaseError("The update of the record failed", this);
             if (Action == uaApplied || Action == uaSkip) break;
           }
           if (FUpdateObject) {
             FUpdateObject->Apply(C.Kind);
+            CheckGoing();
           } else if (C.Kind == ukDelete) {
             RemoveRow(C.RowId);
           } else {
@@ -1283,9 +1326,12 @@ void TBDEDataSet::ApplyUpdates() {
           }
           break;
         } catch (EDatabaseError& E) {
-          if (!OnUpdateError) throw;
+          // A handler that closed or freed the dataset and then raised
+          // ends the apply with its own error.
+          if (Watch.Gone() || FApplyClosed || !OnUpdateError) throw;
           Action = uaFail;
           OnUpdateError(this, &E, C.Kind, Action);
+          CheckGoing();
           if (Action == uaSkip) break;
           if (Action == uaRetry) continue;
           if (Action == uaAbort) Abort();
@@ -1294,11 +1340,24 @@ void TBDEDataSet::ApplyUpdates() {
       }
     }
     if (Own) D->Commit();
+  } catch (TStopped&) {
+    bool Gone = Watch.Gone();
+    if (!Gone) {
+      FApplying = FApplyClosed = false;
+      FApplyNew = FApplyOld = nullptr;
+    }
+    if (Own && !DbWatch.Gone() && D->InTransaction()) D->Rollback();
+    DatabaseError(Gone ? "The dataset was freed while its cached updates were applied"
+                       : "The dataset was closed while its cached updates were applied",
+                  Gone ? nullptr : this);
   } catch (...) {
-    FApplying = false;
-    FApplyNew = FApplyOld = nullptr;
+    // A handler may have freed the dataset and raised.
+    if (!Watch.Gone()) {
+      FApplying = FApplyClosed = false;
+      FApplyNew = FApplyOld = nullptr;
+    }
     // The rows stay as the user left them, still pending.
-    if (Own && D->InTransaction()) D->Rollback();
+    if (Own && !DbWatch.Gone() && D->InTransaction()) D->Rollback();
     throw;
   }
   FApplying = false;
@@ -1310,9 +1369,13 @@ void TBDEDataSet::ApplyUpdates() {
     if (D->DataSets(I) != this) D->DataSets(I)->OtherChanged();
 }
 
-void TBDEDataSet::CommitUpdates() { FCache.clear(); }
+void TBDEDataSet::CommitUpdates() {
+  CheckNotApplying();
+  FCache.clear();
+}
 
 void TBDEDataSet::CancelUpdates() {
+  CheckNotApplying();
   if (FCache.empty()) return;
   if (Active()) Cancel();
   FCache.clear();
@@ -1324,6 +1387,7 @@ void TBDEDataSet::CancelUpdates() {
 
 void TBDEDataSet::RevertRecord() {
   CheckActive();
+  CheckNotApplying();
   if (State() == dsEdit || State() == dsInsert) {
     Cancel();
     return;
@@ -1348,7 +1412,7 @@ void TBDEDataSet::RevertRecord() {
 Variant TBDEDataSet::ApplyingValue(const String& FieldName, bool Old) {
   const TRow* Row = Old ? FApplyOld : FApplyNew;
   TField* F = FieldByName(FieldName);
-  if (!FApplying) DatabaseError("No cached update is being applied", this);
+  if (!FApplying || FApplyClosed) DatabaseError("No cached update is being applied", this);
   if (!Row) return Null();
   RowToBuffer(*Row, FOldBuffer);
   TRecordBuffer Save = FFilterBuffer;
@@ -2260,6 +2324,7 @@ void TTable::DeleteTable() {
 void TTable::EmptyTable() {
   if (FTableName.empty()) DatabaseError(SNoTableName, this);
   if (Active()) {
+    CheckNotApplying();
     CheckBrowseMode();
     CheckNotLocked("empty the table");
     engine::TTextSavepoint Save(Db(), FTableType == ttASCII);

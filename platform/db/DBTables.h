@@ -523,6 +523,15 @@ class TBDEDataSet : public TDataSet {
   void* Handle() { return IsCursorOpen() ? static_cast<void*>(this) : nullptr; }
 
  protected:
+  // While ApplyUpdates walks the pending changes, its handlers may not
+  // change them: editing, inserting or deleting a record, refreshing,
+  // reverting, cancelling, committing or applying the changes raise
+  // EDatabaseError.
+  void CheckNotApplying();
+  void DoBeforeEdit() override;
+  void DoBeforeInsert() override;
+  void DoBeforeDelete() override;
+  void DoBeforeRefresh() override;
   struct TRow;
   // A row's data area. A row made for a known size (TRow::Make) keeps its
   // bytes right behind itself, in the row's own allocation, sized to fit:
@@ -752,6 +761,7 @@ class TBDEDataSet : public TDataSet {
   const TRow* FApplyNew = nullptr;
   const TRow* FApplyOld = nullptr;
   bool FApplying = false;
+  bool FApplyClosed = false;  // a handler closed the dataset while applying
   void* FAdopted = nullptr;  // the cursor CreateHandle gave (kept while open when writable)
   bool FFromCursor = false;  // the rows came from a cursor
   bool FLiveCursor = false;  // ... which stays open to take changes

@@ -931,7 +931,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
     return;
   }
   std::array<Variant, MaxTargetIndexes> Indexes;
-  for (size_t I = 0; I < TargetIndex.size(); ++I)
+  for (size_t I = 0; I < TargetIndex.size() && !IndexCalls; ++I)
     if (!IndexValue(R, *TargetIndex[I], Indexes[I])) {
       ++Bails;
       RunOld(F, R, *this);
@@ -941,6 +941,8 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
   S.Uses = F.FStreamUses;
   S.Epoch = KxInterpreterLookupEpoch();
   if (TargetBase) TargetOwner(F, R, S, Owner);
+  if (IndexCalls)
+    for (size_t I = 0; I < TargetIndex.size(); ++I) Value(F, R, *TargetIndex[I], S, Indexes[I]);
   Variant X;
   Value(F, R, *Root, S, X);
   if (NotEmpty && X.Data().VType == varEmpty) {

@@ -1527,6 +1527,97 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Element2Assign(size_t Tok, si
   return S;
 }
 
+// a[i, ...] := e where some index calls: the indexes read first, each
+// where it stands (its calls made in order, as the designator reader
+// makes them in the arguments of the name), then e, then the element
+// stored by the name as the statement interpreter stores it, its range
+// checked there. Null when the statement has another form or no index
+// calls; a fallback when the indexes or e go beyond the tree.
+auto TKxInterpreterFunction::TCompiled::TCompiler::ElementCallsAssign(size_t Tok, size_t Q) -> PStmt {
+  if (Kind(Tok + 1) != ttLS) return nullptr;
+  const size_t Close = Closing(Tok + 1);
+  if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu || Close == Tok + 2) return nullptr;
+  // Where each index ends.
+  std::vector<size_t> Ends;
+  for (size_t A = Tok + 2; A < Close;) {
+    size_t E = A;
+    for (Integer D = 0; E < Close; ++E) {
+      const TTokenKind K = B.T[E].Kind;
+      if (K == ttLB || K == ttLS) ++D;
+      else if (K == ttRB || K == ttRS) --D;
+      else if (K == ttCol && D == 0) break;
+    }
+    if (E == A || E + 1 == Close) return nullptr;
+    Ends.push_back(E);
+    A = E + 1;
+  }
+  // Indexes without calls are left to the other element assignments.
+  {
+    const bool SavedCalls = AllowCalls;
+    AllowCalls = false;
+    bool Plain = true;
+    for (size_t A = Tok + 2, K = 0; Plain && K < Ends.size(); A = Ends[K++] + 1) {
+      size_t I = A;
+      PExpr X = Eval(I, -1, Ends[K], 0);
+      Plain = X && I == Ends[K];
+    }
+    AllowCalls = SavedCalls;
+    if (Plain) return nullptr;
+  }
+  const char* const Why = "element assignment: index";
+  if (Ends.size() > TCallAssign::MaxTargetIndexes) return Fallback(Tok, Q, Why);
+  std::vector<PExpr> Indexes;
+  std::vector<String> Names;
+  bool InArgFields = false;
+  Integer Cost = 0;
+  for (size_t A = Tok + 2, K = 0; K < Ends.size(); A = Ends[K++] + 1) {
+    const size_t E = Ends[K];
+    // An index that starts with an element or field is read as a place
+    // the designator reader marks; an open array is read as its items.
+    const TTokenKind First = B.T[A].Kind;
+    if (First == ttLS ||
+        (First == ttIdentifier && (Kind(A + 1) == ttLS || Kind(A + 1) == ttPoint)))
+      return Fallback(Tok, Q, Why);
+    AllowCalls = true;
+    Calls = 0;
+    InArgs = 0;
+    SawOther = SawField = ArgFields = false;
+    StackCount = 0;
+    size_t I = A;
+    PExpr X = Eval(I, -1, E, 0);
+    AllowCalls = false;
+    // As in a call's argument: calls only among operators, literals,
+    // locals and groups, and one that does not start with a name ends on
+    // the check for a value.
+    if (!X || I != E || SawOther || SawField ||
+        (Calls > 0 && First != ttIdentifier && X->Kind != TExpr::ekNotEmpty))
+      return Fallback(Tok, Q, Why);
+    InArgFields = InArgFields || ArgFields;
+    Cost = std::max(Cost, Integer(E - A) + 2);
+    Names.push_back(E == A + 1 && First == ttIdentifier ? B.T[A].Text : String());
+    Indexes.push_back(std::move(X));
+  }
+  TX V = Expr(Close + 3, true);
+  if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q, "element assignment: right side");
+  ArgFields = ArgFields || InArgFields;
+  V.Cost = std::max(V.Cost, Cost);
+  auto CA = CallAssignOf(Tok, Q, B.T[Tok].Text, V, nullptr, &Indexes);
+  if (!CA) return Fallback(Tok, Q, "element assignment: right side with calls");
+  CA->Slot = -1;
+  CA->MemberTarget = CA->DefaultTarget = CA->IndexCalls = true;
+  CA->TargetIndexNames = std::move(Names);
+  // The indexes' calls see their results used as an argument's are.
+  for (const TCall* C : CA->Calls) {
+    if (size_t(C->IdentTok) >= Close) continue;
+    auto& M = const_cast<TCall&>(*C);
+    const TTokenKind After = B.T[size_t(C->AfterTok)].Kind;
+    M.InCondition = true;
+    M.UsedAfter = (After >= ttNot && After <= ttEquLess) || After == ttRB || After == ttCol ||
+                  After == ttPoint;
+  }
+  return CA;
+}
+
 // r.f := e and a[i].f := e: null when the statement has another form,
 // a fallback when it has this one beyond what the tree covers.
 auto TKxInterpreterFunction::TCompiled::TCompiler::FieldAssign(size_t Tok, size_t Q) -> PStmt {
@@ -1604,6 +1695,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStm
     return CallStatement(Tok, Q);
   if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q, "statement: name that is no variable");
   if (PStmt S = DefaultIndexAssign(Tok, Q)) return S;
+  if (PStmt S = ElementCallsAssign(Tok, Q)) return S;
   if (PStmt S = Element2Assign(Tok, Q)) return S;
   if (PStmt S = FieldAssign(Tok, Q)) return S;
   std::unique_ptr<TAssign> S;
@@ -1674,7 +1766,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStm
 // Target; null when V has more than operators, literals, locals and
 // calls in it (the evaluator's checks on the way then need another
 // place), or more calls or values than a statement keeps.
-auto TKxInterpreterFunction::TCompiled::TCompiler::CallAssignOf(size_t Tok, size_t Q, const String& Target, TX& V, PExpr TargetBase) -> std::unique_ptr<TCallAssign> {
+auto TKxInterpreterFunction::TCompiled::TCompiler::CallAssignOf(size_t Tok, size_t Q, const String& Target, TX& V, PExpr TargetBase, std::vector<PExpr>* CallIndexes) -> std::unique_ptr<TCallAssign> {
   if (SawOther || SawField) return nullptr;
   auto CA = Make<TCallAssign>(Tok);
   CA->End = Integer(Q);
@@ -1693,6 +1785,11 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CallAssignOf(size_t Tok, size
   if (TargetBase) {
     Collect(*TargetBase, *CA, Values);
     CA->TargetBase = std::move(TargetBase);
+  }
+  // So are a target's indexes with calls.
+  if (CallIndexes) {
+    for (const PExpr& X : *CallIndexes) Collect(*X, *CA, Values);
+    CA->TargetIndex = std::move(*CallIndexes);
   }
   Collect(*CA->Root, *CA, Values);
   if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return nullptr;

@@ -1668,6 +1668,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static constexpr size_t MaxTargetIndexes = 4;
     std::vector<PExpr> TargetIndex;
     std::vector<String> TargetIndexNames;
+    // a[f(i)] := e (DefaultTarget): indexes with calls, made in order
+    // with the statement's other calls before e, as the designator reader
+    // reads them; nothing is checked of the element before the store.
+    bool IndexCalls = false;
     // o[i] := e (MemberTarget, with the indexes above): the element of what
     // the name Target means once e is worked out, stored by the name as the
     // statement interpreter stores it (see StoreMember).
@@ -3951,6 +3955,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     PStmt Element2Assign(size_t Tok, size_t Q);
 
+    PStmt ElementCallsAssign(size_t Tok, size_t Q);
+
     PStmt FieldAssign(size_t Tok, size_t Q);
 
     // The declared type of the local in Slot when it is Integer, Boolean or
@@ -3965,7 +3971,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     PStmt Identifier(size_t& P);
     std::unique_ptr<TCallAssign> CallAssignOf(size_t Tok, size_t Q, const String& Target, TX& V,
-                                              PExpr TargetBase = nullptr);
+                                              PExpr TargetBase = nullptr,
+                                              std::vector<PExpr>* CallIndexes = nullptr);
   };
 
   // Whether a variable declared of the type named Typ (VTyp as the
