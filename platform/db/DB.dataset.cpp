@@ -67,7 +67,7 @@ TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {
 TDataSet::~TDataSet() {
   Destroying();
   // The callers watching the dataset learn that it is gone.
-  for (TDataSetWatch* W = FWatch; W; W = W->FPrior) W->FDataSet = nullptr;
+  TDataSetWatch::Release(FWatch);
   FWatch = nullptr;
   // A descendant closes itself in its own destructor (its InternalClose and
   // FreeRecordBuffer are gone by now). What is left is only told to links.

@@ -1419,6 +1419,31 @@ class TFieldList : public TObject {
 // ---------------------------------------------------------------------------
 // TDataSet
 // ---------------------------------------------------------------------------
+// A watch on an object, set up on the stack around a call to code that may
+// free it. The object keeps the innermost watch in its member FWatch (and
+// befriends this class); its destructor calls Release, after which every
+// watch on it answers Gone. Watches nest.
+template <class T>
+class TStackWatch {
+ public:
+  explicit TStackWatch(T* Object) : FObject(Object), FPrior(Object->FWatch) { Object->FWatch = this; }
+  ~TStackWatch() {
+    if (FObject) FObject->FWatch = FPrior;
+  }
+  TStackWatch(const TStackWatch&) = delete;
+  TStackWatch& operator=(const TStackWatch&) = delete;
+  // Whether the object was freed since the watch began.
+  bool Gone() const { return !FObject; }
+  // Tells every watch from the innermost out that the object is gone.
+  static void Release(TStackWatch* Innermost) {
+    for (TStackWatch* W = Innermost; W; W = W->FPrior) W->FObject = nullptr;
+  }
+
+ private:
+  T* FObject;
+  TStackWatch* FPrior;
+};
+
 class TDataSet : public TComponent {
   VCL_DECLARE_CLASS(TDataSet, TComponent)
  public:
@@ -1746,25 +1771,11 @@ class TDataSet : public TComponent {
   TFilterOptions FFilterOptions;
   bool FFound = false;
 
-  // A watch on the dataset, set up on the stack around a call to the user's
-  // handlers: a handler may free the dataset (with the form that owns it),
-  // and the caller must then leave it alone. Watches nest.
-  class TDataSetWatch {
-   public:
-    explicit TDataSetWatch(TDataSet* DataSet) : FDataSet(DataSet), FPrior(DataSet->FWatch) { DataSet->FWatch = this; }
-    ~TDataSetWatch() {
-      if (FDataSet) FDataSet->FWatch = FPrior;
-    }
-    TDataSetWatch(const TDataSetWatch&) = delete;
-    TDataSetWatch& operator=(const TDataSetWatch&) = delete;
-    // Whether the dataset was freed since the watch began.
-    bool Gone() const { return !FDataSet; }
-
-   private:
-    friend class TDataSet;
-    TDataSet* FDataSet;
-    TDataSetWatch* FPrior;
-  };
+  // A watch on the dataset around a call to the user's handlers: a handler
+  // may free the dataset (with the form that owns it), and the caller must
+  // then leave it alone.
+  using TDataSetWatch = TStackWatch<TDataSet>;
+  friend class TStackWatch<TDataSet>;
 
  private:
   void BeginInsertAppend();
@@ -1974,25 +1985,11 @@ class TDataLink : public TPersistent {
   void UpdateRange();
   Integer FirstRecord() const { return FFirstRecord; }
 
-  // A watch on the link, set up on the stack around a call out to its
-  // owner: the owner's handlers may free the control, and the link with it,
-  // and the caller must then leave the link alone. Watches nest.
-  class TLinkWatch {
-   public:
-    explicit TLinkWatch(TDataLink* Link) : FLink(Link), FPrior(Link->FWatch) { Link->FWatch = this; }
-    ~TLinkWatch() {
-      if (FLink) FLink->FWatch = FPrior;
-    }
-    TLinkWatch(const TLinkWatch&) = delete;
-    TLinkWatch& operator=(const TLinkWatch&) = delete;
-    // Whether the link was freed since the watch began.
-    bool Gone() const { return !FLink; }
-
-   private:
-    friend class TDataLink;
-    TDataLink* FLink;
-    TLinkWatch* FPrior;
-  };
+  // A watch on the link around a call out to its owner: the owner's
+  // handlers may free the control, and the link with it, and the caller must
+  // then leave the link alone.
+  using TLinkWatch = TStackWatch<TDataLink>;
+  friend class TStackWatch<TDataLink>;
 
  private:
   TLinkWatch* FWatch = nullptr;

@@ -159,7 +159,7 @@ TDataLink::TDataLink() = default;
 
 TDataLink::~TDataLink() {
   // The callers watching the link learn that it is gone.
-  for (TLinkWatch* W = FWatch; W; W = W->FPrior) W->FLink = nullptr;
+  TLinkWatch::Release(FWatch);
   FWatch = nullptr;
   FActive = false;
   FEditing = false;

@@ -77,19 +77,27 @@ String ZpRealOr(const String& Path) {
 
 // The check of CheckDeletablePath; Real gets the form of the path with its
 // folders' links resolved, which the check passed as well.
+// The segments of a path between its slashes, without empty ones and ".".
+std::vector<String> ZpPathSegments(const String& Path) {
+  std::vector<String> Segs;
+  size_t I = 0;
+  while (I <= Path.size()) {
+    size_t J = Path.find('/', I);
+    if (J == String::npos) J = Path.size();
+    String Seg = Path.substr(I, J - I);
+    I = J + 1;
+    if (!Seg.empty() && Seg != ".") Segs.push_back(std::move(Seg));
+  }
+  return Segs;
+}
+
 String ZpCheckPath(const String& RoutineName, const String& Path, String& Real) {
   const char* Routine = RoutineName.c_str();
   if (Trim(Path).empty()) ZpRefuse(Routine, Path, "the path is empty");
   // ".." may not climb out of the folder where the first one leads.
   Integer Depth = 0, Anchor = -1;
   bool SeenUp = false;
-  size_t I = 0;
-  while (I <= Path.size()) {
-    size_t J = Path.find('/', I);
-    if (J == String::npos) J = Path.size();
-    const String Seg = Path.substr(I, J - I);
-    I = J + 1;
-    if (Seg.empty() || Seg == ".") continue;
+  for (const String& Seg : ZpPathSegments(Path)) {
     if (Seg == "..") {
       --Depth;
       if (!SeenUp) {
@@ -669,13 +677,7 @@ String ZpMakeTempFile(const String& FileName, const String& Ext) {
 String ZpLexicalNormal(const String& S) {
   const bool Absolute = !S.empty() && S[0] == '/';
   std::vector<String> Segs;
-  size_t I = 0;
-  while (I <= S.size()) {
-    size_t J = S.find('/', I);
-    if (J == String::npos) J = S.size();
-    const String Seg = S.substr(I, J - I);
-    I = J + 1;
-    if (Seg.empty() || Seg == ".") continue;
+  for (const String& Seg : ZpPathSegments(S)) {
     if (Seg == "..") {
       if (!Segs.empty() && Segs.back() != "..")
         Segs.pop_back();
