@@ -3,6 +3,10 @@
 // machine, field access) over a trivial store.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
 #include "../tests/platform/DBTestDataSet.h"
 
 using namespace vcl;
@@ -68,6 +72,47 @@ void BM_NavigateWithGridWindow(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * Records);
 }
 BENCHMARK(BM_NavigateWithGridWindow)->Unit(benchmark::kMillisecond);
+
+// What the data source's notices cost a scroll: the same walk over the
+// records with two controls' links attached and with no data source at all,
+// in alternating turns; the ratio of the best turns is printed.
+class TBenchControlLink : public TDataLink {
+ public:
+  TBenchControlLink() { SetVisualControl(true); }
+  Integer Scrolls = 0;
+
+ protected:
+  void DataSetScrolled(Integer) override { ++Scrolls; }
+};
+
+double ScrollSeconds(TDataSet* DS) {
+  const auto Start = std::chrono::steady_clock::now();
+  for (DS->First(); !DS->Eof(); DS->Next()) {
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
+
+void BM_ScrollTwoLinkedControlsVsNoSource(benchmark::State& State) {
+  auto Bare = MakeDataSet(Records);
+  auto Linked = MakeDataSet(Records);
+  TDataSource Source(nullptr);
+  Source.SetDataSet(Linked.get());
+  TBenchControlLink Grid, Edit;
+  Grid.SetDataSource(&Source);
+  Edit.SetDataSource(&Source);
+  double BestBare = 1e9, BestLinked = 1e9;
+  for (auto _ : State) {
+    for (int Turn = 0; Turn < 5; ++Turn) {
+      BestBare = std::min(BestBare, ScrollSeconds(Bare.get()));
+      BestLinked = std::min(BestLinked, ScrollSeconds(Linked.get()));
+    }
+  }
+  State.counters["ratio"] = BestLinked / BestBare;
+  std::printf("scroll over %d records: no data source %.2f ms, two linked controls %.2f ms, ratio %.2f\n", Records,
+              BestBare * 1e3, BestLinked * 1e3, BestLinked / BestBare);
+  benchmark::DoNotOptimize(Grid.Scrolls + Edit.Scrolls);
+}
+BENCHMARK(BM_ScrollTwoLinkedControlsVsNoSource)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_EditPost(benchmark::State& State) {
   auto DS = MakeDataSet(Records);

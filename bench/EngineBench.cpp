@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "CpuClock.h"
 #include "db/DBTables.h"
@@ -37,168 +38,217 @@ void Check(int Rc, sqlite3* Db) {
   }
 }
 
-TTimes RunSQLite(const String& File) {
-  TTimes T;
+// The work through SQLite's C API, one step at a time on one file.
+class TSQLiteSide {
+ public:
+  explicit TSQLiteSide(const String& File) {
+    Check(sqlite3_open(File.c_str(), &Db), Db);
+    Check(sqlite3_exec(Db, "CREATE TABLE items (Id INT, Name VARCHAR(30), Amount FLOAT, PRIMARY KEY (Id));"
+                           "CREATE TABLE groups (Id INT PRIMARY KEY, Label VARCHAR(20))",
+                       nullptr, nullptr, nullptr),
+          Db);
+  }
+  ~TSQLiteSide() { sqlite3_close(Db); }
+
+  double Append() {
+    double T0 = Now();
+    Check(sqlite3_exec(Db, "BEGIN", nullptr, nullptr, nullptr), Db);
+    sqlite3_stmt* Ins = nullptr;
+    Check(sqlite3_prepare_v2(Db, "INSERT INTO items (Id, Name, Amount) VALUES (?, ?, ?)", -1, &Ins, nullptr), Db);
+    char Name[32];
+    for (int I = 0; I < Records; ++I) {
+      int N = std::snprintf(Name, sizeof Name, "Name %d", I);
+      sqlite3_bind_int(Ins, 1, I);
+      sqlite3_bind_text(Ins, 2, Name, N, SQLITE_TRANSIENT);
+      sqlite3_bind_double(Ins, 3, I * 0.5);
+      Check(sqlite3_step(Ins), Db);
+      sqlite3_reset(Ins);
+    }
+    sqlite3_finalize(Ins);
+    Check(sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr), Db);
+    double T = Now() - T0;
+    Check(sqlite3_exec(Db, kGroups, nullptr, nullptr, nullptr), Db);
+    return T;
+  }
+
+  double Scan() {
+    double T0 = Now();
+    sqlite3_stmt* Scan = nullptr;
+    Check(sqlite3_prepare_v2(Db, "SELECT Id, Name, Amount FROM items ORDER BY Id", -1, &Scan, nullptr), Db);
+    double Sum = 0;
+    size_t Len = 0;
+    while (sqlite3_step(Scan) == SQLITE_ROW) {
+      Sum += sqlite3_column_double(Scan, 2);
+      Len += size_t(sqlite3_column_bytes(Scan, 1));
+    }
+    sqlite3_finalize(Scan);
+    double T = Now() - T0;
+    if (Sum < 0 || Len == 0) std::puts("?");
+    return T;
+  }
+
+  double Find() {
+    double T0 = Now();
+    sqlite3_stmt* Find = nullptr;
+    Check(sqlite3_prepare_v2(Db, "SELECT Id, Name, Amount FROM items WHERE Id = ?", -1, &Find, nullptr), Db);
+    int Found = 0;
+    for (int K = 0; K < Lookups; ++K) {
+      sqlite3_bind_int(Find, 1, int((Int64(K) * 7919) % Records));
+      if (sqlite3_step(Find) == SQLITE_ROW) ++Found;
+      sqlite3_reset(Find);
+    }
+    sqlite3_finalize(Find);
+    double T = Now() - T0;
+    if (Found != Lookups) std::puts("lookups missed");
+    return T;
+  }
+
+  double Join() {
+    double T0 = Now();
+    sqlite3_stmt* Join = nullptr;
+    Check(sqlite3_prepare_v2(Db,
+                             "SELECT g.Label, i.Name, i.Amount FROM items i JOIN groups g ON g.Id = i.Id % 10 "
+                             "WHERE i.Id < 100000",
+                             -1, &Join, nullptr),
+          Db);
+    int Rows = 0;
+    while (sqlite3_step(Join) == SQLITE_ROW) ++Rows;
+    sqlite3_finalize(Join);
+    double T = Now() - T0;
+    if (Rows != 100000) std::puts("join missed");
+    return T;
+  }
+
+ private:
   sqlite3* Db = nullptr;
-  Check(sqlite3_open(File.c_str(), &Db), Db);
-  Check(sqlite3_exec(Db, "CREATE TABLE items (Id INT, Name VARCHAR(30), Amount FLOAT, PRIMARY KEY (Id));"
-                         "CREATE TABLE groups (Id INT PRIMARY KEY, Label VARCHAR(20))",
-                     nullptr, nullptr, nullptr),
-        Db);
-  double T0 = Now();
-  Check(sqlite3_exec(Db, "BEGIN", nullptr, nullptr, nullptr), Db);
-  sqlite3_stmt* Ins = nullptr;
-  Check(sqlite3_prepare_v2(Db, "INSERT INTO items (Id, Name, Amount) VALUES (?, ?, ?)", -1, &Ins, nullptr), Db);
-  char Name[32];
-  for (int I = 0; I < Records; ++I) {
-    int N = std::snprintf(Name, sizeof Name, "Name %d", I);
-    sqlite3_bind_int(Ins, 1, I);
-    sqlite3_bind_text(Ins, 2, Name, N, SQLITE_TRANSIENT);
-    sqlite3_bind_double(Ins, 3, I * 0.5);
-    Check(sqlite3_step(Ins), Db);
-    sqlite3_reset(Ins);
+};
+
+// The same work through the engine's TTable and TQuery.
+class TEngineSide {
+ public:
+  explicit TEngineSide(const String& Dir) : Db(nullptr), Items(nullptr) {
+    Db.SetDatabaseName("EngineBench");
+    Db.SetDirectory(Dir);
+    Db.Open();
+    Items.SetDatabaseName("EngineBench");
+    Items.SetTableName("items");
+    Items.FieldDefs()->Add("Id", ftInteger);
+    Items.FieldDefs()->Add("Name", ftString, 30);
+    Items.FieldDefs()->Add("Amount", ftFloat);
+    Items.IndexDefs()->Add("", "Id", {ixPrimary});
+    Items.CreateTable();
+    Db.Execute("CREATE TABLE groups (Id INT PRIMARY KEY, Label VARCHAR(20))");
   }
-  sqlite3_finalize(Ins);
-  Check(sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr), Db);
-  T.Append = Now() - T0;
+  ~TEngineSide() { Items.Close(); }
 
-  T0 = Now();
-  sqlite3_stmt* Scan = nullptr;
-  Check(sqlite3_prepare_v2(Db, "SELECT Id, Name, Amount FROM items ORDER BY Id", -1, &Scan, nullptr), Db);
-  double Sum = 0;
-  size_t Len = 0;
-  while (sqlite3_step(Scan) == SQLITE_ROW) {
-    Sum += sqlite3_column_double(Scan, 2);
-    Len += size_t(sqlite3_column_bytes(Scan, 1));
+  double Append() {
+    Items.Open();
+    TField* Id = Items.FieldByName("Id");
+    TField* Name = Items.FieldByName("Name");
+    TField* Amount = Items.FieldByName("Amount");
+    double T0 = Now();
+    Db.StartTransaction();
+    char Buf[32];
+    for (int I = 0; I < Records; ++I) {
+      std::snprintf(Buf, sizeof Buf, "Name %d", I);
+      Items.Append();
+      Id->SetAsInteger(I);
+      Name->SetAsString(Buf);
+      Amount->SetAsFloat(I * 0.5);
+      Items.Post();
+    }
+    Db.Commit();
+    double T = Now() - T0;
+    Items.Close();
+    Db.Execute(kGroups);
+    return T;
   }
-  sqlite3_finalize(Scan);
-  T.Scan = Now() - T0;
-  if (Sum < 0 || Len == 0) std::puts("?");
 
-  T0 = Now();
-  sqlite3_stmt* Find = nullptr;
-  Check(sqlite3_prepare_v2(Db, "SELECT Id, Name, Amount FROM items WHERE Id = ?", -1, &Find, nullptr), Db);
-  int Found = 0;
-  for (int K = 0; K < Lookups; ++K) {
-    sqlite3_bind_int(Find, 1, int((Int64(K) * 7919) % Records));
-    if (sqlite3_step(Find) == SQLITE_ROW) ++Found;
-    sqlite3_reset(Find);
+  // Opens the table and reads every record (the table stays open for the
+  // key lookups).
+  double Scan() {
+    Items.Close();
+    double T0 = Now();
+    Items.Open();
+    TField* Name = Items.FieldByName("Name");
+    TField* Amount = Items.FieldByName("Amount");
+    double Sum = 0;
+    size_t Len = 0;
+    for (Items.First(); !Items.Eof(); Items.Next()) {
+      Sum += Amount->GetAsFloat();
+      Len += Name->GetAsString().size();
+    }
+    double T = Now() - T0;
+    if (Sum < 0 || Len == 0) std::puts("?");
+    return T;
   }
-  sqlite3_finalize(Find);
-  T.Find = Now() - T0;
-  if (Found != Lookups) std::puts("lookups missed");
 
-  Check(sqlite3_exec(Db, kGroups, nullptr, nullptr, nullptr), Db);
-  T0 = Now();
-  sqlite3_stmt* Join = nullptr;
-  Check(sqlite3_prepare_v2(Db,
-                           "SELECT g.Label, i.Name, i.Amount FROM items i JOIN groups g ON g.Id = i.Id % 10 "
-                           "WHERE i.Id < 100000",
-                           -1, &Join, nullptr),
-        Db);
-  int Rows = 0;
-  while (sqlite3_step(Join) == SQLITE_ROW) ++Rows;
-  sqlite3_finalize(Join);
-  T.Join = Now() - T0;
-  sqlite3_close(Db);
-  return T;
-}
-
-TTimes RunEngine(const String& Dir) {
-  TTimes T;
-  TDatabase Db(nullptr);
-  Db.SetDatabaseName("EngineBench");
-  Db.SetDirectory(Dir);
-  Db.Open();
-  TTable Items(nullptr);
-  Items.SetDatabaseName("EngineBench");
-  Items.SetTableName("items");
-  Items.FieldDefs()->Add("Id", ftInteger);
-  Items.FieldDefs()->Add("Name", ftString, 30);
-  Items.FieldDefs()->Add("Amount", ftFloat);
-  Items.IndexDefs()->Add("", "Id", {ixPrimary});
-  Items.CreateTable();
-  Items.Open();
-  TField* Id = Items.FieldByName("Id");
-  TField* Name = Items.FieldByName("Name");
-  TField* Amount = Items.FieldByName("Amount");
-  double T0 = Now();
-  Db.StartTransaction();
-  char Buf[32];
-  for (int I = 0; I < Records; ++I) {
-    std::snprintf(Buf, sizeof Buf, "Name %d", I);
-    Items.Append();
-    Id->SetAsInteger(I);
-    Name->SetAsString(Buf);
-    Amount->SetAsFloat(I * 0.5);
-    Items.Post();
+  double Find() {
+    double T0 = Now();
+    int Found = 0;
+    for (int K = 0; K < Lookups; ++K)
+      if (Items.FindKey({Integer((Int64(K) * 7919) % Records)})) ++Found;
+    double T = Now() - T0;
+    if (Found != Lookups) std::puts("lookups missed");
+    return T;
   }
-  Db.Commit();
-  T.Append = Now() - T0;
-  Items.Close();
 
-  T0 = Now();
-  Items.Open();
-  Name = Items.FieldByName("Name");
-  Amount = Items.FieldByName("Amount");
-  double Sum = 0;
-  size_t Len = 0;
-  for (Items.First(); !Items.Eof(); Items.Next()) {
-    Sum += Amount->GetAsFloat();
-    Len += Name->GetAsString().size();
+  double Join() {
+    double T0 = Now();
+    TQuery Q(nullptr);
+    Q.SetDatabaseName("EngineBench");
+    Q.SQL()->SetText(
+        "SELECT g.Label, i.Name, i.Amount FROM items i JOIN groups g ON g.Id = i.Id % 10 WHERE i.Id < :top");
+    Q.ParamByName("top")->SetAsInteger(100000);
+    Q.Open();
+    int Rows = 0;
+    for (Q.First(); !Q.Eof(); Q.Next()) ++Rows;
+    double T = Now() - T0;
+    Q.Close();
+    if (Rows != 100000) std::puts("join missed");
+    return T;
   }
-  T.Scan = Now() - T0;
-  if (Sum < 0 || Len == 0) std::puts("?");
 
-  T0 = Now();
-  int Found = 0;
-  for (int K = 0; K < Lookups; ++K)
-    if (Items.FindKey({Integer((Int64(K) * 7919) % Records)})) ++Found;
-  T.Find = Now() - T0;
-  if (Found != Lookups) std::puts("lookups missed");
-
-  Db.Execute("CREATE TABLE groups (Id INT PRIMARY KEY, Label VARCHAR(20))");
-  Db.Execute(kGroups);
-  T0 = Now();
-  TQuery Q(nullptr);
-  Q.SetDatabaseName("EngineBench");
-  Q.SQL()->SetText(
-      "SELECT g.Label, i.Name, i.Amount FROM items i JOIN groups g ON g.Id = i.Id % 10 WHERE i.Id < :top");
-  Q.ParamByName("top")->SetAsInteger(100000);
-  Q.Open();
-  int Rows = 0;
-  for (Q.First(); !Q.Eof(); Q.Next()) ++Rows;
-  T.Join = Now() - T0;
-  Q.Close();
-  Items.Close();
-  return T;
-}
+ private:
+  TDatabase Db;
+  TTable Items;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) Records = std::max(Lookups, std::atoi(argv[1]));
   // A second argument "engine" runs the engine's side alone (for profiling);
-  // a third gives the number of turns (each side runs once a turn, in turn
-  // with the other, on fresh files; the best time of each side is kept, so
-  // a turn slowed by other work on the machine does not count).
+  // a third gives the number of turns. Each turn makes fresh files and runs
+  // every step on both sides back to back, the side going first taking
+  // turns, and each side's best time of a step is kept: the load of a
+  // shared machine moves within seconds, and the two times of a step are
+  // taken within a second of each other.
   const bool EngineOnly = argc > 2 && String(argv[2]) == "engine";
   const int Turns = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
   TTimes S{1e9, 1e9, 1e9, 1e9}, E{1e9, 1e9, 1e9, 1e9};
-  auto Best = [](TTimes& B, const TTimes& T) {
-    B.Append = std::min(B.Append, T.Append);
-    B.Scan = std::min(B.Scan, T.Scan);
-    B.Find = std::min(B.Find, T.Find);
-    B.Join = std::min(B.Join, T.Join);
-  };
+  if (EngineOnly) S = TTimes{1, 1, 1, 1};
   for (int Turn = 0; Turn < Turns; ++Turn) {
     char Tmpl[] = "/tmp/kx-engine-bench-XXXXXX";
     if (!mkdtemp(Tmpl)) return 1;
     String Dir = Tmpl;
     std::filesystem::create_directory(Dir + "/sqlite");
     std::filesystem::create_directory(Dir + "/engine");
-    Best(S, EngineOnly ? TTimes{1, 1, 1, 1} : RunSQLite(Dir + "/sqlite/bench.sqlite"));
-    Best(E, RunEngine(Dir + "/engine"));
+    {
+      std::unique_ptr<TSQLiteSide> Peer;
+      if (!EngineOnly) Peer = std::make_unique<TSQLiteSide>(Dir + "/sqlite/bench.sqlite");
+      TEngineSide Engine(Dir + "/engine");
+      const bool EngineFirst = Turn % 2 == 1;
+      auto Step = [&](double& BestE, double& BestS, double (TEngineSide::*OnEngine)(), double (TSQLiteSide::*OnPeer)()) {
+        if (EngineFirst) BestE = std::min(BestE, (Engine.*OnEngine)());
+        if (Peer) BestS = std::min(BestS, (Peer.get()->*OnPeer)());
+        if (!EngineFirst) BestE = std::min(BestE, (Engine.*OnEngine)());
+      };
+      Step(E.Append, S.Append, &TEngineSide::Append, &TSQLiteSide::Append);
+      Step(E.Scan, S.Scan, &TEngineSide::Scan, &TSQLiteSide::Scan);
+      Step(E.Find, S.Find, &TEngineSide::Find, &TSQLiteSide::Find);
+      Step(E.Join, S.Join, &TEngineSide::Join, &TSQLiteSide::Join);
+    }
     std::filesystem::remove_all(Dir);
   }
   std::printf("%d records, %d key lookups (CPU seconds, best of %d turns)\n", Records, Lookups, Turns);

@@ -868,9 +868,10 @@ DBIResult DbiOpenFileList(hDBIDb Db, const String& Mask, hDBICur& Cursor) {
   Cursor = nullptr;
   TDatabase* D = DatabaseOf(Db);
   if (!D) return Fail(DBIERR_INVALIDHNDL);
-  String Dir = ExtractFileDir(D->FileName());
-  if (Dir.empty()) Dir = ".";
-  String Pattern = Mask.empty() ? String("*") : Mask;
+  // A database file named without a folder lives in the working folder.
+  const String FileDir = ExtractFileDir(D->FileName());
+  const String Dir = FileDir.empty() ? String(".") : FileDir;
+  const String Pattern = Mask.empty() ? String("*") : Mask;
   return RowSetList({{"FILENAME", 255}, {"EXTENSION", 32}, {"SIZE", 0}},
                     [&](TEngineRowSet& R) {
                       std::vector<std::filesystem::path> Files;

@@ -1909,6 +1909,11 @@ class TDataSource : public TComponent {
   void SetState(TDataSetState Value);
   void UpdateState();
 
+  // A watch on the source around the links' and the user's handlers, which
+  // may free it; made on the stack, so a notice allocates nothing.
+  using TSourceWatch = TStackWatch<TDataSource>;
+  friend class TStackWatch<TDataSource>;
+  TSourceWatch* FWatch = nullptr;
   TDataSet* FDataSet = nullptr;
   std::vector<TDataLink*> FDataLinks;
   TDataSetState FState = dsInactive;

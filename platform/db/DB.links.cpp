@@ -28,6 +28,9 @@ TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
 
 TDataSource::~TDataSource() {
   Destroying();
+  // The callers watching the source learn that it is gone.
+  TSourceWatch::Release(FWatch);
+  FWatch = nullptr;
   OnStateChange = nullptr;
   if (FDataSet) FDataSet->RemoveDataSource(this);
   while (!FDataLinks.empty()) RemoveDataLink(FDataLinks.back());
@@ -72,7 +75,7 @@ void TDataSource::SetState(TDataSetState Value) {
   TDataSetState Prior = FState;
   FState = Value;
   // A control's handler may free the source (closing the form that owns it).
-  TComponentWatch Watch(this);
+  TSourceWatch Watch(this);
   NotifyDataLinks(deUpdateState, 0);
   if (Watch.Gone() || ComponentState().Contains(csDestroying)) return;
   if (OnStateChange) OnStateChange(this);
@@ -80,7 +83,6 @@ void TDataSource::SetState(TDataSetState Value) {
 }
 
 void TDataSource::NotifyDataLinks(TDataEvent Event, NativeInt Info) {
-  TComponentWatch Watch(this);
   if (FDataLinks.size() == 1) {
     FDataLinks[0]->DataEvent(Event, Info);
     return;
@@ -95,6 +97,7 @@ void TDataSource::NotifyDataLinks(TDataEvent Event, NativeInt Info) {
   const size_t Count = FDataLinks.size();
   if (Count <= std::size(Small)) std::copy(FDataLinks.begin(), FDataLinks.end(), Small);
   else Links = (Large = FDataLinks).data();
+  TSourceWatch Watch(this);
   for (bool Visual : {false, true}) {
     for (size_t I = Count; I-- > 0;) {
       TDataLink* L = Links[I];
@@ -111,7 +114,7 @@ void TDataSource::DataEvent(TDataEvent Event, NativeInt Info) {
     return;
   }
   if (!FEnabled) return;
-  TComponentWatch Watch(this);
+  TSourceWatch Watch(this);
   NotifyDataLinks(Event, Info);
   if (Watch.Gone()) return;
   switch (Event) {

@@ -603,10 +603,144 @@ void TBookmarkList::LinkActive(bool Value) {
 // ---------------------------------------------------------------------------
 namespace {
 
+// The lookup field a column shows, or null.
+TField* LookupFieldOf(const TColumn* C) {
+  TField* F = C ? C->GetField() : nullptr;
+  return F && F->FieldKind() == fkLookup ? F : nullptr;
+}
+
+// The lookup field whose values a column's editor lists: a column with a
+// pick list of its own keeps it.
+TField* LookupPickField(const TColumn* C) {
+  TField* F = LookupFieldOf(C);
+  return F && C->GetPickList()->Count() == 0 ? F : nullptr;
+}
+
+// Whether two lookup keys (arrays for several key fields) are one.
+bool GridLookupSameKey(const Variant& A, const Variant& B) {
+  const bool NoA = VarIsNull(A) || VarIsEmpty(A), NoB = VarIsNull(B) || VarIsEmpty(B);
+  if (NoA || NoB) return NoA && NoB;
+  try {
+    if (VarIsArray(A) != VarIsArray(B)) return false;
+    if (!VarIsArray(A)) return VarSameValue(A, B);
+    const Integer Lo = VarArrayLowBound(A, 1), Hi = VarArrayHighBound(A, 1);
+    if (VarArrayLowBound(B, 1) != Lo || VarArrayHighBound(B, 1) != Hi) return false;
+    for (Integer I = Lo; I <= Hi; ++I)
+      if (!GridLookupSameKey(A.GetElement({I}), B.GetElement({I}))) return false;
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+// Whether a value chosen for lookup field F may be stored now: in the
+// fields its KeyFields names, which must all exist and be writable.
+bool LookupKeysWritable(TField* F) {
+  TDataSet* DS = F->DataSet();
+  if (!DS || F->GetReadOnly() || F->KeyFields().empty() || !F->LookupDataSet()) return false;
+  std::vector<TField*> Keys;
+  try {
+    DS->GetFieldList(Keys, F->KeyFields());
+  } catch (const EDatabaseError&) {
+    return false;
+  }
+  if (Keys.empty()) return false;
+  for (TField* K : Keys)
+    if (!K->GetCanModify()) return false;
+  return true;
+}
+
+// A lookup column's editor lists the values of the lookup dataset's result
+// field; choosing one stores its key in the record's key fields (the lookup
+// field follows). Typing into the cell changes nothing.
 class TDBGridInplaceEdit : public TInplaceEditList {
  public:
   using TInplaceEditList::TInplaceEditList;
+
+  // The keys of the listed values, row for row (empty for a column that
+  // is no lookup column).
+  std::vector<Variant> LookupKeys;
+
+  void CloseUp(bool Accept) override {
+    auto* G = dynamic_cast<TCustomDBGrid*>(Grid());
+    TField* F = G ? LookupPickField(G->SelectedColumn()) : nullptr;
+    if (!FListVisible || !F) {
+      TInplaceEditList::CloseUp(Accept);
+      return;
+    }
+    const Integer Index = ListItemIndex();
+    TInplaceEditList::CloseUp(false);  // the list goes; nothing is taken yet
+    if (!Accept || Index < 0 || size_t(Index) >= LookupKeys.size()) return;
+    const Variant Key = LookupKeys[size_t(Index)];
+    StoreKey(G, F, Key);
+  }
+
+ protected:
+  // The list opens at the record's own key (two values of one text stay
+  // apart).
+  Integer ListStartIndex() override {
+    auto* G = dynamic_cast<TCustomDBGrid*>(Grid());
+    TField* F = G ? LookupPickField(G->SelectedColumn()) : nullptr;
+    if (!F || !F->DataSet()) return TInplaceEditList::ListStartIndex();
+    const Variant Current = F->DataSet()->GetFieldValue(F->KeyFields());
+    for (size_t I = 0; I < LookupKeys.size(); ++I)
+      if (GridLookupSameKey(LookupKeys[I], Current)) return Integer(I);
+    return -1;
+  }
+
+ private:
+  void StoreKey(TCustomDBGrid* G, TField* F, const Variant& Key) {
+    TDataSet* DS = F->DataSet();
+    TDataSource* Source = G->DataSource();
+    if (!DS || !Source || G->GetReadOnly() || !LookupKeysWritable(F)) return;
+    // The record's own key again: no change, and no edit begun.
+    if (GridLookupSameKey(DS->GetFieldValue(F->KeyFields()), Key)) return;
+    // The dataset's and the fields' handlers may free the grid, this
+    // editor with it, or the dataset.
+    TComponentWatch Self(this), DataSetWatch(DS);
+    if (!dsEditModes.Contains(DS->State())) {
+      Source->Edit();
+      if (Self.Gone() || DataSetWatch.Gone() || !dsEditModes.Contains(DS->State())) return;
+    }
+    DS->SetFieldValue(F->KeyFields(), Key);
+    if (Self.Gone() || DataSetWatch.Gone()) return;
+    UpdateContents();  // shows the lookup field's new value
+    if (Self.Gone()) return;
+    SelectAll();
+  }
 };
+
+// The values of lookup field F's list, with their keys: the lookup dataset's
+// records from the first, its current record kept. An inactive or empty
+// lookup dataset lists nothing.
+void ReadLookupChoices(TField* F, TStrings* Items, std::vector<Variant>& Keys) {
+  TDataSet* L = F->LookupDataSet();
+  if (!L || !L->Active() || L->State() != dsBrowse) return;
+  TField* Result = L->FindField(F->LookupResultField());
+  std::vector<TField*> KeyFields;
+  L->GetFieldList(KeyFields, F->LookupKeyFields());
+  if (!Result || KeyFields.empty()) return;
+  // The lookup dataset's events may free it: the list then stays empty.
+  TComponentWatch Watch(L);
+  TBookmark Mark = L->GetBookmark();
+  L->DisableControls();
+  try {
+    for (L->First(); !Watch.Gone() && !L->Eof(); L->Next()) {
+      Items->Add(Result->DisplayText());
+      Keys.push_back(L->GetFieldValue(F->LookupKeyFields()));
+    }
+    if (!Watch.Gone() && !Mark.empty()) L->GotoBookmark(Mark);
+  } catch (...) {
+    if (!Watch.Gone()) L->EnableControls();
+    throw;
+  }
+  if (Watch.Gone()) {
+    Items->Clear();
+    Keys.clear();
+    return;
+  }
+  L->EnableControls();
+}
 
 }  // namespace
 
@@ -1086,7 +1220,8 @@ void TCustomDBGrid::Scroll(Integer Distance) {
 
 void TCustomDBGrid::UpdateData() {
   TField* F = FEditCol >= 0 ? Fields(RawToDataColumn(FEditCol)) : GetSelectedField();
-  if (F) F->SetText(FEditText);
+  // A lookup field's value follows its key, which its list stores.
+  if (F && F->FieldKind() != fkLookup) F->SetText(FEditText);
 }
 
 bool TCustomDBGrid::FocusField(TField* Field) {
@@ -1196,7 +1331,8 @@ bool TCustomDBGrid::CanEditModify() {
   if (FReadOnly || !FDataLink->Active() || FDataLink->ReadOnly()) return false;
   TColumn* C = SelectedColumn();
   TField* F = C ? C->GetField() : nullptr;
-  if (!C || C->GetReadOnly() || !F || !F->GetCanModify()) return false;
+  // A lookup column changes only through its list (see the editor).
+  if (!C || C->GetReadOnly() || !F || !F->GetCanModify() || LookupFieldOf(C)) return false;
   if (NonTextTypes.Contains(F->GetDataType()) && !F->GetOnSetText()) return false;
   FDataLink->Edit();
   if (!FDataLink->Editing()) return false;
@@ -1211,8 +1347,14 @@ bool TCustomDBGrid::CanEditAcceptKey(Char Key) {
 
 TInplaceEdit* TCustomDBGrid::CreateEditor() {
   auto* E = new TDBGridInplaceEdit(this);
-  E->OnGetPickListItems = [this](Integer ACol, Integer ARow, TStrings* Items) {
+  E->OnGetPickListItems = [this, E](Integer ACol, Integer ARow, TStrings* Items) {
     TColumn* C = SelectedColumn();
+    E->LookupKeys.clear();
+    if (TField* F = LookupPickField(C)) {
+      Items->Clear();
+      ReadLookupChoices(F, Items, E->LookupKeys);
+      return;
+    }
     Items->Assign(C ? C->GetPickList() : nullptr);
   };
   E->OnEditButtonClick = [this](TObject*) { EditButtonClick(); };
@@ -1249,6 +1391,11 @@ TEditStyle TCustomDBGrid::GetEditStyle(Integer ACol, Integer ARow) {
     case cbsNone: return esSimple;
     case cbsAuto: break;
   }
+  // A lookup column picks from the lookup's values where its key may change.
+  if (TField* F = LookupPickField(C))
+    return !C->GetReadOnly() && !FReadOnly && LookupKeysWritable(F) && F->LookupDataSet()->Active()
+               ? esPickList
+               : esSimple;
   if (C->GetPickList()->Count() > 0 && !C->GetReadOnly()) return esPickList;
   return esSimple;
 }

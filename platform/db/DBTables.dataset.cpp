@@ -1314,6 +1314,9 @@ void TBDEDataSet::ApplyUpdates() {
             if (Action == uaAbort) Abort();
             if (Action == uaFail) DatabaseError("The update of the record failed", this);
             if (Action == uaApplied || Action == uaSkip) break;
+            // A retry asks the handler again; the record is never written
+            // the default way behind its back.
+            if (Action == uaRetry) continue;
           }
           if (FUpdateObject) {
             FUpdateObject->Apply(C.Kind);
@@ -2139,7 +2142,8 @@ void TTable::WriteRow(TRecordBuffer Buffer, bool Inserting) {
   CheckNotLocked("change the table");
   TDatabase* D = Db();
   engine::TTextSavepoint Save(D, FTableType == ttASCII);
-  Integer N = FieldDefList()->Count();
+  // One slot per field definition (see BuildLayout).
+  const Integer N = Integer(FSlots.size());
   sqlite3_stmt*& S = FStatements[Inserting ? 0 : 1];
   if (!S) {
     String Sql;

@@ -1074,7 +1074,9 @@ Variant Var2Type(const Variant& Value, Integer VarType) {
   if (VarIsEmpty(Value) || VarIsNull(Value)) {
     const TVarType T = TVarType(VarType);
     if (T == varString || T == varUString || T == varOleStr) return VarAsType(Variant(String()), T);
-    if (T == varEmpty || T == varNull) return VarAsType(Value, T);
+    // Empty and Null are their own types' empty values.
+    if (T == varEmpty) return Variant();
+    if (T == varNull) return Null();
     return VarAsType(Variant(Integer(0)), T);
   }
   try {

@@ -180,7 +180,9 @@ TObject* ChangeTopException(TObject* E);
 // is 0. A Replacement that is itself such a character raises EConvertError.
 String MakeValidFileName(const String& FileName, char32_t Replacement);
 // Value converted to the Variant type VarType; an empty or Null value gives
-// that type's zero (0, '', False), where the framework would refuse it. A
+// that type's zero (0, '', False; Empty for varEmpty, Null for varNull), where
+// the framework would refuse it (a type with no zero, an interface or an
+// error code, raises EVariantTypeCastError). A
 // VarType outside 0..$FFFF raises ERangeError (it is never cut down to the
 // type code in its low 16 bits); a value past the range of the type
 // (1e20 as an Integer, 300 as a Byte) raises ERangeError.

@@ -728,6 +728,8 @@ Variant Var2Type(const Variant& V, Integer VarType) {
       return Variant(String());
     case varBoolean:
       return Variant(false);
+    case varEmpty:
+      return Variant();  // Null made Empty (the framework's cast refuses it)
     default:
       return VarAsType(V, TVarType(VarType));
   }

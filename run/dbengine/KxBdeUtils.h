@@ -130,6 +130,9 @@ void BdeTranslate(void* Locale, const char* Source, char* Dest, bool ToOem);
 // error stack.
 String BdeErrorMsg(Word ErrorCode);
 String StrFieldDesc(const FLDDesc& Field);
+// V converted to the Variant type VarType; Null gives the type's empty value
+// (0, 0.0, '', False, Empty for varEmpty), and for any other type what the
+// conversion of Null gives (Null for varNull; a cast error where there is none).
 Variant Var2Type(const Variant& V, Integer VarType);
 String EncodeQuotes(const String& S);
 String SubStr(const String& S, Integer Index, const String& Separator);

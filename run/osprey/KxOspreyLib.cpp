@@ -610,6 +610,16 @@ namespace {
 struct TBlobReply {
   char Data[64] = {};
 };
+
+// Segment reads in a row that bring no byte and do not report the end: a
+// client library that keeps answering so would hold the read for ever.
+constexpr Cardinal MaxIdleSegmentReads = 256;
+
+[[noreturn]] void RaiseBlobStalled(const String& Blob, Cardinal Read, Cardinal Total) {
+  throw EOspreyError("The read of " + Blob + " stopped making progress: the client library returned " +
+                     std::to_string(MaxIdleSegmentReads) + " empty segments in a row after " + std::to_string(Read) +
+                     " of " + std::to_string(Total) + " bytes, without reporting the blob's end.");
+}
 }  // namespace
 
 void TOspreyLibrary::BlobInfo(isc_blob_handle& BlobHandle, Cardinal& NumSegments, Cardinal& MaxSegment,
@@ -716,6 +726,7 @@ void TOspreyLibrary::BlobReadWhole(isc_db_handle& DbHandle, isc_tr_handle& TraHa
   Str.resize(std::min<Cardinal>(Total, 1u << 20));
   auto* Get = Call<Status(StatusPtr, isc_blob_handle*, uint16_t*, uint16_t, char*)>(ep_isc_get_segment);
   Cardinal Read = 0;
+  Cardinal Idle = 0;
   while (Read < Total) {
     const uint16_t Asked = uint16_t(std::min<Cardinal>(Total - Read, 65535));
     if (Str.size() < size_t(Read) + Asked)
@@ -728,6 +739,12 @@ void TOspreyLibrary::BlobReadWhole(isc_db_handle& DbHandle, isc_tr_handle& TraHa
       if (StatusVector[1] != isc_segstr_eof) CheckOspreyApiCall(S);
       break;
     }
+    if (Length == 0 && ++Idle >= MaxIdleSegmentReads) {
+      Str.clear();  // no part of the blob passes for the whole of it
+      RaiseBlobStalled("blob " + std::to_string(BlobId.gds_quad_high) + ":" + std::to_string(BlobId.gds_quad_low), Read,
+                       Total);
+    }
+    if (Length > 0) Idle = 0;
     Read += Length;
   }
   Str.resize(Read);
@@ -740,8 +757,13 @@ Cardinal TOspreyLibrary::BlobsOpened() {
 
 Cardinal TOspreyLibrary::BlobReadInto(isc_blob_handle& BlobHandle, char* Target, Cardinal Capacity) {
   Cardinal Read = 0;
+  Cardinal Idle = 0;
   Word n = 0;
   while (Read < Capacity && BlobGetSegment(BlobHandle, n, Capacity - Read, Target + Read)) {
+    if (n > 0)
+      Idle = 0;
+    else if (++Idle >= MaxIdleSegmentReads)
+      RaiseBlobStalled("the blob of handle " + std::to_string(BlobHandle), Read, Capacity);
     Read += n;
   }
   return Read;

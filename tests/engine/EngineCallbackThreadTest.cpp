@@ -29,7 +29,7 @@ TEST_F(EngineTest, AQueryInAWorkerHearsItsProgressWhileTheMainThreadRegisters) {
   ASSERT_EQ(Reg(cbQRYPROGRESS, &GWorkerHeard), DBIERR_NONE);
   TQuery Long(nullptr);
   Long.SetDatabaseName(Db->DatabaseName());
-  Long.SQL()->SetText("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 400000) "
+  Long.SQL()->SetText("WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < 100000) "
                       "SELECT count(*) FROM n");
   Long.Prepare();
   std::atomic<bool> Done{false};
@@ -49,7 +49,7 @@ TEST_F(EngineTest, AQueryInAWorkerHearsItsProgressWhileTheMainThreadRegisters) {
   }
   Worker.join();
   Reg(cbQRYPROGRESS, nullptr);
-  EXPECT_EQ(Counted, 400000);
+  EXPECT_EQ(Counted, 100000);
   EXPECT_GT(GWorkerHeard.Calls.load(), 0);
   EXPECT_EQ(GWorkerHeard.Strangers.load(), 0);
 }

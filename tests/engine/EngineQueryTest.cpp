@@ -314,6 +314,48 @@ TEST_F(QueryTest, FailedApplyKeepsChangesPendingAndTheFileAsItWas) {
   EXPECT_EQ(Raw("SELECT group_concat(Town) FROM (SELECT Town FROM people ORDER BY Id)"), "Bergen,Rome");
 }
 
+TEST_F(QueryTest, AnUpdateHandlerAnsweringRetryIsAskedAgainAndAloneWrites) {
+  auto T = People({{1, "Ann", "Oslo"}, {2, "Bob", "Rome"}});
+  T->SetCachedUpdates(true);
+  T->FindKey({1});
+  T->Edit();
+  T->FieldByName("Name")->SetAsString("Anna");
+  T->Post();
+  T->FindKey({2});
+  T->Delete();
+  T->Append();
+  T->FieldByName("Id")->SetAsInteger(3);
+  T->FieldByName("Name")->SetAsString("Cid");
+  T->Post();
+  // Each change: the first call answers retry, the second writes the change
+  // its own way (names in capitals) and answers applied.
+  int Calls[3] = {0, 0, 0};
+  TDatabase* D = Db.get();
+  T->OnUpdateRecord = TUpdateRecordEvent([&](TDataSet* DS, TUpdateKind Kind, TUpdateAction& A) {
+    auto* B = static_cast<TBDEDataSet*>(DS);
+    if (++Calls[Kind] == 1) {
+      A = uaRetry;
+      return;
+    }
+    String OldId = VarToStr(B->ApplyingValue("Id", true));
+    String NewName = UpperCase(VarToStr(B->ApplyingValue("Name", false)));
+    if (Kind == ukModify) D->Execute("UPDATE people SET Name = '" + NewName + "' WHERE Id = " + OldId);
+    String NewId = VarToStr(B->ApplyingValue("Id", false));
+    if (Kind == ukInsert) D->Execute("INSERT INTO people (Id, Name) VALUES (" + NewId + ", '" + NewName + "')");
+    if (Kind == ukDelete) D->Execute("UPDATE people SET Town = 'gone' WHERE Id = " + OldId);
+    A = uaApplied;
+  });
+  T->ApplyUpdates();
+  EXPECT_EQ(Calls[ukModify], 2);
+  EXPECT_EQ(Calls[ukInsert], 2);
+  EXPECT_EQ(Calls[ukDelete], 2);
+  // Written once, by the handler: no default update, delete or insert.
+  EXPECT_EQ(Raw("SELECT group_concat(Name || '/' || Town) FROM "
+                "(SELECT Name, ifnull(Town, '-') AS Town FROM people ORDER BY Id)"),
+            "ANNA/Oslo,Bob/gone,CID/-");
+  EXPECT_FALSE(T->UpdatesPending());
+}
+
 TEST_F(QueryTest, UpdateSQLAppliesWithNewAndOldValues) {
   auto T = People({{1, "Ann", "Oslo"}, {2, "Bob", "Rome"}});
   Db->Execute("CREATE TABLE log (What VARCHAR(40))");

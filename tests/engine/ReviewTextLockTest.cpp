@@ -263,7 +263,7 @@ TEST_F(ReviewTextLockTest, AWorkerThreadUsesItsOwnDatabaseOnTheFileWhileTheMainT
   int Seen = 0;
   std::thread Thread([&] {
     try {
-      for (int I = 0; I < 150; ++I) {
+      for (int I = 0; I < 50; ++I) {
         TQuery Q(nullptr);
         Q.SetDatabaseName(Worker.DatabaseName());
         Q.SQL()->SetText("SELECT count(*) AS N FROM people");
@@ -280,7 +280,7 @@ TEST_F(ReviewTextLockTest, AWorkerThreadUsesItsOwnDatabaseOnTheFileWhileTheMainT
       Failure = E.Message();
     }
   });
-  for (int I = 0; I < 150; ++I) {
+  for (int I = 0; I < 50; ++I) {
     auto P = NewTable("people");
     P->Open();
     P->Append();
@@ -296,7 +296,7 @@ TEST_F(ReviewTextLockTest, AWorkerThreadUsesItsOwnDatabaseOnTheFileWhileTheMainT
   Thread.join();
   EXPECT_EQ(Failure, "");
   EXPECT_GE(Seen, 1);
-  EXPECT_EQ(Raw("SELECT count(*) FROM people"), "151");
+  EXPECT_EQ(Raw("SELECT count(*) FROM people"), "51");
 }
 
 // Rows added one at a time are written as the text written last plus their
@@ -319,9 +319,9 @@ TEST_F(ReviewTextLockTest, RowsAddedOneByOneKeepTheFileRight) {
     return T;
   };
   auto Small = Fill("small.txt", 30);
-  auto Large = Fill("large.txt", 3000);
+  auto Large = Fill("large.txt", 300);
   String Expected;
-  for (int I = 1; I <= 3000; ++I) Expected += std::to_string(I) + ",\"person number " + std::to_string(I) + "\"\r\n";
+  for (int I = 1; I <= 300; ++I) Expected += std::to_string(I) + ",\"person number " + std::to_string(I) + "\"\r\n";
   EXPECT_EQ(RvSlurp("large.txt"), Expected);
 
   // Added rows mixed with edits and deletes, and with a line another

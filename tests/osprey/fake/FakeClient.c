@@ -35,6 +35,10 @@ static char BlobData[200000];
 static int BlobLen, BlobPos, BlobReported;
 static unsigned short Segments[64];
 static int SegmentCount, SegmentNext, SegmentLeft;
+/* A client that answers past the blob's end with Stall and no bytes instead
+   of the end of the segments, StallLeft times before it owns up. */
+static ISC_STATUS Stall;
+static int StallLeft;
 static int StatementType = 1; /* 0: the reply lacks the item */
 static char Plan[40000] = "\nPLAN (T NATURAL)";
 static int Counts[4]; /* select, insert, update, delete */
@@ -72,6 +76,8 @@ FAKE_EXPORT void fake_reset(void) {
   SqlText[0] = 0;
   BlobLen = BlobPos = BlobReported = 0;
   SegmentCount = SegmentNext = SegmentLeft = 0;
+  Stall = 0;
+  StallLeft = 0;
   StatementType = 1;
   memset(Counts, 0, sizeof Counts);
   strcpy(Plan, "\nPLAN (T NATURAL)");
@@ -110,6 +116,11 @@ FAKE_EXPORT void fake_set_blob(const char* Data, int Len, const unsigned short* 
   if (Count > 0) memcpy(Segments, Sizes, sizeof(unsigned short) * (size_t)Count);
   SegmentNext = 0;
   SegmentLeft = Count > 0 ? Sizes[0] : 0;
+}
+
+FAKE_EXPORT void fake_set_blob_stall(ISC_STATUS Status, int Times) {
+  Stall = Status;
+  StallLeft = Times;
 }
 
 FAKE_EXPORT void fake_set_plan(const char* Text) { snprintf(Plan, sizeof Plan, "%s", Text); }
@@ -299,6 +310,11 @@ FAKE_EXPORT ISC_STATUS isc_get_segment(ISC_STATUS* St, HANDLE* Blob, unsigned sh
   Answer("isc_get_segment", St, Asked);
   *Len = 0;
   if (BlobPos >= BlobLen || SegmentNext >= SegmentCount) {
+    if (StallLeft > 0) {
+      --StallLeft;
+      St[1] = Stall;
+      return Stall;
+    }
     St[1] = 335544367; /* no more segments */
     return St[1];
   }
