@@ -131,12 +131,15 @@ const char* Verdict(double Ratio, double Goal) { return Ratio <= Goal ? "ok" : "
 }  // namespace
 
 // With a number, only the inspector's rows of that many controls are built,
-// painted and cleared once (for profiling).
+// painted and cleared (for profiling), as many times as a second number says.
 int main(int argc, char** argv) {
   if (argc > 1) {
-    std::vector<String> Texts;
-    const TFigures F = InspectorRun(Integer(std::atoi(argv[1])), Texts);
-    std::printf("%d rows: build %.3f s, paint %.3f ms, clear %.3f s\n", F.Rows, F.Build, F.Paint * 1e3, F.Clear);
+    const int Times = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    for (int K = 0; K < Times; ++K) {
+      std::vector<String> Texts;
+      const TFigures F = InspectorRun(Integer(std::atoi(argv[1])), Texts);
+      std::printf("%d rows: build %.3f s, paint %.3f ms, clear %.3f s\n", F.Rows, F.Build, F.Paint * 1e3, F.Clear);
+    }
     return 0;
   }
   std::printf("%-8s %6s | %-28s | %-28s | %-28s\n", "controls", "rows", "build us/row insp list ratio",

@@ -1284,6 +1284,9 @@ void TBDEDataSet::ApplyUpdates() {
   if (!D) DatabaseError(SDatabaseClosed, this);
   bool Own = !D->InTransaction();
   if (Own) D->StartTransaction();
+  // Inside the user's own transaction a savepoint takes back what a failed
+  // apply wrote, and only that: the changes stay pending, not half written.
+  else D->Execute("SAVEPOINT kx_apply_updates");
   // The handlers may close or free the dataset (or its database): the walk
   // over the pending changes stops at once, undoes what it wrote and says so.
   struct TStopped {};
@@ -1291,6 +1294,11 @@ void TBDEDataSet::ApplyUpdates() {
   TComponentWatch DbWatch(D);
   auto CheckGoing = [&] {
     if (Watch.Gone() || FApplyClosed) throw TStopped{};
+  };
+  auto Undo = [&] {
+    if (DbWatch.Gone() || !D->InTransaction()) return;
+    if (Own) D->Rollback();
+    else sqlite3_exec(D->Handle(), "ROLLBACK TO kx_apply_updates; RELEASE kx_apply_updates", nullptr, nullptr, nullptr);
   };
   FApplying = true;
   FApplyClosed = false;
@@ -1317,6 +1325,7 @@ void TBDEDataSet::ApplyUpdates() {
             // A retry asks the handler again; the record is never written
             // the default way behind its back.
             if (Action == uaRetry) continue;
+            DatabaseError("The update handler answered no known update action", this);
           }
           if (FUpdateObject) {
             FUpdateObject->Apply(C.Kind);
@@ -1343,13 +1352,14 @@ void TBDEDataSet::ApplyUpdates() {
       }
     }
     if (Own) D->Commit();
+    else D->Execute("RELEASE kx_apply_updates");
   } catch (TStopped&) {
     bool Gone = Watch.Gone();
     if (!Gone) {
       FApplying = FApplyClosed = false;
       FApplyNew = FApplyOld = nullptr;
     }
-    if (Own && !DbWatch.Gone() && D->InTransaction()) D->Rollback();
+    Undo();
     DatabaseError(Gone ? "The dataset was freed while its cached updates were applied"
                        : "The dataset was closed while its cached updates were applied",
                   Gone ? nullptr : this);
@@ -1360,7 +1370,7 @@ void TBDEDataSet::ApplyUpdates() {
       FApplyNew = FApplyOld = nullptr;
     }
     // The rows stay as the user left them, still pending.
-    if (Own && !DbWatch.Gone() && D->InTransaction()) D->Rollback();
+    Undo();
     throw;
   }
   FApplying = false;

@@ -25,6 +25,35 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreElement(TFn& F, TRun& 
   Rebind(F, R);
 }
 
+auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreElementHere(TFn& F, TRun& R, Integer At, Variant& X) const -> bool {
+  if (F.AheadMode()) return false;
+  TKxInterpreterVar* V = R.Slots[Slot];
+  TKxInterpreterArrayRec* A = V ? ArrayRec(V->Value, ArrayType) : nullptr;
+  // The right side's calls may have resized the array.
+  if (!A || A->DimCount != 1 || At < A->LowBounds[0] || At > A->HighBounds[0]) return false;
+  const Word T = X.Data().VType;
+  if (T == ArrayType || T == RecordType || !StoresAsIs(X, A->ElemType)) return false;
+  if (T == varInteger && A->ElemType == varInteger && A->ElemSize == Integer(sizeof(Integer)))
+    std::memcpy(A->Raw.data() + size_t(At - A->LowBounds[0]) * sizeof(Integer), &X.Data().VInteger,
+                sizeof(Integer));
+  else
+    KxInterpreterArraySet(A, &At, 1, X);
+  F.FValue = std::move(X);
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreFieldHere(TFn& F, const Variant& Owner, Variant& X) const -> bool {
+  if (F.AheadMode()) return false;
+  auto* H = static_cast<TKxInterpreterRecHolder*>(Owner.Data().VPointer);
+  if (!H || !H->RecordDesc) return false;
+  const TKxInterpreterRecField* Fd = TFieldRef::FindIn(H->RecordDesc, Target, FieldAt.Desc, FieldAt.At);
+  const Word T = X.Data().VType;
+  if (!Fd || T == RecordType || T == ArrayType || !FieldTakesAsIs(*Fd, X)) return false;
+  PutField(*Fd, H->Data, X);
+  F.FValue = std::move(X);
+  return true;
+}
+
 auto TKxInterpreterFunction::TCompiled::TCallAssign::FindAppend() -> void {
   const TExpr* E = Root.get();
   while (E->Kind == TExpr::ekBinary) {
@@ -647,42 +676,165 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallAfterArgs(TFn& F, TRun&
   if (ReadNeedsCompletion(Out, *Args)) CompleteCall(F, C, IdentPos, Out, *Args);
 }
 
-[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::MarkPlaces(TRun& R, const TCall& C, uint32_t Which, TPlaces& Out) -> void {
-  Out.clear();
+auto TKxInterpreterFunction::TCompiled::TCallAssign::MarkSome(TRun& R, const TCall& C, uint32_t Which, TPlaces& Out) -> Integer {
+  Out.Clear();
+  if (!C.PlaceKindsKnown) [[unlikely]] {
+    for (size_t I = 0; I < C.Args.size() && I < 32; ++I) {
+      if (dynamic_cast<const TElem*>(C.Args[I].get())) C.PlaceElements |= 1u << I;
+      else if (dynamic_cast<const TField*>(C.Args[I].get())) C.PlaceFields |= 1u << I;
+    }
+    C.PlaceKindsKnown = true;
+  }
   for (size_t I = 0; I < C.Args.size(); ++I) {
     if (!(Which & (1u << I))) continue;
-    TKxInterpreterArgs::TVarPlace P;
     const TExpr& A = *C.Args[I];
     bool Marked = false;
-    if (const auto* E = dynamic_cast<const TElem*>(&A)) {
+    if (C.PlaceElements & (1u << I)) {
+      const auto& E = static_cast<const TElem&>(A);
       size_t Offset;
-      TKxInterpreterVar* V = R.Slots[E->Slot];
+      TKxInterpreterVar* V = R.Slots[E.Slot];
       Integer At;
-      if (TKxInterpreterArrayRec* Arr = ElementOf(R, V, E->ArrayType, *E->Index, Offset)) {
-        P.Container = V->Value;
-        P.Indexes.push_back(Variant(Integer(Offset) + Arr->LowBounds[0]));
+      if (TKxInterpreterArrayRec* Arr = ElementOf(R, V, E.ArrayType, *E.Index, Offset)) {
+        TPlace& P = Out.Add();
+        P.Kind = TPlace::pkElement;
+        P.Typ = V->Value.Data().VType;
+        P.Arr = Arr;
+        ++Arr->RefCount;
+        P.At = Integer(Offset) + Arr->LowBounds[0];
+        P.Index = Integer(I);
         Marked = true;
-      } else if (V && V->Value.Data().VType == varString && SmallOf(*E->Index, R, At) == skInt) {
+      } else if (V && V->Value.Data().VType == varString && SmallOf(*E.Index, R, At) == skInt) {
         // A character: the string goes back whole, by its name.
-        P.Identifier = SlotName(R, E->Slot);
-        P.Container = V->Value;
-        P.Indexes.push_back(Variant(At));
+        TPlace& P = Out.Add();
+        P.Kind = TPlace::pkChar;
+        P.Name = &SlotName(R, E.Slot);
+        P.Text = V->Value;
+        P.At = At;
+        P.Index = Integer(I);
         Marked = true;
       }
-    } else if (const auto* Fd = dynamic_cast<const TField*>(&A)) {
-      if (const Variant* Rec = Fd->Ref.Record(R)) {
-        P.Identifier = Fd->Ref.Name;
-        P.Owner = *Rec;
-        P.Obj = P.Owner.Data().VPointer;
-        P.ObjTyp = P.Owner.Data().VType;
+    } else if (C.PlaceFields & (1u << I)) {
+      const auto& Fd = static_cast<const TField&>(A);
+      if (const Variant* Rec = Fd.Ref.Record(R)) {
+        TPlace& P = Out.Add();
+        P.Kind = TPlace::pkField;
+        P.Typ = Rec->Data().VType;
+        P.Rec = static_cast<TKxInterpreterRecHolder*>(Rec->Data().VPointer);
+        if (P.Rec) P.Rec->AddRef();
+        P.Ref = &Fd.Ref;
+        P.Name = &Fd.Ref.Name;
+        P.Index = Integer(I);
         Marked = true;
       }
     }
-    // Its value was read from there a moment ago.
-    if (!Marked) KxInterpreterError(176, R.B->T[size_t(C.ArgFirst[I])].Start);
-    P.Index = Integer(I);
-    Out.push_back(std::move(P));
+    if (!Marked) return Integer(I);
   }
+  Out.Which = Which;
+  return -1;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::PlaceInteger(const TPlace& P, Variant& Out) -> bool {
+  TVarData& D = Out.Data();
+  if (P.Kind == TPlace::pkElement) {
+    const TKxInterpreterArrayRec* A = P.Arr;
+    const size_t Offset = size_t(P.At - A->LowBounds[0]);
+    if (A->ElemType == varInteger && A->ElemSize == Integer(sizeof(Integer))) {
+      std::memcpy(&D.VInteger, A->Raw.data() + Offset * sizeof(Integer), sizeof(Integer));
+      D.VType = varInteger;
+      return true;
+    }
+    if (Offset < A->Vars.size() && A->Vars[Offset].Data().VType == varInteger) {
+      D.VInteger = A->Vars[Offset].Data().VInteger;
+      D.VType = varInteger;
+      return true;
+    }
+    return false;
+  }
+  if (P.Kind != TPlace::pkField) return false;
+  const TKxInterpreterRecField* Fd = PlaceField(P);
+  if (!Fd) return false;
+  if (const Variant* X = TFieldRef::VariantAt(*Fd, P.Rec->Data)) {
+    if (X->Data().VType != varInteger) return false;
+    D.VInteger = X->Data().VInteger;
+    D.VType = varInteger;
+    return true;
+  }
+  if (Fd->Typ != varInteger) return false;
+  std::memcpy(&D.VInteger, static_cast<const char*>(P.Rec->Data) + Fd->Offset, sizeof(Integer));
+  D.VType = varInteger;
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::PlacedValues(TRun& R, const TCall& C, Integer Count, uint32_t Which, Variant* Vals, TPlaces& Places) -> bool {
+  try {
+    if (MarkSome(R, C, Which, Places) >= 0) return false;
+    for (Integer I = 0; I < Count; ++I) {
+      if (Which & (1u << I))
+        if (const TPlace* P = Places.Of(I); P && PlaceInteger(*P, Vals[I])) continue;
+      const TExpr& E = *C.Args[size_t(I)];
+      Integer N;
+      const TSmall K = SmallOf(E, R, N);
+      TVarData& D = Vals[I].Data();
+      if (K == skInt) D.VType = varInteger, D.VInteger = N;
+      else if (K == skBool) D.VType = varBoolean, D.VBoolean = N != 0;
+      else if (!E.Eval(R, Vals[I])) return false;
+    }
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::TPlaces::Clear() -> void {
+  for (Integer I = 0; I < N; ++I) {
+    TPlace& P = Items()[I];
+    if (P.Arr && --P.Arr->RefCount == 0) delete P.Arr;
+    if (P.Rec) P.Rec->Release();
+    // Only a character's place holds a value.
+    if (P.Kind == TPlace::pkChar) P.~TPlace();
+  }
+  N = 0;
+  Which = 0;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::TPlaces::ToArgs(std::vector<TKxInterpreterArgs::TVarPlace>& Out) const -> void {
+  for (Integer I = 0; I < N; ++I) {
+    const TPlace& P = Items()[I];
+    TKxInterpreterArgs::TVarPlace Q;
+    Q.Index = P.Index;
+    switch (P.Kind) {
+      case TPlace::pkElement:
+        Q.Container.Data().VType = P.Typ;
+        Q.Container.Data().VPointer = P.Arr;
+        ++P.Arr->RefCount;
+        Q.Indexes.push_back(Variant(P.At));
+        break;
+      case TPlace::pkChar:
+        Q.Identifier = *P.Name;
+        Q.Container = P.Text;
+        Q.Indexes.push_back(Variant(P.At));
+        break;
+      case TPlace::pkField:
+        Q.Identifier = *P.Name;
+        Q.Owner.Data().VType = P.Typ;
+        Q.Owner.Data().VPointer = P.Rec;
+        if (P.Rec) P.Rec->AddRef();
+        Q.Obj = P.Rec;
+        Q.ObjTyp = P.Typ;
+        break;
+    }
+    Out.push_back(std::move(Q));
+  }
+}
+
+// The field of a marked place now, as the record's type finds its name.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::PlaceField(const TPlace& P) -> const TKxInterpreterRecField* {
+  const TKxInterpreterRecHolder* H = P.Rec;
+  if (!H || !H->RecordDesc) return nullptr;
+  if (P.Field && P.Desc == H->RecordDesc) return P.Field;
+  P.Field = TFieldRef::FindIn(H->RecordDesc, *P.Name, P.Ref->Desc, P.Ref->At);
+  P.Desc = H->RecordDesc;
+  return P.Field;
 }
 
 // The var parameters' values stored in place, in order, where every
@@ -691,41 +843,38 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallAfterArgs(TFn& F, TRun&
 // stored, when one needs the evaluator's writing.
 auto TKxInterpreterFunction::TCompiled::TCallAssign::StorePlaces(TFn& F, TRun& R, const TCall& C, uint32_t Refs, Integer Count, Variant* Back, TPlaces& Places) -> bool {
   if (F.AheadMode()) return false;
+  std::array<const TKxInterpreterRecField*, MaxPlaces> Fields{};
   for (Integer I = 0; I < Count; ++I) {
     if (!(Refs & (1u << I))) continue;
-    const TKxInterpreterArgs::TVarPlace* P = nullptr;
-    for (const auto& Q : Places)
-      if (Q.Index == I) P = &Q;
+    const TPlace* P = Places.Of(I);
     if (!P) {
       const auto& L = static_cast<const TLocal&>(*C.Args[size_t(I)]);
       const TKxInterpreterVar* V = R.Slots[L.Slot];
       if (!V || !StoresAsIs(Back[I], V->VTyp & varTypeMask)) return false;
-    } else if (P->Indexes.empty()) {
-      auto* H = static_cast<TKxInterpreterRecHolder*>(P->Obj);
-      const TKxInterpreterRecField* Fd = H && H->RecordDesc ? H->RecordDesc->FindField(P->Identifier) : nullptr;
-      if (!Fd || !StoresAsIs(Back[I], Fd->Typ)) return false;
+    } else if (P->Kind == TPlace::pkField) {
+      const TKxInterpreterRecField* Fd = PlaceField(*P);
+      if (!Fd || !FieldTakesAsIs(*Fd, Back[I])) return false;
+      Fields[size_t(P - &Places[0])] = Fd;
+    } else if (P->Kind == TPlace::pkChar) {
+      // A character goes back in its string, by the string's name.
+      return false;
     } else {
-      TKxInterpreterArrayRec* A = ArrayRec(P->Container, varArray());
-      const Integer At = P->Indexes[0].Data().VInteger;
+      const TKxInterpreterArrayRec* A = P->Arr;
       // The routine may have resized the array since.
-      if (!A || A->DimCount != 1 || At < A->LowBounds[0] || At > A->HighBounds[0] ||
-          !StoresAsIs(Back[I], A->ElemType))
+      if (P->Typ != varArray() || A->DimCount != 1 || P->At < A->LowBounds[0] ||
+          P->At > A->HighBounds[0] || !StoresAsIs(Back[I], A->ElemType))
         return false;
     }
   }
   for (Integer I = 0; I < Count; ++I) {
     if (!(Refs & (1u << I))) continue;
-    const TKxInterpreterArgs::TVarPlace* P = nullptr;
-    for (const auto& Q : Places)
-      if (Q.Index == I) P = &Q;
+    const TPlace* P = Places.Of(I);
     if (!P) {
       R.Slots[static_cast<const TLocal&>(*C.Args[size_t(I)]).Slot]->Value = std::move(Back[I]);
-    } else if (P->Indexes.empty()) {
-      auto* H = static_cast<TKxInterpreterRecHolder*>(P->Obj);
-      KxInterpreterWriteField(*H->RecordDesc->FindField(P->Identifier), H->Data, Back[I]);
+    } else if (P->Kind == TPlace::pkField) {
+      PutField(*Fields[size_t(P - &Places[0])], P->Rec->Data, Back[I]);
     } else {
-      const Integer At = P->Indexes[0].Data().VInteger;
-      KxInterpreterArraySet(ArrayRec(P->Container, varArray()), &At, 1, Back[I]);
+      KxInterpreterArraySet(P->Arr, &P->At, 1, Back[I]);
     }
   }
   return true;
@@ -908,7 +1057,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
     // Without code reading the stream nothing but the calls' own
     // compiled code ran: a string's character is stored in place.
     if (UnitTarget) UnitsAgain(F, R);
-    if (F.FStreamUses == S.Uses && StoreCharHere(F, R, At, X)) {
+    if (F.FStreamUses == S.Uses && (StoreCharHere(F, R, At, X) || StoreElementHere(F, R, At, X))) {
       R.Lazy = End;
       CheckUnits(F, R);
       return;
@@ -949,6 +1098,13 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
     Sync(F, R, End);
     F.ErrorExpected(RsEInterpreter301);
   }
+  // Without code reading the stream nothing but the calls' own compiled
+  // code ran: a field takes a value of its own type in place.
+  if (FieldTarget && F.FStreamUses == S.Uses && StoreFieldHere(F, Owner, X)) {
+    R.Lazy = End;
+    CheckUnits(F, R);
+    return;
+  }
   StoreMember(F, R, Owner, X, Indexes.data());
 }
 
@@ -982,7 +1138,8 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldOwner(TFn& F, TRun& R,
   }
   if (!Rec) return false;
   const auto* H = static_cast<const TKxInterpreterRecHolder*>(Rec->Data().VPointer);
-  if (!H || !H->RecordDesc || !H->RecordDesc->FindField(Target)) return false;
+  if (!H || !H->RecordDesc || !TFieldRef::FindIn(H->RecordDesc, Target, FieldAt.Desc, FieldAt.At))
+    return false;
   Owner = *Rec;
   return true;
 }
@@ -1131,7 +1288,8 @@ bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPureGeneral(TFn& F, TRun
                                                                  TKxInterpreterFunctionDesc* D,
                                                                  const TBody& B,
                                                                  const Variant* Vals,
-                                                                 Integer Count, Variant& Out) {
+                                                                 Integer Count, Variant& Out,
+                                                                 TPlaces* Places) {
   // Each value of its parameter's own type, as a frame would bind it bit
   // for bit.
   for (Integer I = 0; I < Count; ++I)
@@ -1146,7 +1304,8 @@ bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPureGeneral(TFn& F, TRun
   // compiled call writes them (see WriteBack): in order, in place where
   // each name's variable takes a number of that type as it is.
   const uint32_t Refs = C.Callee.Refs;
-  bool Direct = true;
+  // Elements and fields go back as the compiled call stores them.
+  bool Direct = !Places;
   for (Integer I = 0; I < Count && Direct; ++I) {
     if (!(Refs & (1u << I))) continue;
     const TKxInterpreterVar* V = Caller.Slots[static_cast<const TLocal&>(*C.Args[size_t(I)]).Slot];
@@ -1169,7 +1328,7 @@ bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPureGeneral(TFn& F, TRun
   // conversion errors as an expression's reading gives them.
   TAtCall Depth(F, C);
   try {
-    WriteBack(F, Caller, C, D, Refs, Count, Values, true, Out);
+    WriteBack(F, Caller, C, D, Refs, Count, Values, true, Out, Places);
   } catch (EVariantError&) {
     if (C.Statement) throw;
     KxInterpreterError(53, F.PosBeg());

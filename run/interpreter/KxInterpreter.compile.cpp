@@ -370,13 +370,20 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
                               Prev != ttRB && Prev != ttRS)) {
       if (P >= End) return nullptr;
       const Integer CallsBefore = Calls;
+      const bool OtherBefore = SawOther;
+      SawOther = false;
       auto U = std::make_unique<TUnary>();
       U->Op = T;
       U->Operand = Eval(P, ttNot, End, Depth + 1);
       if (!U->Operand) return nullptr;
+      const bool OperandOther = SawOther;
+      SawOther = OtherBefore || OperandOther;
       // With calls in the operand it stands beside calls as a binary
-      // operator does (see TCallAssign::UnaryHere).
-      if (Calls != CallsBefore) U->After = Integer(P);
+      // operator does (see TCallAssign::UnaryHere); so does one of an
+      // operand read where it stands (a local, an element, a field) beside
+      // calls outside a call's arguments, its operator applied once the
+      // operand is read.
+      if (Calls != CallsBefore || (AllowCalls && InArgs == 0 && !OperandOther)) U->After = Integer(P);
       else SawOther = true;
       SpecializeUnary(*U);
       Result = std::move(U);
@@ -428,6 +435,15 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::InOrder(TMake&& Make) -> PExp
   if (E && InArgs == 0 && Calls == CallsBefore) {
     SawOther = SavedOther;
     SawField = SavedField;
+  } else if (E && InArgs == 0 && AllowCalls && !SawField && !ArgFields &&
+             (dynamic_cast<const TElem*>(E.get()) || dynamic_cast<const TElem2*>(E.get()) ||
+              dynamic_cast<const TField*>(E.get()))) {
+    // Its indexes call: the node cannot give it (a call gives no value
+    // there), so the evaluator reads the whole designator where it stands,
+    // making those calls in order as reading the statement does.
+    SawOther = SavedOther;
+    SawField = SavedField;
+    ReadCalls = true;
   }
   return E;
 }
@@ -845,10 +861,17 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Collect(const TExpr& E, TCall
 auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt {
   // Deeply nested text stays token-read, which guards its own depth.
   if (++Nesting > MaxStatementNesting) Fail("statements nested too deep");
+  // A statement inside another one leaves the outer one's mark as it was.
   struct TLeave {
     Integer& N;
-    ~TLeave() { --N; }
-  } Leave{Nesting};
+    bool& Read;
+    bool Was;
+    ~TLeave() {
+      --N;
+      Read = Was;
+    }
+  } Leave{Nesting, ReadCalls, ReadCalls};
+  ReadCalls = false;
   const size_t Tok = P;
   switch (Kind(P)) {
     case ttSemicolon:
@@ -956,10 +979,13 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
           break;
       }
       if (Kind(P) != ttIdentifier) return Fallback(Tok, P, "raise: no exception object");
+      const size_t ObjTok = P;
       P = VocabEnd(P);
       auto S = Make<TRaise>(Tok);
       S->Pending = InTryPart;
+      S->ObjTok = Integer(ObjTok);
       S->End = Integer(P);
+      RaiseObjectOf(*S, ObjTok, P);
       return S;
     }
     case ttIdentifier:
@@ -972,6 +998,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
 // A condition: a tree without calls, or one with calls run as a
 // right-hand side is.
 auto TKxInterpreterFunction::TCompiled::TCompiler::Condition(size_t P) -> TX {
+  ReadCalls = false;
   TX X = Expr(P);
   if (X.Fast) return X;
   TX Y = Expr(P, true);
@@ -992,6 +1019,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Condition(size_t P) -> TX {
   Integer Values = 0;
   Collect(*CA->Root, *CA, Values);
   if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return X;
+  if (ReadCalls && CA->Calls.empty()) return X;
   CA->ValueCount = Values;
   InOrderOf(*CA, size_t(X.First), size_t(X.End));
   for (const TCall* C : CA->Calls) {
@@ -1094,6 +1122,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::OnClauses(size_t& P, TTry& S)
       }
     } Pop{HandlerVars, !O.VarName.empty()};
     O.Stmt = Statement(P);
+    for (const String& N : B.SlotNames) O.HidesSlot = O.HidesSlot || Cmp(N, O.VarName);
     if (!O.VarName.empty())
       for (size_t I = At; I < P; ++I) {
         if (B.T[I].Kind != ttIdentifier || !Cmp(B.T[I].Text, O.VarName)) continue;
@@ -1113,6 +1142,47 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::OnClauses(size_t& P, TTry& S)
     S.HasOnElse = true;
   }
   if (Kind(P) != ttEnd) Fail("on clause: statements after the clauses");
+}
+
+// The exception object of a raise: a local or the variable of an 'on'
+// clause around it, read where it stands; a designator with calls, run as
+// a right side with calls is (the evaluator reads the designator alone,
+// forcing no result: whether each call's result is used follows from the
+// token after it); anything else the evaluator reads.
+auto TKxInterpreterFunction::TCompiled::TCompiler::RaiseObjectOf(TRaise& S, size_t P, size_t Q) -> void {
+  if (!KxEndsStatement(Kind(Q))) return;
+  const TTok& Tk = B.T[P];
+  if (Q == P + 1 && Tk.Slot >= 0) {
+    if (Tk.Slot < B.VarCount) S.Slot = Tk.Slot;
+    return;
+  }
+  if (Q == P + 1)
+    for (const String& N : HandlerVars)
+      if (Cmp(N, Tk.Text)) {
+        S.CaughtName = Tk.Text;
+        return;
+      }
+  TX X;
+  try {
+    X = Expr(P, true);
+  } catch (TCompileFailed&) {
+    return;
+  }
+  if (!X.Fast || size_t(X.End) != Q || Calls == 0 || SawOther || SawField) return;
+  const TExpr* Root = X.Fast.get();
+  if (Root->Kind == TExpr::ekNotEmpty) Root = static_cast<const TNotEmpty&>(*Root).Operand.get();
+  if (Root->Kind != TExpr::ekCall) return;
+  std::unique_ptr<TCallAssign> CA = CallAssignOf(P, Q, String(), X);
+  if (!CA) return;
+  CA->NotEmpty = false;
+  for (const TCall* C : CA->Calls) {
+    auto& M = const_cast<TCall&>(*C);
+    const TTokenKind After = B.T[size_t(C->AfterTok)].Kind;
+    M.InCondition = true;
+    M.UsedAfter = (After >= ttNot && After <= ttEquLess) || After == ttRB || After == ttCol ||
+                  After == ttPoint;
+  }
+  S.Object = std::move(CA);
 }
 
 // A label as the statement interpreter reads it: an expression starting
@@ -1232,8 +1302,20 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::InOrderOf(TCallAssign& CA, si
     if (B.T[I].Slot >= B.VarCount) CA.InOrder = true;
   // A field in an argument may be one an earlier call changed (a var
   // parameter of a record, a nested routine): read when reached too.
-  if (ArgFields) CA.InOrder = true;
+  if (ArgFields || ReadCalls) CA.InOrder = true;
   if (!CA.InOrder || CA.Calls.empty()) return;
+  if (ReadCalls) {
+    // Calls the evaluator makes may stand before any of these: each
+    // argument is read when its call's arguments are.
+    CA.Late.assign(CA.PureArgs.size(), 1);
+    CA.OrderedCalls = true;
+    for (const TCall* C : CA.Calls) {
+      auto& M = const_cast<TCall&>(*C);
+      M.InOrder = true;
+      M.AllPure = false;
+    }
+    return;
+  }
   const Integer FirstDone = CA.Calls[0]->AfterTok;
   CA.Late.assign(CA.PureArgs.size(), 0);
   for (const TCall* C : CA.Calls) {
@@ -1562,7 +1644,14 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ElementCallsAssign(size_t Tok
       Plain = X && I == Ends[K];
     }
     AllowCalls = SavedCalls;
-    if (Plain) return nullptr;
+    // So are those of one index, and of more where the right side has no
+    // calls either; a right side with calls after several indexes is
+    // assigned here, the indexes read first.
+    if (Plain && Ends.size() == 1) return nullptr;
+    if (Plain) {
+      const TX V = Expr(Close + 3);
+      if (V.Fast && size_t(V.End) == Q) return nullptr;
+    }
   }
   const char* const Why = "element assignment: index";
   if (Ends.size() > TCallAssign::MaxTargetIndexes) return Fallback(Tok, Q, Why);
@@ -1574,10 +1663,12 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ElementCallsAssign(size_t Tok
     const size_t E = Ends[K];
     // An index that starts with an element or field is read as a place
     // the designator reader marks; an open array is read as its items.
+    // An index that starts with an element or a field is read where it
+    // stands as any other operand: the place the designator reader marks
+    // for it takes no value back, as no routine with var parameters is
+    // handed the index.
     const TTokenKind First = B.T[A].Kind;
-    if (First == ttLS ||
-        (First == ttIdentifier && (Kind(A + 1) == ttLS || Kind(A + 1) == ttPoint)))
-      return Fallback(Tok, Q, Why);
+    if (First == ttLS) return Fallback(Tok, Q, Why);
     AllowCalls = true;
     Calls = 0;
     InArgs = 0;
@@ -1793,6 +1884,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CallAssignOf(size_t Tok, size
   }
   Collect(*CA->Root, *CA, Values);
   if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return nullptr;
+  // Only the evaluator's calls: nothing here orders them.
+  if (ReadCalls && CA->Calls.empty()) return nullptr;
   CA->ValueCount = Values;
   InOrderOf(*CA, Tok, Q);
   return CA;

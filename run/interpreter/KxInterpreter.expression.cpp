@@ -1124,7 +1124,17 @@ TKxInterpreterExpression::TLastErrorCopy TKxInterpreterExpression::TakeLastError
   // Empty as a run leaves it at its start: nothing to keep or to empty.
   if (L.ErrCode == -1 && !L.FPosAdded && L.ErrPos == -1 && L.Message().empty() && !FLastErrorScan)
     return Copy;
-  Copy.Error.emplace(L);
+  // The texts move over: the record is emptied anyway.
+  Copy.Kept = true;
+  Copy.PosAdded = L.FPosAdded;
+  Copy.Code = L.ErrCode;
+  Copy.Pos = L.ErrPos;
+  Copy.Line = L.ErrLine;
+  Copy.Message = L.Message();
+  Copy.Name = std::move(L.ErrName);
+  Copy.Name2 = std::move(L.ErrName2);
+  Copy.UnitName = std::move(L.ErrUnitName);
+  Copy.ErrMessage = std::move(L.ErrMessage);
   Copy.Scan = std::move(FLastErrorScan);
   FLastErrorScan.reset();
   L.Clear();
@@ -1136,7 +1146,7 @@ TKxInterpreterExpression::TLastErrorCopy TKxInterpreterExpression::TakeLastError
 
 void TKxInterpreterExpression::GiveBackLastError(const TLastErrorCopy& Copy) {
   EKxInterpreterError& L = *FLastError;
-  if (!Copy.Error) {
+  if (!Copy.Kept) {
     L.Clear();
     L.ErrCode = -1;
     L.SetMessage(String());
@@ -1144,10 +1154,15 @@ void TKxInterpreterExpression::GiveBackLastError(const TLastErrorCopy& Copy) {
     FLastErrorScan.reset();
     return;
   }
-  L.Assign(*Copy.Error);
-  L.ErrUnitName = Copy.Error->ErrUnitName;
-  L.ErrLine = Copy.Error->ErrLine;
-  L.FPosAdded = Copy.Error->FPosAdded;
+  L.SetMessage(Copy.Message);
+  L.ErrCode = Copy.Code;
+  L.ErrPos = Copy.Pos;
+  L.ErrName = Copy.Name;
+  L.ErrName2 = Copy.Name2;
+  L.ErrMessage = Copy.ErrMessage;
+  L.ErrUnitName = Copy.UnitName;
+  L.ErrLine = Copy.Line;
+  L.FPosAdded = Copy.PosAdded;
   FLastErrorScan = Copy.Scan;
 }
 

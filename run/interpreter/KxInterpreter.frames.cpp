@@ -5,13 +5,45 @@
 
 namespace kx {
 
+auto TKxInterpreterFunction::TCompiled::TRaise::ValueOf(TFn& F, TRun& R, Variant& V) const -> bool {
+  const TKxInterpreterVar* X = nullptr;
+  if (Slot >= 0) {
+    X = R.Slots[Slot];
+  } else if (!CaughtName.empty()) {
+    for (const TCaught* C = R.Caught; C && !X; C = C->Outer)
+      if (Cmp(C->Name, CaughtName)) X = C->Var;
+  } else {
+    return Object && Object->ValueOf(F, R, V);
+  }
+  // A var parameter's reference is read as the evaluator reads it.
+  if (!X || (X->Value.Data().VType & varByRef)) return false;
+  V = X->Value;
+  return true;
+}
+
 auto TKxInterpreterFunction::TCompiled::TRaise::Exec(TFn& F, TRun& R) const -> void {
   TDepth D(F, R, Tok);
   Hook(F, R, Tok);
-  Sync(F, R, Tok);
-  R.Lazy = -1;
-  if (!Pending && !R.Across) return F.InterpretRaise();
-  F.FPendingRaise = F.RaiseObject();
+  std::unique_ptr<Exception> E;
+  // The object the designator creates is the one handed over.
+  KxNoteCreatedException(nullptr);
+  Variant V;
+  if (ValueOf(F, R, V)) {
+    // The stream stands after the designator, as reading it leaves it (a
+    // call there left it so already).
+    if (F.FTokenStart != R.B->T[size_t(End)].Start || F.FBacked) Sync(F, R, End);
+    R.Lazy = -1;
+    E = F.RaiseValue(V, R.B->T[size_t(ObjTok)].Start);
+  } else {
+    NoteTokenRead(Slot >= 0 || !CaughtName.empty() || Object ? "given up: raise's exception object"
+                                                              : "raise: exception object read by tokens");
+    KxNoteTokenReadStatement();
+    Sync(F, R, Tok);
+    R.Lazy = -1;
+    E = F.RaiseObject();
+  }
+  if (!Pending && !R.Across) E->Raise();
+  F.FPendingRaise = std::move(E);
   F.FRaising = F.FExit = true;
 }
 
@@ -168,8 +200,8 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::WriteBack(TFn& F, TRun& R, 
     A.Names[size_t(I)] = C.Names[size_t(I)];
     if (Refs & (1u << I)) A.Values[size_t(I)] = std::move(Back[I]);
   }
-  if (Places) A.Places = std::move(*Places);
-  else A.Places.clear();
+  A.Places.clear();
+  if (Places) Places->ToArgs(A.Places);
   A.HasVarArgs = true;
   F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, A);
 }
@@ -355,13 +387,14 @@ auto TKxInterpreterFunction::TCompiled::TTry::RunOn(TFn& F, TRun& R, const TOn& 
     TRun& R;
     TFrame* Frame;
     TKxInterpreterVar* Var;
+    bool Hides;
     ~TDrop() {
       if (!Var) return;
       Frame->Vars.RemoveVar(Var);
       // A slot bound again while the variable stood may name it.
-      Refind(R);
+      if (Hides) Refind(R);
     }
-  } Drop{R, Frame, Var};
+  } Drop{R, Frame, Var, O.HidesSlot};
   const TCaught Caught{O.VarName, Var, R.Caught};
   struct TUnbind {
     TRun& R;
@@ -369,7 +402,17 @@ auto TKxInterpreterFunction::TCompiled::TTry::RunOn(TFn& F, TRun& R, const TOn& 
     ~TUnbind() { R.Caught = Was; }
   } Unbind{R, R.Caught};
   if (Var) R.Caught = &Caught;
-  F.RunHandler(E, Failure, [&] {
+  // One pointer for the clause's body keeps it inside the function object,
+  // with nothing allocated.
+  struct THere {
+    TFn& F;
+    TRun& R;
+    const TOn& O;
+  } Here{F, R, O};
+  F.RunHandler(E, Failure, [H = &Here] {
+    TFn& F = H->F;
+    TRun& R = H->R;
+    const TOn& O = H->O;
     if (O.Stmt && !O.NamesVar) {
       O.Stmt->Exec(F, R);
       // Read by tokens, the stream stands after the statement when it set
@@ -387,14 +430,43 @@ auto TKxInterpreterFunction::TCompiled::TTry::RunOn(TFn& F, TRun& R, const TOn& 
   // What the grown frame hid is bound again.
   Frame->Vars.RemoveVar(Var);
   Drop.Var = nullptr;
-  Refind(R);
+  if (O.HidesSlot) Refind(R);
   Rebind(F, R);
 }
 
+// The try part raised (Failure) or a flag ended it: the statement
+// interpreter skips it again from the start, then runs the finally part
+// with the flags put aside, or skips the except part. A raise goes on
+// after the finally part from where the stream then stands.
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TTry::Finish(TFn& F, TRun& R, const std::exception_ptr& Failure) const -> void {
-  NoteTokenRead(Failure ? (HasFinally ? "try: finally part after a raise"
-                                      : "try: on handlers after a raise")
-                        : "try: left by a flag");
+  if (Failure && !HasFinally) return FinishByTokens(F, R, Failure);
+  for (const TStmt* S : Body.Stmts) SkipCheck(F, R, S->Tok, S->SkipDepth);
+  if (!HasFinally) {
+    R.Lazy = End;
+    return;
+  }
+  const bool Break = F.FBreak, Continue = F.FContinue, Exit = F.FExit;
+  F.FBreak = F.FContinue = F.FExit = false;
+  try {
+    RunItems(F, R, Final);
+  } catch (...) {
+    F.FBreak = F.FContinue = F.FExit = false;
+    throw;
+  }
+  // A flag the finally part set leaves the stream where that flag left it.
+  if (!F.AnyFlag()) R.Lazy = End;
+  F.FBreak = F.FBreak || Break;
+  F.FContinue = F.FContinue || Continue;
+  F.FExit = F.FExit || Exit;
+  if (!Failure) return;
+  if (R.Lazy >= 0) Sync(F, R, R.Lazy);
+  R.Lazy = -1;
+  std::rethrow_exception(Failure);
+}
+
+// Handlers left to the statement interpreter, after a raise.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TTry::FinishByTokens(TFn& F, TRun& R, const std::exception_ptr& Failure) const -> void {
+  NoteTokenRead("try: on handlers after a raise");
   Sync(F, R, Tok);
   F.SkipTryTo(F.GetCurPos());
   R.Lazy = -1;

@@ -1183,9 +1183,13 @@ class TKxInterpreterExpression : public TComponent {
   TKxInterpreterSetValue FOnSetValue;
   EKxInterpreterError* FLastError;
   // The last error as a script handler found it, put aside while the
-  // handler runs (see TakeLastError).
+  // handler runs (see TakeLastError): its fields, without an exception
+  // object of their own.
   struct TLastErrorCopy {
-    std::optional<EKxInterpreterError> Error;  // none while the record was empty
+    bool Kept = false;  // false while the record was empty
+    bool PosAdded = false;
+    Integer Code = -1, Pos = -1, Line = -1;
+    String Message, Name, Name2, UnitName, ErrMessage;
     std::shared_ptr<void> Scan;
   };
   // Empties the last error for what a handler lets out; the copy is what
@@ -1362,6 +1366,10 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   // The object a raise statement at the stream raises, handed over to the
   // caller; a handled exception named again is raised again from here.
   std::unique_ptr<Exception> RaiseObject();
+  // The rest of a raise once its object's value V (read at ObjPos) is
+  // there: the checks, a handled exception raised again, the exception
+  // handed over or a copy of it.
+  std::unique_ptr<Exception> RaiseValue(Variant& V, Integer ObjPos);
   void InterpretIdentifier();
   void InternalSetValue(const String& Identifier);
   // FValue into the designator read into Target, as an assignment ends.

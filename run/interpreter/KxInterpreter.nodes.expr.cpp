@@ -224,22 +224,6 @@ auto TKxInterpreterFunction::TCompiled::TFieldRef::Record(TRun& R) const -> cons
   return Rec;
 }
 
-auto TKxInterpreterFunction::TCompiled::TFieldRef::Locate(TRun& R, void*& Data) const -> const TKxInterpreterRecField* {
-  const Variant* Rec = Record(R);
-  if (!Rec) return nullptr;
-  auto* H = static_cast<TKxInterpreterRecHolder*>(Rec->Data().VPointer);
-  if (!H || !H->RecordDesc) return nullptr;
-  const TKxInterpreterRecord* D = H->RecordDesc;
-  if (D != Desc || At >= D->Fields.size() || !SameName(D->Fields[At].Identifier, Name)) {
-    const TKxInterpreterRecField* Fd = D->FindField(Name);
-    if (!Fd) return nullptr;
-    Desc = D;
-    At = size_t(Fd - D->Fields.data());
-  }
-  Data = H->Data;
-  return &D->Fields[At];
-}
-
 // Cmp, with the usual case of the very same text decided here.
 auto TKxInterpreterFunction::TCompiled::TFieldRef::SameName(const String& A, const String& B) -> bool {
   const size_t N = A.size();
@@ -253,9 +237,59 @@ auto TKxInterpreterFunction::TCompiled::TFieldRef::SameName(const String& A, con
   return Cmp(A, B);
 }
 
+// Record and ElementOf, with the usual a[i] of a one-dimensional array
+// indexed by a local read here rather than through their calls.
+inline auto TKxInterpreterFunction::TCompiled::TFieldRef::LocateHere(TRun& R, void*& Data) const -> const TKxInterpreterRecField* {
+  TKxInterpreterVar* V = R.Slots[Slot];
+  if (!V) return nullptr;
+  const Variant* Rec = &V->Value;
+  if (Index) {
+    TKxInterpreterArrayRec* A = ArrayRec(V->Value, ArrayType);
+    if (!A || A->DimCount != 1) return nullptr;
+    const TExpr& I = *Index;
+    Integer Pos;
+    const TSmall K = I.Read == TExpr::rkSlot && I.DirectSlot >= 0 ? SlotSmall(I, R, Pos) : SmallOf(I, R, Pos);
+    if (K != skInt) {
+      Variant X;
+      if (!I.Eval(R, X) || X.Data().VType != varInteger) return nullptr;
+      Pos = X.Data().VInteger;
+    }
+    if (Pos < A->LowBounds[0] || Pos > A->HighBounds[0]) return nullptr;
+    const size_t Offset = size_t(Pos - A->LowBounds[0]);
+    if (Offset >= A->Vars.size()) return nullptr;
+    Rec = &A->Vars[Offset];
+  }
+  if (Rec->Data().VType != RecordType) return nullptr;
+  auto* H = static_cast<TKxInterpreterRecHolder*>(Rec->Data().VPointer);
+  for (const TVia& W : Via) {
+    // A record held in a field is shared with it, as any copy of a
+    // record value is: its fields are the nested record's own.
+    if (!H || !H->RecordDesc) return nullptr;
+    const TKxInterpreterRecField* Fd = FindIn(H->RecordDesc, W.Name, W.Desc, W.At);
+    if (!Fd) return nullptr;
+    const Variant* Inner = VariantAt(*Fd, H->Data);
+    if (!Inner || Inner->Data().VType != RecordType) return nullptr;
+    H = static_cast<TKxInterpreterRecHolder*>(Inner->Data().VPointer);
+  }
+  if (!H || !H->RecordDesc) return nullptr;
+  const TKxInterpreterRecord* D = H->RecordDesc;
+  if (D != Desc || At >= D->Fields.size() || !SameName(D->Fields[At].Identifier, Name)) {
+    const TKxInterpreterRecField* Fd = D->FindField(Name);
+    if (!Fd) return nullptr;
+    Desc = D;
+    At = size_t(Fd - D->Fields.data());
+  }
+  Data = H->Data;
+  return &D->Fields[At];
+}
+
+auto TKxInterpreterFunction::TCompiled::TFieldRef::Locate(TRun& R, void*& Data) const -> const TKxInterpreterRecField* {
+  return LocateHere(R, Data);
+}
+
 auto TKxInterpreterFunction::TCompiled::TField::Eval(TRun& R, Variant& Out) const -> bool {
   void* Data;
-  const TKxInterpreterRecField* Fd = Ref.Locate(R, Data);
+  const TKxInterpreterRecField* Fd = Ref.LocateHere(R, Data);
   if (!Fd) return false;
   Variant V = KxInterpreterReadField(*Fd, Data);
   // A record read from a field may need its type completed.
@@ -266,7 +300,7 @@ auto TKxInterpreterFunction::TCompiled::TField::Eval(TRun& R, Variant& Out) cons
 
 auto TKxInterpreterFunction::TCompiled::TField::SmallHere(TRun& R, Integer& V) const -> TSmall {
   void* Data;
-  const TKxInterpreterRecField* Fd = Ref.Locate(R, Data);
+  const TKxInterpreterRecField* Fd = Ref.LocateHere(R, Data);
   if (!Fd) return skOther;
   if (const Variant* X = TFieldRef::VariantAt(*Fd, Data)) return SmallOf(*X, V);
   if (Fd->Typ != varInteger && Fd->Typ != varBoolean) return skOther;
@@ -276,9 +310,13 @@ auto TKxInterpreterFunction::TCompiled::TField::SmallHere(TRun& R, Integer& V) c
   return skBool;
 }
 
+auto TKxInterpreterFunction::TCompiled::TField::FieldSmall(const TExpr& E, TRun& R, Integer& V) -> TSmall {
+  return static_cast<const TField&>(E).SmallHere(R, V);
+}
+
 auto TKxInterpreterFunction::TCompiled::TField::Num(TRun& R, Double& D) const -> int {
   void* Data;
-  const TKxInterpreterRecField* Fd = Ref.Locate(R, Data);
+  const TKxInterpreterRecField* Fd = Ref.LocateHere(R, Data);
   if (!Fd) return 0;
   if (const Variant* X = TFieldRef::VariantAt(*Fd, Data)) return NumOf(*X, D);
   if (Fd->Typ == varDouble) {
@@ -526,42 +564,20 @@ auto TKxInterpreterFunction::TCompiled::ByteOp(TTokenKind Op, const Variant& L, 
 // overflow, a zero divisor and every other kind are left to them, to give
 // their result or raise their error; comparisons too (0).
 auto TKxInterpreterFunction::TCompiled::OrdinalPair(TTokenKind Op, int KA, Int64 A, int KB, Int64 B, Int64& V) -> int {
-  if (KA == 1 && KB == 1) {
-    Integer N;
-    switch (Op) {
-      case ttAnd: TBinary::IntOp<ttAnd>(A, B, N); break;
-      case ttOr: TBinary::IntOp<ttOr>(A, B, N); break;
-      case ttXor: TBinary::IntOp<ttXor>(A, B, N); break;
-      case ttShl: TBinary::IntOp<ttShl>(A, B, N); break;
-      case ttShr: TBinary::IntOp<ttShr>(A, B, N); break;
-      case ttPlus: V = A + B; break;
-      case ttMinus: V = A - B; break;
-      case ttMul: V = A * B; break;
-      case ttIntDiv: if (B == 0) return 0; V = A / B; break;
-      case ttMod: if (B == 0) return 0; V = A % B; break;
-      default: return 0;
-    }
-    switch (Op) {
-      case ttAnd: case ttOr: case ttXor: case ttShl: case ttShr: V = N; return 1;
-      default: return V < INT32_MIN || V > INT32_MAX ? 2 : 1;
-    }
-  }
   switch (Op) {
-    case ttPlus: if (__builtin_add_overflow(A, B, &V)) return 0; break;
-    case ttMinus: if (__builtin_sub_overflow(A, B, &V)) return 0; break;
-    case ttMul: if (__builtin_mul_overflow(A, B, &V)) return 0; break;
-    case ttIntDiv: if (B == 0 || (B == -1 && A == INT64_MIN)) return 0; V = A / B; break;
-    case ttMod: if (B == 0) return 0; V = B == -1 ? 0 : A % B; break;
-    case ttAnd: V = A & B; break;
-    case ttOr: V = A | B; break;
-    case ttXor: V = A ^ B; break;
-    case ttShl: V = Int64(uint64_t(A) << (B & 63)); break;
-    case ttShr: V = Int64(uint64_t(A) >> (B & 63)); break;
+    case ttPlus: return OrdPair<ttPlus>(KA, A, KB, B, V);
+    case ttMinus: return OrdPair<ttMinus>(KA, A, KB, B, V);
+    case ttMul: return OrdPair<ttMul>(KA, A, KB, B, V);
+    case ttIntDiv: return OrdPair<ttIntDiv>(KA, A, KB, B, V);
+    case ttMod: return OrdPair<ttMod>(KA, A, KB, B, V);
+    case ttAnd: return OrdPair<ttAnd>(KA, A, KB, B, V);
+    case ttOr: return OrdPair<ttOr>(KA, A, KB, B, V);
+    case ttXor: return OrdPair<ttXor>(KA, A, KB, B, V);
+    case ttShl: return OrdPair<ttShl>(KA, A, KB, B, V);
+    case ttShr: return OrdPair<ttShr>(KA, A, KB, B, V);
     default: return 0;
   }
-  return 2;
 }
-
 
 auto TKxInterpreterFunction::TCompiled::OrdinalOp(TTokenKind Op, const Variant& L, const Variant& Rv, Variant& Out) -> bool {
   const int KA = OrdinalKind(L.Data().VType), KB = OrdinalKind(Rv.Data().VType);
@@ -576,30 +592,17 @@ auto TKxInterpreterFunction::TCompiled::OrdinalOp(TTokenKind Op, const Variant& 
   return true;
 }
 
-// E's value when it is an Integer or an Int64 read from locals, literals,
-// anything Small answers and the integer operators on them, none of which
-// changes anything; 0 when Eval has to tell.
-auto TKxInterpreterFunction::TCompiled::OrdinalOf(const TExpr& E, TRun& R, Int64& V) -> int {
+// OrdinalOf of a node without a function of its own: a local, a
+// literal, anything Small answers, and an integer operator on them.
+auto TKxInterpreterFunction::TCompiled::GenericOrd(const TExpr& E, TRun& R, Int64& V) -> int {
   const TExpr& X = Looked(E);
   if (X.Read == TExpr::rkSlot && X.DirectSlot >= 0) {
     const TKxInterpreterVar* Var = R.Slots[X.DirectSlot];
-    if (!Var) return 0;
-    const TVarData& D = Var->Value.Data();
-    if (D.VType == varInt64) {
-      V = D.VInt64;
-      return 2;
-    }
-    if (D.VType != varInteger) return 0;
-    V = D.VInteger;
-    return 1;
+    return Var ? OrdinalIn(Var->Value.Data(), V) : 0;
   }
-  if (X.Kind == TExpr::ekLit) {
-    const TVarData& D = static_cast<const TLit&>(X).Value.Data();
-    if (D.VType == varInt64) {
-      V = D.VInt64;
-      return 2;
-    }
-  } else if (X.Kind == TExpr::ekBinary) {
+  if (X.Kind == TExpr::ekLit) return OrdinalIn(static_cast<const TLit&>(X).Value.Data(), V);
+  if (&X != &E) return OrdinalOf(X, R, V);
+  if (X.Kind == TExpr::ekBinary) {
     const auto& Bin = static_cast<const TBinary&>(X);
     if (IntOperator(Bin.Op) && !Comparison(Bin.Op)) {
       Int64 A, B;

@@ -212,6 +212,7 @@ std::atomic<std::uint64_t> TokenReadStatements{0};
 }  // namespace
 
 std::uint64_t KxTokenReadStatements() { return TokenReadStatements.load(std::memory_order_relaxed); }
+void KxNoteTokenReadStatement() { TokenReadStatements.fetch_add(1, std::memory_order_relaxed); }
 
 void TKxInterpreterFunction::DispatchStatement() {
   TokenReadStatements.fetch_add(1, std::memory_order_relaxed);
@@ -697,15 +698,26 @@ void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception
   // A handled exception is no longer the run's failure: the last error is
   // emptied for whatever the handler lets out, and given back to a re-raise.
   const TLastErrorCopy Taken = TakeLastError();
-  TFlagsGuard Flags(FBreak, FContinue, FExit);
+  // The flags put aside as TFlagsGuard puts them (cleared when the handler
+  // raises, kept with its own otherwise), without asking the runtime for
+  // exceptions under way.
+  const bool Break = FBreak, Continue = FContinue, Exit = FExit;
+  FBreak = FContinue = FExit = false;
   try {
     Body();
   } catch (EKxInterpreterError& Reraise) {
+    FBreak = FContinue = FExit = false;
     if (Reraise.ErrCode != 4) throw;
     GiveBackLastError(Taken);
     if (Current) std::rethrow_exception(Current);
     E.Raise();
+  } catch (...) {
+    FBreak = FContinue = FExit = false;
+    throw;
   }
+  FBreak = FBreak || Break;
+  FContinue = FContinue || Continue;
+  FExit = FExit || Exit;
 }
 
 void TKxInterpreterFunction::InterpretTry() {
@@ -862,6 +874,10 @@ std::unique_ptr<Exception> TKxInterpreterFunction::RaiseObject() {
   CreatedLast = nullptr;
   InternalGetValue(nullptr, 0, V);
   NextToken();
+  return RaiseValue(V, ObjPos);
+}
+
+std::unique_ptr<Exception> TKxInterpreterFunction::RaiseValue(Variant& V, Integer ObjPos) {
   if (V.Data().VType != varObject() || !V.Data().VPointer) KxInterpreterError(106, ObjPos);
   KxCheckObject(V.Data());
   auto* O = static_cast<TObject*>(V.Data().VPointer);

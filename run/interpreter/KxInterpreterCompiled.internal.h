@@ -262,6 +262,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // (GenericSmall and GenericNum are those ways.)
     TSmallFn SmallFn = &GenericSmall;
     TNumFn NumFn = &GenericNum;
+    // What OrdinalOf calls: GenericOrd, or for an integer operator a
+    // function made for it and its operands (see Specialize).
+    using TOrdFn = int (*)(const TExpr&, TRun&, Int64&);
+    TOrdFn OrdFn = &GenericOrd;
   };
 
   [[gnu::always_inline]] static inline TSmall SmallOf(const Variant& X, Integer& V) {
@@ -429,6 +433,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     const Variant* Record(TRun& R) const;
     const TKxInterpreterRecField* Locate(TRun& R, void*& Data) const;
+    // Locate, for the readers of fields beside it.
+    [[gnu::always_inline]] inline const TKxInterpreterRecField* LocateHere(TRun& R, void*& Data) const;
     static bool SameName(const String& A, const String& B);
     // Where a field held as a Variant stands; null for a typed field.
     static Variant* VariantAt(const TKxInterpreterRecField& Fd, void* Data) {
@@ -439,11 +445,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   struct TField : TExpr {
     TFieldRef Ref;
     PExpr Index;
-    TField() {
-      SmallFn = [](const TExpr& E, TRun& R, Integer& V) {
-        return static_cast<const TField&>(E).SmallHere(R, V);
-      };
-    }
+    TField() { SmallFn = &FieldSmall; }
+    static TSmall FieldSmall(const TExpr& E, TRun& R, Integer& V);
     bool Eval(TRun& R, Variant& Out) const override;
     TSmall Small(TRun& R, Integer& V) const override { return SmallHere(R, V); }
     TSmall SmallHere(TRun& R, Integer& V) const;
@@ -630,7 +633,60 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // value, 1 for an Integer, 2 for an Int64, or 0 when the Variant
   // operators have to tell, having read nothing that a second read changes.
   static int OrdinalPair(TTokenKind Op, int KA, Int64 A, int KB, Int64 B, Int64& V);
-  static int OrdinalOf(const TExpr& E, TRun& R, Int64& V);
+  // OrdinalPair for the operator K.
+  template <TTokenKind K>
+  [[gnu::always_inline]] static inline int OrdPair(int KA, Int64 A, int KB, Int64 B, Int64& V) {
+    if (KA == 1 && KB == 1) {
+      Integer N;
+      switch (K) {
+        case ttAnd: case ttOr: case ttXor: case ttShl: case ttShr:
+          TBinary::IntOp<K>(A, B, N);
+          V = N;
+          return 1;
+        case ttPlus: V = A + B; break;
+        case ttMinus: V = A - B; break;
+        case ttMul: V = A * B; break;
+        case ttIntDiv: if (B == 0) return 0; V = A / B; break;
+        case ttMod: if (B == 0) return 0; V = A % B; break;
+        default: return 0;
+      }
+      return V < INT32_MIN || V > INT32_MAX ? 2 : 1;
+    }
+    switch (K) {
+      case ttPlus: if (__builtin_add_overflow(A, B, &V)) return 0; break;
+      case ttMinus: if (__builtin_sub_overflow(A, B, &V)) return 0; break;
+      case ttMul: if (__builtin_mul_overflow(A, B, &V)) return 0; break;
+      case ttIntDiv: if (B == 0 || (B == -1 && A == INT64_MIN)) return 0; V = A / B; break;
+      case ttMod: if (B == 0) return 0; V = B == -1 ? 0 : A % B; break;
+      case ttAnd: V = A & B; break;
+      case ttOr: V = A | B; break;
+      case ttXor: V = A ^ B; break;
+      case ttShl: V = Int64(uint64_t(A) << (B & 63)); break;
+      case ttShr: V = Int64(uint64_t(A) >> (B & 63)); break;
+      default: return 0;
+    }
+    return 2;
+  }
+  // E's value when it is an Integer or an Int64 read from locals, literals,
+  // anything Small answers and the integer operators on them, none of which
+  // changes anything; 0 when Eval has to tell.
+  [[gnu::always_inline]] static inline int OrdinalOf(const TExpr& E, TRun& R, Int64& V) {
+    return E.OrdFn(E, R, V);
+  }
+  static int GenericOrd(const TExpr& E, TRun& R, Int64& V);
+  // An ordinal read from a local's value or a literal: its kind (see
+  // OrdinalPair), 0 for anything else.
+  [[gnu::always_inline]] static inline int OrdinalIn(const TVarData& D, Int64& V) {
+    if (D.VType == varInteger) {
+      V = D.VInteger;
+      return 1;
+    }
+    if (D.VType == varInt64) {
+      V = D.VInt64;
+      return 2;
+    }
+    return 0;
+  }
   static bool QuickOp(TTokenKind Op, Variant& L, const Variant& Rv, Variant& Out) {
     return Concat(Op, L, Rv, Out) || DoubleOp(Op, L, Rv, Out) || ByteOp(Op, L, Rv, Out) ||
            OrdinalOp(Op, L, Rv, Out);
@@ -776,21 +832,49 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     return TBinary::Arith(K, A, B, D);
   }
+  // OrdinalOf of an operand read the way W.
+  template <TOperandWay W>
+  [[gnu::always_inline]] static inline int OperandOrd(const TExpr& E, TRun& R, Int64& V) {
+    if constexpr (W == owSlot) {
+      const TKxInterpreterVar* Var = R.Slots[E.DirectSlot];
+      return Var ? OrdinalIn(Var->Value.Data(), V) : 0;
+    } else if constexpr (W == owConst) {
+      return OrdinalIn(static_cast<const TLit&>(E).Value.Data(), V);
+    } else {
+      return E.OrdFn(E, R, V);
+    }
+  }
+  // OrdinalOf of the integer operator K (no comparison), its operands read
+  // the ways L and W.
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  static int BinaryOrd(const TExpr& E, TRun& R, Int64& V) {
+    const auto& Bin = static_cast<const TBinary&>(E);
+    Int64 A, B;
+    const int KA = OperandOrd<L>(*Bin.LeftQ, R, A);
+    if (!KA) return 0;
+    const int KB = OperandOrd<W>(*Bin.RightQ, R, B);
+    if (!KB) return 0;
+    return OrdPair<K>(KA, A, KB, B, V);
+  }
   template <TTokenKind K, TOperandWay L>
   static void SpecializeRight(TBinary& Bin, TOperandWay W) {
     constexpr bool Arith = K == ttPlus || K == ttMinus || K == ttMul || K == ttDiv;
+    constexpr bool Ord = K != ttDiv && !Comparison(K);
     switch (W) {
       case owSlot:
         if constexpr (K != ttDiv) Bin.SmallFn = &BinarySmall<K, L, owSlot>;
         if constexpr (Arith) Bin.NumFn = &BinaryNum<K, L, owSlot>;
+        if constexpr (Ord) Bin.OrdFn = &BinaryOrd<K, L, owSlot>;
         break;
       case owConst:
         if constexpr (K != ttDiv) Bin.SmallFn = &BinarySmall<K, L, owConst>;
         if constexpr (Arith) Bin.NumFn = &BinaryNum<K, L, owConst>;
+        if constexpr (Ord) Bin.OrdFn = &BinaryOrd<K, L, owConst>;
         break;
       default:
         if constexpr (K != ttDiv) Bin.SmallFn = &BinarySmall<K, L, owAny>;
         if constexpr (Arith) Bin.NumFn = &BinaryNum<K, L, owAny>;
+        if constexpr (Ord) Bin.OrdFn = &BinaryOrd<K, L, owAny>;
     }
   }
   template <TTokenKind K>
@@ -952,6 +1036,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // statement's only one: a var parameter's value goes back to that
     // place, as the evaluator writes it (see TCallAssign::MarkPlaces).
     uint32_t Places = 0;
+    // Which of them are elements and which fields, told once.
+    mutable uint32_t PlaceElements = 0, PlaceFields = 0;
+    mutable bool PlaceKindsKnown = false;
     bool AllPure = true;
     Integer PureCount = 0;  // arguments without calls
     // Where its target and its pure arguments' values are kept while the
@@ -1363,16 +1450,26 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     void Exec(TFn& F, TRun& R) const override;
   };
 
-  // raise e: a node of its own; the exception object is a designator the
-  // evaluator reads (a constructor or a variable), after which the statement
-  // always leaves by an exception, so nothing here has to follow the stream.
-  // In the try part of a compiled try statement of this body (Pending), a
-  // new exception object travels out to that statement as an exit does:
-  // every statement between ends the way it ends for exit, which is the way
-  // it ends for an exception, and the try statement takes it over.
+  // raise e: a node of its own; the statement always leaves by an
+  // exception, so nothing here has to follow the stream. The exception
+  // object is a designator: a local's value (Slot), the variable of an 'on'
+  // clause running around it (CaughtName), a designator with calls
+  // (a constructor, a function) run as a right side with calls runs
+  // (Object), or anything else read by the evaluator from ObjTok. In the
+  // try part of a compiled try statement of this body (Pending), a new
+  // exception object travels out to that statement as an exit does: every
+  // statement between ends the way it ends for exit, which is the way it
+  // ends for an exception, and the try statement takes it over.
   struct TRaise : TStmt {
     bool Pending = false;
+    Integer ObjTok = 0;
+    Integer Slot = -1;
+    String CaughtName;
+    std::shared_ptr<const TCallAssign> Object;
     void Exec(TFn& F, TRun& R) const override;
+    // The object's value the compiled way; false, with nothing run, when
+    // the evaluator has to read it.
+    bool ValueOf(TFn& F, TRun& R, Variant& V) const;
   };
 
   // raise alone: interpreter error 4 at the raise, which the handler running
@@ -1469,13 +1566,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return true;
     }
 
-    // x := e for an untyped x holding an Int64 and e of integer operators
-    // on Integers and Int64s: worked out without Variants (OrdinalOf gives
-    // what Eval gives), an Int64 stored in place. An Integer result is
-    // stored as StoreLocal stores it. False, with nothing done, for
-    // anything else.
+    // x := e for an untyped or Int64 x holding an Int64 and e of integer
+    // operators on Integers and Int64s: worked out without Variants
+    // (OrdinalOf gives what Eval gives), an Int64 stored in place. An
+    // Integer result is stored as StoreLocal stores it: as it stands in an
+    // untyped x, as an Int64 in an Int64 one, the last value the Integer.
+    // False, with nothing done, for anything else.
     [[gnu::always_inline]] inline bool StoreInt64(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const {
-      if ((Base != 0 && Base != varVariant) || !Usable(F, Value)) return false;
+      if ((Base != 0 && Base != varVariant && Base != varInt64) || !Usable(F, Value)) return false;
       Int64 X;
       int K;
       try {
@@ -1497,7 +1595,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return true;
       }
       if (K != 1) return false;
-      V->Value = Integer(X);
+      if (Base == varInt64) V->Value.Data().VInt64 = X;
+      else V->Value = Integer(X);
       F.FValue = Integer(X);
       return true;
     }
@@ -1731,6 +1830,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
 
     void StoreElement(TFn& F, TRun& R, Integer At, Variant& X) const;
+    // t[At] := X for an array t (a local or unit-level one, still holding
+    // element At) that takes X as it stands, and r.f := X for the record
+    // Owner read for a field target whose field takes X so: stored in
+    // place, as the statement interpreter would store them; false, with
+    // nothing done, for anything else.
+    bool StoreElementHere(TFn& F, TRun& R, Integer At, Variant& X) const;
+    bool StoreFieldHere(TFn& F, const Variant& Owner, Variant& X) const;
     Integer Cost = 0;
     mutable Integer Bails = 0;
 
@@ -2226,11 +2332,102 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // record it belongs to. Nothing has run since the arguments' values
     // were read (the call is its statement's only one), so each stands
     // where its value was read.
-    using TPlaces = std::vector<TKxInterpreterArgs::TVarPlace>;
+    // A marked place holds its array or record (a reference of its own)
+    // while the routine runs, so the value goes back to that very storage
+    // even when the routine gave the variable another one.
+    struct TPlace {
+      enum TKind : uint8_t { pkElement, pkChar, pkField };
+      TKind Kind = pkElement;
+      Integer Index = -1;  // the argument
+      Word Typ = 0;        // the variant type of the array or record held
+      // An element: the array and the element's index; a character: its
+      // index in the string Text, whose variable's name is Name.
+      TKxInterpreterArrayRec* Arr = nullptr;
+      Integer At = 0;
+      Variant Text;
+      // A field: the record, and the designator's last link, which finds
+      // the field Name in the record's type.
+      TKxInterpreterRecHolder* Rec = nullptr;
+      const TFieldRef* Ref = nullptr;
+      // The field as last found, in the record type Desc.
+      mutable const TKxInterpreterRecord* Desc = nullptr;
+      mutable const TKxInterpreterRecField* Field = nullptr;
+      // (The names belong to the caller's tree, which stays while it runs.)
+      const String* Name = nullptr;
+    };
+    // The places of one call (at most MaxPlaces of them), kept where the
+    // call runs: no allocation.
+    static constexpr Integer MaxPlaces = 8;
+    class TPlaces {
+     public:
+      TPlaces() = default;
+      TPlaces(const TPlaces&) = delete;
+      TPlaces& operator=(const TPlaces&) = delete;
+      ~TPlaces() {
+        if (N) Clear();
+      }
+      bool empty() const { return N == 0; }
+      Integer size() const { return N; }
+      TPlace& operator[](Integer I) { return Items()[I]; }
+      const TPlace& operator[](Integer I) const { return Items()[I]; }
+      TPlace& Add() {
+        TPlace* P = new (Raw + sizeof(TPlace) * size_t(N)) TPlace();
+        ++N;
+        return *P;
+      }
+      // The place marked for argument Index, or null.
+      const TPlace* Of(Integer Index) const {
+        for (Integer I = 0; I < N; ++I)
+          if (Items()[I].Index == Index) return &Items()[I];
+        return nullptr;
+      }
+      void Clear();
+      // The arguments marked (a bit each).
+      uint32_t Which = 0;
+      // The places as the evaluator records them in an argument block,
+      // after those it holds.
+      void ToArgs(std::vector<TKxInterpreterArgs::TVarPlace>& Out) const;
+
+     private:
+      TPlace* Items() { return std::launder(reinterpret_cast<TPlace*>(Raw)); }
+      const TPlace* Items() const { return std::launder(reinterpret_cast<const TPlace*>(Raw)); }
+      alignas(TPlace) unsigned char Raw[sizeof(TPlace) * MaxPlaces];
+      Integer N = 0;
+    };
     [[gnu::noinline]] static void MarkPlaces(TRun& R, const TCall& C, TKxInterpreterArgs& Args) {
-      MarkPlaces(R, C, C.Places, Args.Places);
+      Args.Places.clear();
+      // MaxPlaces at a time, in the order of the arguments.
+      for (uint32_t Left = C.Places; Left;) {
+        uint32_t Part = 0;
+        for (Integer K = 0; K < MaxPlaces && Left; ++K) {
+          const uint32_t Low = Left & (~Left + 1);
+          Part |= Low;
+          Left &= ~Low;
+        }
+        TPlaces Marked;
+        MarkPlaces(R, C, Part, Marked);
+        Marked.ToArgs(Args.Places);
+      }
     }
-    [[gnu::noinline]] static void MarkPlaces(TRun& R, const TCall& C, uint32_t Which, TPlaces& Out);
+    [[gnu::noinline]] static void MarkPlaces(TRun& R, const TCall& C, uint32_t Which, TPlaces& Out) {
+      const Integer Failed = MarkSome(R, C, Which, Out);
+      // Its value was read from there a moment ago.
+      if (Failed >= 0) KxInterpreterError(176, R.B->T[size_t(C.ArgFirst[size_t(Failed)])].Start);
+    }
+    // MarkPlaces' work: -1, or the argument whose place the tree cannot find.
+    static Integer MarkSome(TRun& R, const TCall& C, uint32_t Which, TPlaces& Out);
+    // The Integer at a place just marked, as reading the argument gives it;
+    // false when it is read the argument's own way.
+    static bool PlaceInteger(const TPlace& P, Variant& Out);
+    // Whether field Fd takes V as it stands, with no conversion that could
+    // fail or change it (a script record's field keeps its declared type).
+    static bool FieldTakesAsIs(const TKxInterpreterRecField& Fd, const Variant& V) {
+      if (Fd.Typ == 0 && Fd.DataType) {
+        const Word Base = Fd.DataType->GetTyp();
+        if (Base != 0 && Base != varVariant) return V.Data().VType == Base && StoresAsIs(V, Base);
+      }
+      return StoresAsIs(V, Fd.Typ);
+    }
     // Whether V can be stored in storage of type T as it stands, with no
     // conversion that could fail or change it.
     static bool StoresAsIs(const Variant& V, Word T) {
@@ -2240,6 +2437,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     static bool StorePlaces(TFn& F, TRun& R, const TCall& C, uint32_t Refs, Integer Count,
                             Variant* Back, TPlaces& Places);
+    // V into field Fd of the record data Data, which takes it as it stands
+    // (see FieldTakesAsIs): a number into a Variant field holding a number
+    // is set bit for bit, as the assignment would set it.
+    static void PutField(const TKxInterpreterRecField& Fd, void* Data, const Variant& V) {
+      if (Variant* At = TFieldRef::VariantAt(Fd, Data);
+          At && PlainScalar(At->Data().VType) && PlainScalar(V.Data().VType)) {
+        At->Data() = V.Data();
+        return;
+      }
+      KxInterpreterWriteField(Fd, Data, V);
+    }
+    static const TKxInterpreterRecField* PlaceField(const TPlace& P);
     static const String& SlotName(const TRun& R, Integer Slot) {
       const size_t N = R.B->SlotNames.size();
       return size_t(Slot) < N ? R.B->SlotNames[size_t(Slot)] : R.B->UnitNames[size_t(Slot) - N];
@@ -2268,6 +2477,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // frames on the stack, the same variables, the same saved-state depth,
     // and on an error the same positions, with the caller's stream put back.
     static constexpr Integer MaxFastParams = 8;
+    static_assert(MaxFastParams <= MaxPlaces, "a light call marks every place it has");
     // Unit-level names a routine called that way may use.
     static constexpr size_t MaxLightUnitNames = 8;
     // Locals (of simple types) it may declare.
@@ -2572,11 +2782,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                                           const TBody& B, const Variant* Vals, Integer Count,
                                           Variant& Out);
     // The same for the general light call: values of their parameters'
-    // own types, and var parameters given lone names of the caller's (see
-    // VarArgsReady), their values written back as after a compiled call.
+    // own types, and var parameters given lone names of the caller's or
+    // elements and fields (their Places marked), their values written back
+    // as after a compiled call.
     [[gnu::noinline]] static bool RunPureGeneral(TFn& F, TRun& Caller, const TCall& C,
                                               TKxInterpreterFunctionDesc* D, const TBody& B,
-                                              const Variant* Vals, Integer Count, Variant& Out);
+                                              const Variant* Vals, Integer Count, Variant& Out,
+                                              TPlaces* Places);
     // The tree of B for this call, and the depths it starts at; null when
     // the call goes the compiled way.
     static const TKxPureRoutine* PureFor(TFn& F, const TCall& C, TKxInterpreterFunctionDesc* D,
@@ -2604,19 +2816,22 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     template <Integer N>
     [[gnu::noinline]] static bool GeneralOf(TFn& F, TRun& R, const TCall& C,
                                             TKxInterpreterFunctionDesc* D, Variant* Vals,
-                                            Variant& Out, bool Hooked) {
-      return FastCallBody<N>(F, R, C, D, Vals, N, Out, Hooked);
+                                            Variant& Out, bool Hooked, TPlaces* Marked = nullptr) {
+      return FastCallBody<N>(F, R, C, D, Vals, N, Out, Hooked, Marked);
     }
     static bool FastCallAny(TFn& F, TRun& R, const TCall& C, TKxInterpreterFunctionDesc* D,
-                            Variant* Vals, Integer NVals, Variant& Out, bool Hooked) {
-      return FastCallBody<0>(F, R, C, D, Vals, NVals, Out, Hooked);
+                            Variant* Vals, Integer NVals, Variant& Out, bool Hooked,
+                            TPlaces* Marked = nullptr) {
+      return FastCallBody<0>(F, R, C, D, Vals, NVals, Out, Hooked, Marked);
     }
-    // The general light call of N values (0: NVals tells).
+    // The general light call of N values (0: NVals tells). Marked: the
+    // places of the var arguments, when the caller marked them already.
     template <Integer N>
     static bool GeneralCall(TFn& F, TRun& R, const TCall& C, TKxInterpreterFunctionDesc* D,
-                            Variant* Vals, Integer NVals, Variant& Out, bool Hooked) {
-      if constexpr (N >= 1 && N <= 3) return GeneralOf<N>(F, R, C, D, Vals, Out, Hooked);
-      else return FastCallAny(F, R, C, D, Vals, NVals, Out, Hooked);
+                            Variant* Vals, Integer NVals, Variant& Out, bool Hooked,
+                            TPlaces* Marked = nullptr) {
+      if constexpr (N >= 1 && N <= 3) return GeneralOf<N>(F, R, C, D, Vals, Out, Hooked, Marked);
+      else return FastCallAny(F, R, C, D, Vals, NVals, Out, Hooked, Marked);
     }
     // The routine D, run light for the call statement C, ended by a raise
     // still on its way out (see TRaise): its frame goes as a thrown
@@ -2642,7 +2857,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     [[gnu::always_inline]] static inline bool FastCallBody(TFn& F, TRun& R, const TCall& C,
                                                            TKxInterpreterFunctionDesc* D,
                                                            Variant* Vals, Integer NVals,
-                                                           Variant& Out, bool Hooked) {
+                                                           Variant& Out, bool Hooked,
+                                                           TPlaces* Marked = nullptr) {
       const Integer Count = N ? N : NVals;
       TCall::TCallee& K = C.Callee;
       // A routine last found not to fit goes the general way at once.
@@ -2677,14 +2893,26 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const uint32_t Refs = Lean ? 0 : K.Refs;
       if (!Lean && Refs && !VarArgsReady(R, C, Refs, Count)) return false;
       // Var arguments that are elements or fields have their places marked
-      // now, before the routine can change what their indexes read.
-      TPlaces Places;
+      // now, before the routine can change what their indexes read (unless
+      // the caller marked them as it read the arguments, nothing run since).
+      // (A lean call has no var parameters: no room for places.)
+      struct TNoPlaces {
+        TPlaces* Get() { return nullptr; }
+      };
+      struct TOwnPlaces {
+        TPlaces Own;
+        TPlaces* Get() { return &Own; }
+      };
+      std::conditional_t<Lean, TNoPlaces, TOwnPlaces> Room;
+      const bool Premarked = !Lean && Marked && Marked->Which == (C.Places & Refs);
+      TPlaces* const Places = Premarked ? Marked : Room.Get();
       if constexpr (!Lean)
-        if (C.Places & Refs) [[unlikely]]
-          MarkPlaces(R, C, C.Places & Refs, Places);
+        if ((C.Places & Refs) && !Premarked) [[unlikely]]
+          MarkPlaces(R, C, C.Places & Refs, *Places);
+      TPlaces* const Marks = Places && !Places->empty() ? Places : nullptr;
       if constexpr (!Lean)
-        if (!B->PureOff && !Hooked && !(C.Places & Refs) &&
-            RunPureGeneral(F, R, C, D, *B, Vals, Count, Out))
+        if (!B->PureOff && !Hooked &&
+            RunPureGeneral(F, R, C, D, *B, Vals, Count, Out, Marks))
           return true;
       const bool HasResult = D->ResTyp != 0;
       // Kept while it runs, as RunCompiledBody keeps it; a routine calling
@@ -2833,7 +3061,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           Out = F.FValue;
         }
         if (!Lean && Refs)
-          WriteBack(F, R, C, D, Refs, Count, Back.At(), Unseen, Out, Places.empty() ? nullptr : &Places);
+          WriteBack(F, R, C, D, Refs, Count, Back.At(), Unseen, Out, Marks);
         if (!Lean && !PlainScalar(Out.Data().VType) && Out.Data().VType == varRecord()) {
           Sync(F, R, C.AfterTok);
           TArgsBlock Block(F);
@@ -2918,9 +3146,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           return;
         }
         default: {
-          if (E.Kind == TExpr::ekOther) [[unlikely]]
-            if (const auto* U = dynamic_cast<const TUnary*>(&E); U && U->After >= 0)
-              return UnaryHere(F, R, *U, S, Out);
+          // (Every node is made in this library, so its type's identity is
+          // one object: telling it is a comparison, not a cast.)
+          if (E.Kind == TExpr::ekOther && &typeid(E) == &typeid(TUnary)) [[unlikely]]
+            if (const auto& U = static_cast<const TUnary&>(E); U.After >= 0)
+              return UnaryHere(F, R, U, S, Out);
           // Literals, and locals Prepare found readable; one a var argument
           // changed since is read the evaluator's way. Integers and
           // Booleans come without Variant arithmetic (a call inside gives
@@ -2938,7 +3168,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           }
           if (E.Eval(R, Out)) return;
           ReadOperand(F, R, E.Tok, Out);
-          // An element or field read that way may have run host code.
+          // An element or field read that way may have run host code (calls
+          // in its index among it): the calls after it look their names up
+          // again, as they do after a call of their own.
+          ++S.CallsDone;
           Rebind(F, R);
           return;
         }
@@ -3036,6 +3269,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!Standing(C, Found[size_t(C.Index)].D, true)) return false;
       TKxInterpreterFunctionDesc* const DIn = In ? Found[size_t(In->Index)].D : nullptr;
       if (In && !Standing(*In, DIn, false)) return false;
+      // Var arguments that are elements or fields (such a call is its
+      // statement's only one): their places marked as they are read.
+      if constexpr (NI == 0)
+        if (!In && (C.Places & C.Callee.Refs)) [[unlikely]]
+          return RunPlaced<NO>(F, R);
       TArgValues<NO> Vals;
       TArgValues<NI> InVals;
       // In the order Prepare reads them: the inner call's first.
@@ -3061,6 +3299,28 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Store(F, R, X, Uses);
       return true;
     }
+    template <size_t NO>
+    [[gnu::noinline]] bool RunPlaced(TFn& F, TRun& R) const {
+      const TCall& C = *DirectOuter;
+      TKxInterpreterFunctionDesc* const D = Resolved.Targets[size_t(C.Index)].D;
+      TArgValues<NO> Vals;
+      TPlaces Places;
+      if (!PlacedValues(R, C, Integer(NO), C.Places & C.Callee.Refs, Vals, Places)) return false;
+      const uint64_t Uses = F.FStreamUses;
+      Variant X;
+      if (!GeneralCall<Integer(NO)>(F, R, C, D, Vals, Integer(NO), X, R.Hooked, &Places))
+        return false;
+      if (NotEmpty && X.Data().VType == varEmpty) {
+        Sync(F, R, End);
+        F.ErrorExpected(RsEInterpreter301);
+      }
+      Store(F, R, X, Uses);
+      return true;
+    }
+    // PureValues for a call whose arguments Which are elements or fields:
+    // their places marked (Places) and their values read from there.
+    static bool PlacedValues(TRun& R, const TCall& C, Integer Count, uint32_t Which, Variant* Vals,
+                             TPlaces& Places);
     // The pair's calls, then their operator, as ValueHere makes them.
     template <size_t NL, size_t NG>
     bool RunPair(TFn& F, TRun& R) const {
@@ -3451,11 +3711,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   };
 
   // try ... finally ... end and try ... except ... end: the try part and
-  // the finally part are nodes. Once the try part raised or a flag ended
-  // it, the statement interpreter takes over where it would stand then,
-  // skipping the try part again and running the finally part or the
-  // handlers, so that skipping, handlers, 'on' clauses and re-raising stay
-  // its own.
+  // the finally part are nodes, and so are the handlers below when they
+  // compile. After a raise or a flag in the try part, the statement ends as
+  // the statement interpreter ends it (see Finish); handlers that did not
+  // compile are its own, run from where it would stand then.
   struct TTry : TStmt {
     TItems Body;
     bool HasFinally = false;
@@ -3474,6 +3733,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Integer StmtTok = 0;
       PStmt Stmt;
       bool NamesVar = false;
+      // A local's slot has the variable's name: it names the variable while
+      // that stands, and is bound again around it.
+      bool HidesSlot = false;
       // The class the name meant when last looked up, and under what: the
       // same adapters, registrations, unit-level variables, unit and
       // interpreter (see TTry::SeenClass).
@@ -3494,12 +3756,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // Read by tokens, the handler is read to its 'end' unless it sets a
       // flag itself; one set before it (a finally part's break while the
       // exception was on its way) comes back after it.
-      bool Flagged = false;
-      F.RunHandler(E, Failure, [&] {
-        RunItems(F, R, Handler);
-        Flagged = F.AnyFlag();
+      // One pointer for the handler's body keeps it inside the function
+      // object, with nothing allocated.
+      struct THere {
+        TFn& F;
+        TRun& R;
+        const TItems& Items;
+        bool Flagged;
+      } Here{F, R, Handler, false};
+      F.RunHandler(E, Failure, [H = &Here] {
+        RunItems(H->F, H->R, H->Items);
+        H->Flagged = H->F.AnyFlag();
       });
-      if (!Flagged) R.Lazy = End;
+      if (!Here.Flagged) R.Lazy = End;
     }
     static void DropPending(TFn& F) {
       F.FPendingRaise.reset();
@@ -3523,6 +3792,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                                     Exception& E) const;
     static void RunOn(TFn& F, TRun& R, const TOn& O, Exception& E, const std::exception_ptr& Failure);
     [[gnu::noinline]] void Finish(TFn& F, TRun& R, const std::exception_ptr& Failure) const;
+    [[gnu::noinline]] void FinishByTokens(TFn& F, TRun& R, const std::exception_ptr& Failure) const;
   };
 
   // o.f := e for a local o holding an object, or a plain name o the
@@ -3656,6 +3926,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Whether a record field stands in an argument of a call: the statement
     // reads those arguments in order (see InOrderOf).
     bool ArgFields = false;
+    // Whether the statement has an element or field whose indexes call,
+    // read where it stands by the evaluator (see TCompiler::InOrder): its
+    // calls' arguments are then all read in order, after it.
+    bool ReadCalls = false;
     Integer StackCount = 0;
     // The built-ins whose names meant the library's routines when the body
     // was compiled: calls of others stay calls.
@@ -3916,6 +4190,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PStmt TryOf(size_t& P);
 
     void OnClauses(size_t& P, TTry& S);
+
+    // How S reads its exception object at P, which ends at Q.
+    void RaiseObjectOf(TRaise& S, size_t P, size_t Q);
 
     // A label: an Integer literal, negated or not.
     Integer Label(size_t& P) const {

@@ -62,5 +62,8 @@ bool KxInterpreterIsSimpleType(Integer VarType);
 // A number greater than 0 that no call before gave, in any interpreter: it
 // names an interpreter, a unit name or a scan cache for as long as it lives.
 uint64_t KxInterpreterNewSerial();
+// Counts a statement (or the part of one) compiled code had the token
+// reader run outside DispatchStatement, in KxTokenReadStatements.
+void KxNoteTokenReadStatement();
 
 }  // namespace kx

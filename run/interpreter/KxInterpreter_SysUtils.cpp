@@ -25,9 +25,16 @@ const String U = "SysUtils";
 const Word R = varByRef;
 
 // Native searches of the scripts, by the number the script's record carries.
+// Each belongs to the record FindFirst filled (its copies carry the number
+// too): freeing that record, as its variable goes at the end of the run or
+// of the routine an error leaves, closes the searches it still holds.
+struct TOpenSearch {
+  TSearchRec Rec;
+  const void* Owner = nullptr;
+};
 struct TSearches {
   std::mutex Lock;
-  std::map<Integer, TSearchRec> Open;
+  std::map<Integer, TOpenSearch> Open;
   Integer Next = 1;
 };
 TSearches& Searches() {
@@ -101,7 +108,7 @@ Integer ScriptFindFirst(const String& Path, Integer Attr, TKxScriptSearchRec& S)
   {
     std::lock_guard<std::mutex> L(All.Lock);
     S.FindHandle = All.Next++;
-    All.Open[S.FindHandle] = std::move(F);
+    All.Open[S.FindHandle] = TOpenSearch{std::move(F), &S};
   }
   if (TooBig) std::rethrow_exception(TooBig);
   return 0;
@@ -112,19 +119,74 @@ Integer ScriptFindNext(TKxScriptSearchRec& S) {
   std::lock_guard<std::mutex> L(All.Lock);
   auto It = All.Open.find(S.FindHandle);
   if (It == All.Open.end()) return EBADF;
-  Integer Res = FindNext(It->second);
-  if (Res == 0) Publish(It->second, S, "FindNext");
+  Integer Res = FindNext(It->second.Rec);
+  if (Res == 0) Publish(It->second.Rec, S, "FindNext");
   return Res;
 }
 
+// A record that never held a search (or whose search this call closed)
+// passes; a number that names no open search is refused.
 void ScriptFindClose(TKxScriptSearchRec& S) {
+  if (S.FindHandle == 0) return;
   auto& All = Searches();
   std::lock_guard<std::mutex> L(All.Lock);
   auto It = All.Open.find(S.FindHandle);
-  if (It == All.Open.end()) return;
-  FindClose(It->second);
+  if (It == All.Open.end())
+    throw EInvalidOperation("FindClose: the search record's FindHandle " + IntToStr(S.FindHandle) +
+                            " names no open search (it was closed already, or ended with the record "
+                            "FindFirst filled)");
+  FindClose(It->second.Rec);
   All.Open.erase(It);
   S.FindHandle = 0;
+}
+
+// The script's search records: made and freed here, so that a record freed
+// with its searches open closes them.
+void NewScriptSearchRec(void*& Value) {
+  Value = new (KxInterpreterAllocRecord(sizeof(TKxScriptSearchRec))) TKxScriptSearchRec;
+}
+void FreeScriptSearchRec(void* Value) {
+  {
+    auto& All = Searches();
+    std::lock_guard<std::mutex> L(All.Lock);
+    for (auto It = All.Open.begin(); It != All.Open.end();) {
+      if (It->second.Owner != Value) {
+        ++It;
+        continue;
+      }
+      FindClose(It->second.Rec);
+      It = All.Open.erase(It);
+    }
+  }
+  static_cast<TKxScriptSearchRec*>(Value)->~TKxScriptSearchRec();
+  KxInterpreterFreeRecord(Value);
+}
+
+// The fields of the script's TSearchRec.
+std::vector<TKxInterpreterRecField> SearchRecFields() {
+  TKxScriptSearchRec Probe;
+  auto Off = [&Probe](const void* Field) {
+    return Integer(static_cast<const char*>(Field) - reinterpret_cast<const char*>(&Probe));
+  };
+  return {RFD("Time", Off(&Probe.Time), varInteger),           RFD("Size", Off(&Probe.Size), varInteger),
+          RFD("Attr", Off(&Probe.Attr), varInteger),           RFD("Name", Off(&Probe.Name), varString),
+          RFD("ExcludeAttr", Off(&Probe.ExcludeAttr), varInteger), RFD("FindHandle", Off(&Probe.FindHandle), varInteger)};
+}
+
+// The record type of the search records made outside any adapter
+// (SearchRec2Var); lives to the end of the process.
+TKxInterpreterRecord* SearchRecType() {
+  static TKxInterpreterRecord* R = [] {
+    auto* T = new TKxInterpreterRecord;
+    T->UnitName = U;
+    T->Identifier = "TSearchRec";
+    T->InstanceSize = Integer(sizeof(TKxScriptSearchRec));
+    T->Fields = SearchRecFields();
+    T->CreateProc = &NewScriptSearchRec;
+    T->FreeProc = &FreeScriptSearchRec;
+    return T;
+  }();
+  return R;
 }
 
 // The bytes a buffer argument stands for: its string form.
@@ -269,9 +331,15 @@ Integer ScriptSearchSize(const TSearchRec& SearchRec, const String& Routine) {
 
 Variant SearchRec2Var(const TSearchRec& SearchRec) {
   ScriptSearchSize(SearchRec, "SearchRec2Var");  // before the record is made
-  auto* S = new (KxInterpreterAllocRecord(sizeof(TKxScriptSearchRec))) TKxScriptSearchRec;
+  void* Data = nullptr;
+  NewScriptSearchRec(Data);
+  auto* S = static_cast<TKxScriptSearchRec*>(Data);
   Publish(SearchRec, *S, "SearchRec2Var");
-  return R2V("TSearchRec", S);
+  Variant V = R2V("TSearchRec", S);
+  // The record's type goes with it, so that freeing the value frees its
+  // name (and closes any search it comes to hold).
+  static_cast<TKxInterpreterRecHolder*>(V.Data().VPointer)->SetRecordDesc(SearchRecType());
+  return V;
 }
 
 void Var2SearchRec(const Variant& Value, TSearchRec& SearchRec) {
@@ -715,16 +783,9 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   };
   for (const auto& C : Consts) Adapter->AddConst(U, C.first, C.second);
 
-  TKxScriptSearchRec Probe;
-  auto Off = [&Probe](const void* Field) {
-    return Integer(static_cast<const char*>(Field) - reinterpret_cast<const char*>(&Probe));
-  };
-  Adapter->AddRec(U, "TSearchRec", Integer(sizeof(TKxScriptSearchRec)),
-                  {RFD("Time", Off(&Probe.Time), varInteger), RFD("Size", Off(&Probe.Size), varInteger),
-                   RFD("Attr", Off(&Probe.Attr), varInteger), RFD("Name", Off(&Probe.Name), varString),
-                   RFD("ExcludeAttr", Off(&Probe.ExcludeAttr), varInteger),
-                   RFD("FindHandle", Off(&Probe.FindHandle), varInteger)},
-                  nullptr, nullptr, nullptr);
+  const std::vector<TKxInterpreterRecField> Fields = SearchRecFields();
+  Adapter->AddRecEx(U, "TSearchRec", Integer(sizeof(TKxScriptSearchRec)), Fields.data(), Integer(Fields.size()),
+                    &NewScriptSearchRec, &FreeScriptSearchRec, nullptr, nullptr);
 }
 
 #undef KX_FN

@@ -771,8 +771,14 @@ Cardinal TOspreyLibrary::BlobReadInto(isc_blob_handle& BlobHandle, char* Target,
 
 void TOspreyLibrary::BlobReadString(isc_blob_handle& BlobHandle, String& Str) {
   Str.assign(BlobTotalLength(BlobHandle), '\0');
-  // A blob whose segments end early keeps only the bytes that came.
-  Str.resize(BlobReadInto(BlobHandle, Str.data(), Cardinal(Str.size())));
+  // A blob whose segments end early keeps only the bytes that came; a read
+  // that fails leaves no part of it (nor the room made) for the whole.
+  try {
+    Str.resize(BlobReadInto(BlobHandle, Str.data(), Cardinal(Str.size())));
+  } catch (...) {
+    Str.clear();
+    throw;
+  }
 }
 
 String TOspreyLibrary::BlobReadString(isc_blob_handle& BlobHandle) {

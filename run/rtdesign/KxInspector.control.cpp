@@ -58,6 +58,10 @@ namespace {
 Integer ScrollBarHeight() { return GetSystemMetrics(SM_CYHSCROLL); }
 }  // namespace
 
+// Tells a selection lost while the list was laid out again by a call that
+// runs no handler.
+constexpr UINT CM_KXINSPLOSTSELECTION = WM_USER + 0x4B3;
+
 // ---------------------------------------------------------------------------
 // Life
 // ---------------------------------------------------------------------------
@@ -108,6 +112,19 @@ TKxCustomInspector::~TKxCustomInspector() {
 void TKxCustomInspector::CreateWnd() {
   TKxExCustomControl::CreateWnd();
   UpdateScrollBars();
+  // A loss found while there was no window is told from the queue.
+  if (FLostSelection && !FLostSelectionPosted && !IsDestroying()) {
+    FLostSelectionPosted = true;
+    PostMessage(WindowHandle(), CM_KXINSPLOSTSELECTION, 0, 0);
+  }
+}
+
+bool TKxCustomInspector::HandleLostSelectionMessage(TMessage& M) {
+  if (M.Msg != CM_KXINSPLOSTSELECTION) return false;
+  FLostSelectionPosted = false;
+  // Nothing of this inspector is touched afterwards: the handler may free it.
+  AnnounceLostSelection();
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -191,7 +208,13 @@ void TKxCustomInspector::Paint() {
     if (ComponentState().Contains(csDesigning)) Canvas()->TextOut(10, 10, GetName() + ":" + ClassName());
     return;
   }
-  if (FListStale) InvalidateList();
+  // A paint runs no handler: a selection the new layout loses is told
+  // through the queue.
+  if (FListStale) {
+    RebuildVisible();
+    SetTopIndex(FTopIndex);
+    UpdateScrollBars();
+  }
   EnsureList();
   IncPaintGeneration();
   P->Setup(Canvas());
@@ -219,8 +242,9 @@ void TKxInspRowIndex::Assign(const std::vector<TKxCustomInspectorItem*>& Rows) {
     Size = 16;
     while (Size < 2 * Rows.size()) Size *= 2;
   }
-  // A table much larger than the rows need is given back.
-  if (FSlots.capacity() > 4 * Size + 64) std::vector<TSlot>().swap(FSlots);
+  // A table much larger than the rows need is given back, unless it is of
+  // a size kept for the next fill.
+  if (FSlots.capacity() > 4 * Size + 64 && FSlots.capacity() > (size_t(1) << 18)) std::vector<TSlot>().swap(FSlots);
   FSlots.assign(Size, TSlot{nullptr, -1});
   for (size_t I = 0; I < Rows.size(); ++I)
     for (size_t K = Home(Rows[I]);; K = (K + 1) & (Size - 1))
@@ -248,26 +272,48 @@ void TKxCustomInspector::RebuildVisible() {
   FVisibleIndex.Assign(FVisible);
   FListStale = false;
   // The selection follows its item to its new row; an item no longer shown
-  // ends its edit (applying what was typed) and the selection goes.
+  // leaves the selection. Its edit ends and the change is told once the
+  // caller can bear handlers: getters and paints lay the list out too, and
+  // a handler freeing the inspector under them would leave them on freed
+  // memory.
   const Integer SelRow = Sel ? FVisibleIndex.Find(Sel) : -1;
   if (SelRow >= 0) {
     FSelectedIndex = SelRow;
   } else if (Sel || FSelectedIndex >= 0) {
     FSelectedIndex = -1;
-    if (Sel) Sel->DoneEdit(false);
-    std::weak_ptr<void> Alive = FAlive;
-    DoItemSelected();
-    if (Alive.expired()) return;
+    if (!FLostSelection) {
+      FLostSelection = true;
+      FLostRow = Sel;
+      FLostRowLife = Sel ? Sel->GetLife() : std::weak_ptr<void>();
+    }
+    // Told when the queue comes back here, unless a public call that may
+    // run handlers tells it first.
+    if (!FLostSelectionPosted && HandleAllocated() && !IsDestroying()) {
+      FLostSelectionPosted = true;
+      PostMessage(WindowHandle(), CM_KXINSPLOSTSELECTION, 0, 0);
+    }
   }
   CalcImageHeight();
 }
 
-void TKxCustomInspector::EnsureList() {
-  if (FListStale) {
-    std::weak_ptr<void> Alive = FAlive;
-    RebuildVisible();
-    if (Alive.expired()) return;
+bool TKxCustomInspector::AnnounceLostSelection() {
+  if (!FLostSelection || IsDestroying()) return true;
+  FLostSelection = false;
+  TKxCustomInspectorItem* Row = FLostRowLife.expired() ? nullptr : FLostRow;
+  FLostRow = nullptr;
+  FLostRowLife.reset();
+  std::weak_ptr<void> Alive = FAlive;
+  // The row may have been selected again meanwhile: its edit stays.
+  if (Row && Row != GetSelected() && Row->GetEditing()) {
+    Row->DoneEdit(false);
+    if (Alive.expired()) return false;
   }
+  DoItemSelected();
+  return !Alive.expired();
+}
+
+void TKxCustomInspector::EnsureList() {
+  if (FListStale) RebuildVisible();
   if (FRowTops.empty()) CalcImageHeight();
 }
 
@@ -287,11 +333,7 @@ Integer TKxCustomInspector::VisibleIndex(const TKxCustomInspectorItem* Item) {
 }
 
 Integer TKxCustomInspector::CalcImageHeight() {
-  if (FListStale) {
-    std::weak_ptr<void> Alive = FAlive;
-    RebuildVisible();
-    if (Alive.expired()) return 0;
-  }
+  if (FListStale) RebuildVisible();
   FRowTops.assign(FVisible.size() + 1, 0);
   FBandStartsHBar.assign(1, 0);
   FBandStartsNoHBar.assign(1, 0);
@@ -627,7 +669,7 @@ void TKxCustomInspector::SetSelectedIndex(Integer Index) {
   // stores) may free the inspector.
   std::weak_ptr<void> Alive = FAlive;
   EnsureList();
-  if (Alive.expired()) return;
+  if (!AnnounceLostSelection()) return;
   Index = std::max(std::min(Index, VisibleCount() - 1), -1);
   if (Index == FSelectedIndex) return;
   TKxCustomInspectorItem* New = VisibleItems(Index);
@@ -638,7 +680,7 @@ void TKxCustomInspector::SetSelectedIndex(Integer Index) {
   // Applying the old row's edit may have changed the list, or freed the
   // row that was to be selected.
   EnsureList();
-  if (Alive.expired()) return;
+  if (!AnnounceLostSelection()) return;
   if (New && NewLife.expired()) New = nullptr;
   Index = New ? VisibleIndex(New) : -1;
   FSelectedIndex = Index;
@@ -715,20 +757,25 @@ void TKxCustomInspector::EndUpdate() {
   }
   FLockCount = 0;
   if (Had) FListStale = true;
-  if (FListStale)
+  if (FListStale) {
     InvalidateList();
-  else
-    InvalidateItem();
+    return;
+  }
+  InvalidateItem();
+  // A loss found meanwhile by a call that only asked is told now, last.
+  AnnounceLostSelection();
 }
 
 void TKxCustomInspector::SetLockCount(Integer Value) {
   if (Value == FLockCount) return;
   FLockCount = Value;
   if (Value == 0) {
-    if (FListStale)
+    if (FListStale) {
       InvalidateList();
-    else
-      InvalidateItem();
+      return;
+    }
+    InvalidateItem();
+    AnnounceLostSelection();
   }
 }
 
@@ -769,15 +816,16 @@ void TKxCustomInspector::InvalidateList() {
   if (IsDestroying() || FLockCount != 0 || !HandleAllocated()) {
     FListStale = true;
     FRowTops.clear();
+    // Without a window a loss a getter found is told here, once unlocked.
+    if (FLockCount == 0) AnnounceLostSelection();
     return;
   }
-  // The selection handler told of a row no longer shown may free the
-  // inspector (or its form).
-  std::weak_ptr<void> Alive = FAlive;
   RebuildVisible();
-  if (Alive.expired()) return;
   SetTopIndex(FTopIndex);
   UpdateScrollBars();
+  // Last: the selection handler told of a row no longer shown may free the
+  // inspector (or its form).
+  AnnounceLostSelection();
 }
 
 void TKxCustomInspector::InvalidateItem(TKxCustomInspectorItem*) {

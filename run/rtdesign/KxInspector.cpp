@@ -163,13 +163,20 @@ TKxCustomInspectorItem::~TKxCustomInspectorItem() {
   if (FData) FData->RemoveItem(this);
 }
 
-// Rows go from the last one up, each first touched when it goes: the next
-// two rows (and the data object of the next) are asked for ahead, so their
-// memory is on its way while this one is freed.
+// Rows go from the last one up, each first touched when it goes: the whole
+// of the row after next (and the data object of the next) is asked for
+// ahead, so its memory is on its way while this one is freed.
 void TKxCustomInspectorItem::PrefetchRowsBefore(size_t Index) const {
 #if defined(__GNUC__) || defined(__clang__)
-  if (Index >= 2) __builtin_prefetch(FItems[Index - 2]);
-  if (Index >= 1 && FItems[Index - 1]->FData) __builtin_prefetch(FItems[Index - 1]->FData);
+  constexpr size_t Line = 64;
+  if (Index >= 2) {
+    const char* P = reinterpret_cast<const char*>(FItems[Index - 2]);
+    for (size_t K = 0; K < sizeof(TKxCustomInspectorItem); K += Line) __builtin_prefetch(P + K);
+  }
+  if (Index >= 1 && FItems[Index - 1]->FData) {
+    const char* P = reinterpret_cast<const char*>(FItems[Index - 1]->FData);
+    for (size_t K = 0; K < sizeof(TKxInspectorPropData); K += Line) __builtin_prefetch(P + K);
+  }
 #else
   (void)Index;
 #endif

@@ -1107,6 +1107,7 @@ void TKxCustomInspector::WndProc(TMessage& M) {
     FreeDisposed();
     return;
   }
+  if (HandleLostSelectionMessage(M)) return;
   if (M.Msg == CM_KXINSPEDITORKEY) {
     // Goes where the key itself would go (shortcuts first), with the Shift
     // and Ctrl it was typed with. Nothing of this inspector is touched

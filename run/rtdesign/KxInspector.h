@@ -5,7 +5,9 @@
 // live inspectors).
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <type_traits>
@@ -97,6 +99,57 @@ class TKxInspPoolAllocator {
 };
 // The items of a row or of a data object, in pooled storage.
 using TKxInspItemList = std::vector<TKxCustomInspectorItem*, TKxInspPoolAllocator<TKxCustomInspectorItem*>>;
+
+// The rows of a data object: the first is held in place, as most data
+// objects show one row, which then costs no storage of its own. Stays where
+// it was made (never copied or moved).
+class TKxInspItemRefs {
+ public:
+  using value_type = TKxCustomInspectorItem*;
+  using iterator = value_type*;
+  using const_iterator = const value_type*;
+  using reverse_iterator = std::reverse_iterator<iterator>;
+  TKxInspItemRefs() = default;
+  TKxInspItemRefs(const TKxInspItemRefs&) = delete;
+  TKxInspItemRefs& operator=(const TKxInspItemRefs&) = delete;
+  ~TKxInspItemRefs() {
+    if (FAt != &FOne) InspectorPoolRelease(FAt, FCap * sizeof(value_type));
+  }
+  bool empty() const { return FSize == 0; }
+  size_t size() const { return FSize; }
+  value_type& operator[](size_t I) { return FAt[I]; }
+  value_type operator[](size_t I) const { return FAt[I]; }
+  value_type& back() { return FAt[FSize - 1]; }
+  void pop_back() { --FSize; }
+  void push_back(value_type V) {
+    if (FSize == FCap) Grow();
+    FAt[FSize++] = V;
+  }
+  iterator erase(iterator It) {
+    std::copy(It + 1, end(), It);
+    --FSize;
+    return It;
+  }
+  iterator begin() { return FAt; }
+  iterator end() { return FAt + FSize; }
+  const_iterator begin() const { return FAt; }
+  const_iterator end() const { return FAt + FSize; }
+  reverse_iterator rbegin() { return reverse_iterator(end()); }
+  reverse_iterator rend() { return reverse_iterator(begin()); }
+
+ private:
+  void Grow() {
+    const uint32_t N = 2 * FCap;
+    auto* P = static_cast<value_type*>(InspectorPoolAllocate(N * sizeof(value_type)));
+    std::copy(FAt, FAt + FSize, P);
+    if (FAt != &FOne) InspectorPoolRelease(FAt, FCap * sizeof(value_type));
+    FAt = P;
+    FCap = N;
+  }
+  value_type FOne = nullptr;
+  value_type* FAt = &FOne;
+  uint32_t FSize = 0, FCap = 1;
+};
 
 // Class-wide allocation of a pooled class and its descendants (the size the
 // deleting destructor passes is that of the object's own class).
@@ -677,9 +730,19 @@ class TKxCustomInspector : public TKxExCustomControl {
   void WMVScroll(TMessage& M);
 
  private:
+  // Lays the shown rows out again without running any handler: a selected
+  // row no longer shown only leaves the selection, and the change is
+  // announced by AnnounceLostSelection (see there).
   void RebuildVisible();
   void AddRows(TKxCustomInspectorItem* Parent);
   void EnsureList();
+  // Announces a selection the list lost while laid out again: the row's
+  // edit ends (applying what was typed) and OnItemSelected fires. Called
+  // only where handlers may run: the public calls that change the list or
+  // the selection, and the message posted when a getter or a paint found
+  // the loss. False when a handler freed the inspector.
+  bool AnnounceLostSelection();
+  bool HandleLostSelectionMessage(TMessage& M);
   Integer ReferenceWidth() const;
   Integer BandPosition(Integer Index);
   Integer BandAt(Integer X);
@@ -706,6 +769,12 @@ class TKxCustomInspector : public TKxExCustomControl {
   std::vector<Integer> FRowTops;
   std::vector<Integer> FBandStartsHBar, FBandStartsNoHBar;
   Integer FSelectedIndex = -1;
+  // A selection lost while the list was laid out again, not yet announced,
+  // and the row it was on (followed by its life token).
+  bool FLostSelection = false;
+  bool FLostSelectionPosted = false;
+  TKxCustomInspectorItem* FLostRow = nullptr;
+  std::weak_ptr<void> FLostRowLife;
   Integer FTopIndex = 0;
   std::shared_ptr<char> FAlive = std::make_shared<char>();
   Integer FPaintGeneration = 0;
@@ -1020,7 +1089,7 @@ class TKxCustomInspectorData : public TPersistent {
   friend class TKxInspDataReg;
   friend TKxCustomInspectorItem* NewItemOrDrop(TKxCustomInspectorData* Data, TKxCustomInspectorItem* AParent);
   PTypeInfo FTypeInfo = nullptr;
-  TKxInspItemList FItems;
+  TKxInspItemRefs FItems;
   String FName;
   bool FRegistered = false;
   bool FDestroying = false;
@@ -1286,19 +1355,21 @@ class TKxInspKeyTable {
     if (FSlots.empty()) return;
     for (size_t I = Home(Key);; I = (I + 1) & (FSlots.size() - 1)) {
       const TSlot& S = FSlots[I];
-      if (S.State == Empty) return;
-      if (S.State == Full && S.Key == Key) Fn(S.Data);
+      const unsigned char St = StateOf(S);
+      if (St == Empty) return;
+      if (St == Full && S.Key == Key) Fn(S.Data);
     }
   }
   // Takes out every entry whose object is in Gone (compared, never used).
   template <class TSet>
   void EraseObjects(const TSet& Gone) {
     for (TSlot& S : FSlots)
-      if (S.State == Full && Gone.count(S.Data)) {
+      if (StateOf(S) == Full && Gone.count(S.Data)) {
         S.State = Deleted;
         --FCount;
       }
   }
+  // Empties the table at once; its slots stay for the next fill.
   void Clear();
 
  private:
@@ -1306,12 +1377,18 @@ class TKxInspKeyTable {
   struct TSlot {
     size_t Key = 0;
     TKxCustomInspectorData* Data = nullptr;
+    uint32_t Generation = 0;  // a slot of an earlier one is empty
     unsigned char State = Empty;
   };
+  static constexpr size_t MaxKeptSlots = size_t(1) << 19;
+  unsigned char StateOf(const TSlot& S) const {
+    return S.Generation == FGeneration ? S.State : static_cast<unsigned char>(Empty);
+  }
   size_t Home(size_t Key) const { return size_t((uint64_t(Key) * 0x9E3779B97F4A7C15ull) >> 20) & (FSlots.size() - 1); }
   void Grow();
   std::vector<TSlot> FSlots;  // a power of two long
   size_t FCount = 0, FUsed = 0;  // full slots; full and deleted ones
+  uint32_t FGeneration = 1;
 };
 
 // Shares one data object among all items that show the same value.

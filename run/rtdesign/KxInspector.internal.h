@@ -30,14 +30,18 @@ class TCanvasState;
 
 // Equal-sized slots carved out of larger blocks, one free list per size (a
 // multiple of Grain up to MaxSlot; larger requests go to the heap). A freed
-// slot is only put back on its list; once the last slot of a size is freed
-// the size's blocks are released together, all but its first and smallest
-// block, which stays for the next rows. Not thread-safe: rows live on the
-// thread of the controls. Trivially destructible, so a pool that lives as
-// long as the program is never torn down under late frees.
+// slot is only put back on its list. Once the last slot of a size is freed
+// the size's blocks stay for the next rows as long as the blocks of all idle
+// sizes together stay within the idle bound; past it they are released
+// together, all but the size's first and smallest block. Not thread-safe:
+// rows live on the thread of the controls. Trivially destructible, so a
+// pool that lives as long as the program is never torn down under late
+// frees.
 class TKxInspRowPool {
  public:
   static constexpr size_t Grain = 16, MaxSlot = 2048;
+  static constexpr size_t DefaultIdleBound = size_t(64) << 20;
+  constexpr explicit TKxInspRowPool(size_t IdleBound = DefaultIdleBound) : FIdleBound(IdleBound) {}
   void* Allocate(size_t Size);
   void Release(void* P, size_t Size) noexcept;
   // Slots of the size in use, and blocks the size holds.
@@ -45,6 +49,8 @@ class TKxInspRowPool {
   size_t BlockCount(size_t Size) const;
   // Releases every block of the sizes with no slot in use.
   void Purge() noexcept;
+  // Bytes held by the blocks of sizes with no slot in use.
+  size_t IdleBytes() const { return FIdleBytes; }
 
  private:
   struct TSlot {
@@ -59,6 +65,7 @@ class TKxInspRowPool {
     TBlock* Blocks = nullptr;  // newest first
     size_t Live = 0;
     size_t NextSlots = 16;  // slots of the next block carved
+    size_t Bytes = 0;       // of all its blocks
   };
   static constexpr size_t ClassCount = MaxSlot / Grain, HeaderSize = 16, FirstBlockSlots = 16,
                           MaxBlockBytes = size_t(256) << 10;
@@ -68,6 +75,8 @@ class TKxInspRowPool {
   static void ThreadSlots(TSizeClass& C, TBlock* B, size_t SlotSize);
   void ReleaseBlocks(TSizeClass& C, size_t SlotSize) noexcept;
   TSizeClass FClasses[ClassCount] = {};
+  size_t FIdleBound;
+  size_t FIdleBytes = 0;
 };
 
 

@@ -45,7 +45,7 @@ void TKxInspKeyTable::Grow() {
   FUsed = 0;
   FCount = 0;
   for (const TSlot& S : Old)
-    if (S.State == Full) Insert(S.Key, S.Data);
+    if (S.Generation == FGeneration && S.State == Full) Insert(S.Key, S.Data);
 }
 
 void TKxInspKeyTable::Insert(size_t Key, TKxCustomInspectorData* Data) {
@@ -53,9 +53,10 @@ void TKxInspKeyTable::Insert(size_t Key, TKxCustomInspectorData* Data) {
   if (2 * (FUsed + 1) > FSlots.size()) Grow();
   for (size_t I = Home(Key);; I = (I + 1) & (FSlots.size() - 1)) {
     TSlot& S = FSlots[I];
-    if (S.State == Full) continue;
-    if (S.State == Empty) ++FUsed;
-    S = TSlot{Key, Data, Full};
+    const unsigned char St = StateOf(S);
+    if (St == Full) continue;
+    if (St == Empty) ++FUsed;
+    S = TSlot{Key, Data, FGeneration, Full};
     ++FCount;
     return;
   }
@@ -65,8 +66,9 @@ void TKxInspKeyTable::Erase(size_t Key, const TKxCustomInspectorData* Data) {
   if (FSlots.empty()) return;
   for (size_t I = Home(Key);; I = (I + 1) & (FSlots.size() - 1)) {
     TSlot& S = FSlots[I];
-    if (S.State == Empty) return;
-    if (S.State == Full && S.Key == Key && S.Data == Data) {
+    const unsigned char St = StateOf(S);
+    if (St == Empty) return;
+    if (St == Full && S.Key == Key && S.Data == Data) {
       S.State = Deleted;
       --FCount;
       return;
@@ -75,7 +77,12 @@ void TKxInspKeyTable::Erase(size_t Key, const TKxCustomInspectorData* Data) {
 }
 
 void TKxInspKeyTable::Clear() {
-  std::vector<TSlot>().swap(FSlots);
+  // The slots stay for the next fill (up to a bound): they are emptied by
+  // moving on to the next generation, never touched one by one.
+  if (FSlots.size() > MaxKeptSlots || ++FGeneration == 0) {
+    std::vector<TSlot>().swap(FSlots);
+    FGeneration = 1;
+  }
   FCount = FUsed = 0;
 }
 
@@ -263,7 +270,8 @@ void TKxInspDataReg::BeginTeardown() { ++FTeardown; }
 void TKxInspDataReg::EndTeardown() {
   if (FTeardown > 0 && --FTeardown == 0) {
     DropGone();
-    if (FGone.capacity() > 4096) std::vector<const TKxCustomInspectorData*>().swap(FGone);
+    // The list keeps its room for the next teardown, up to a bound.
+    if (FGone.capacity() > (size_t(1) << 18)) std::vector<const TKxCustomInspectorData*>().swap(FGone);
   }
 }
 
@@ -519,6 +527,8 @@ void* TKxInspRowPool::Allocate(size_t Size) {
   if (Size == 0) Size = 1;
   if (Size > MaxSlot) return ::operator new(Size);
   TSizeClass& C = FClasses[(Size - 1) / Grain];
+  // An idle size's kept blocks are in use again.
+  if (C.Live == 0) FIdleBytes -= C.Bytes;
   if (!C.Free) Carve(C, ((Size - 1) / Grain + 1) * Grain);
   TSlot* S = C.Free;
   KX_INSP_UNPOISON(S, sizeof(TSlot));
@@ -541,7 +551,10 @@ void TKxInspRowPool::Release(void* P, size_t Size) noexcept {
   S->Next = C.Free;
   C.Free = S;
   KX_INSP_POISON(S, SlotSize);
-  if (--C.Live == 0 && C.Blocks && C.Blocks->Next) ReleaseBlocks(C, SlotSize);
+  if (--C.Live != 0) return;
+  // The size is idle: its blocks serve the next fill, within the bound.
+  if (FIdleBytes + C.Bytes > FIdleBound && C.Blocks && C.Blocks->Next) ReleaseBlocks(C, SlotSize);
+  FIdleBytes += C.Bytes;
 }
 
 void TKxInspRowPool::Carve(TSizeClass& C, size_t SlotSize) {
@@ -550,6 +563,7 @@ void TKxInspRowPool::Carve(TSizeClass& C, size_t SlotSize) {
   B->Next = C.Blocks;
   B->Slots = Slots;
   C.Blocks = B;
+  C.Bytes += HeaderSize + Slots * SlotSize;
   ThreadSlots(C, B, SlotSize);
   C.NextSlots = std::min(2 * Slots, MaxBlockSlots(SlotSize));
 }
@@ -582,6 +596,7 @@ void TKxInspRowPool::ReleaseBlocks(TSizeClass& C, size_t SlotSize) noexcept {
     B = Next;
   }
   C.Blocks = Keep;
+  C.Bytes = HeaderSize + Keep->Slots * SlotSize;
   C.Free = nullptr;
   ThreadSlots(C, Keep, SlotSize);
   C.NextSlots = std::min(2 * Keep->Slots, MaxBlockSlots(SlotSize));
@@ -599,6 +614,7 @@ void TKxInspRowPool::Purge() noexcept {
     }
     C = TSizeClass();
   }
+  FIdleBytes = 0;
 }
 
 size_t TKxInspRowPool::LiveSlots(size_t Size) const {

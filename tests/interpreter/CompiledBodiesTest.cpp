@@ -801,13 +801,13 @@ TEST_F(CompiledBodies, TokenReadKindsNameWhatRanTheTokenReadingWay) {
     begin
       n := 0;
       for i := 0 to 3 do a[i] := i;
-      for i := 0 to 2 do n := n - -a[i] * Twice(i);
+      for i := 0 to 2 do n := n + a[Twice(i) div 2];
       Result := n;
     end;
     end.)";
   const std::uint64_t Before = CountOf("assignment: right side with calls");
   TKxInterpreterProgram P(nullptr);
-  EXPECT_EQ(OutcomeOf(P, Source), "10");
+  EXPECT_EQ(OutcomeOf(P, Source), "3");
   EXPECT_EQ(CountOf("assignment: right side with calls") - Before, 3u);
 }
 

@@ -4,6 +4,7 @@
 // (selected, expanded, edited and collapsed again), an inspected component
 // freed under the rows, and the pooled storage the rows live in.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -277,7 +278,8 @@ TEST_F(InspectorClear, AComponentFreedUnderItsRowsThenClearedAndShownAgain) {
 // The pooled storage
 // ---------------------------------------------------------------------------
 TEST(InspectorRowPool, SlotsAreReusedAndTheBlocksOfASizeGoWithItsLastSlot) {
-  TKxInspRowPool Pool;
+  // No idle blocks kept beyond the first of a size.
+  TKxInspRowPool Pool(0);
   std::mt19937 Rng(11);
   // Two sizes of one slot class and another class, plus one too large to
   // pool; each slot is filled with its own bytes and checked before it goes.
@@ -329,6 +331,47 @@ TEST(InspectorRowPool, SlotsAreReusedAndTheBlocksOfASizeGoWithItsLastSlot) {
   Pool.Purge();
   EXPECT_EQ(Pool.BlockCount(40), 0u);
   EXPECT_EQ(Pool.BlockCount(424), 0u);
+}
+
+// Within the idle bound a size's blocks stay whole for the next fill, which
+// takes its slots from them without carving new ones; a size that would go
+// past the bound gives its blocks back, all but the first.
+TEST(InspectorRowPool, IdleBlocksAreKeptForTheNextFillUpToTheBound) {
+  TKxInspRowPool Pool(size_t(1) << 20);
+  auto Fill = [&](size_t Size, int Count) {
+    std::vector<void*> Slots;
+    for (int I = 0; I < Count; ++I) {
+      Slots.push_back(Pool.Allocate(Size));
+      std::memset(Slots.back(), 0x5A, Size);
+    }
+    return Slots;
+  };
+  auto Empty = [&](std::vector<void*>& Slots, size_t Size) {
+    for (auto It = Slots.rbegin(); It != Slots.rend(); ++It) Pool.Release(*It, Size);
+    Slots.clear();
+  };
+  std::vector<void*> Rows = Fill(304, 2000);  // about 600 KB
+  const size_t Blocks = Pool.BlockCount(304);
+  ASSERT_GT(Blocks, 1u);
+  Empty(Rows, 304);
+  EXPECT_EQ(Pool.LiveSlots(304), 0u);
+  EXPECT_EQ(Pool.BlockCount(304), Blocks);
+  EXPECT_GT(Pool.IdleBytes(), size_t(2000) * 304);
+  Rows = Fill(304, 2000);
+  EXPECT_EQ(Pool.BlockCount(304), Blocks);
+  EXPECT_EQ(Pool.IdleBytes(), 0u);
+  Empty(Rows, 304);
+  // Another size past the bound: its blocks go, all but the first.
+  std::vector<void*> Big = Fill(160, 4000);  // about 640 KB
+  ASSERT_GT(Pool.BlockCount(160), 1u);
+  Empty(Big, 160);
+  EXPECT_EQ(Pool.BlockCount(160), 1u);
+  EXPECT_EQ(Pool.BlockCount(304), Blocks);
+  EXPECT_LE(Pool.IdleBytes(), (size_t(1) << 20) + (size_t(64) << 10));
+  Pool.Purge();
+  EXPECT_EQ(Pool.IdleBytes(), 0u);
+  EXPECT_EQ(Pool.BlockCount(304), 0u);
+  EXPECT_EQ(Pool.BlockCount(160), 0u);
 }
 
 }  // namespace insptest::clearing

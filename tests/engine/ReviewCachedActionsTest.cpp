@@ -1,0 +1,158 @@
+// Cached updates applied while OnUpdateRecord and OnUpdateError answer each
+// update action for each kind of change, checked on the file through a
+// second connection; and an apply inside a transaction of the user's own.
+#include "EngineFixture.h"
+
+namespace engtest {
+
+class ReviewCachedActionsTest : public EngineTest {
+ protected:
+  // Ann edited to Anna, Bob deleted, Dan appended: one change of each kind.
+  std::unique_ptr<TTable> RcaThreeChanges() {
+    auto T = People({{1, "Ann", "Oslo"}, {2, "Bob", "Rome"}, {3, "Cid", "Rome"}});
+    T->SetCachedUpdates(true);
+    T->FindKey({1});
+    T->Edit();
+    T->FieldByName("Name")->SetAsString("Anna");
+    T->Post();
+    T->FindKey({2});
+    T->Delete();
+    T->Append();
+    T->FieldByName("Id")->SetAsInteger(4);
+    T->FieldByName("Name")->SetAsString("Dan");
+    T->Post();
+    return T;
+  }
+  String RcaFile() { return Raw("SELECT group_concat(Name) FROM (SELECT Name FROM people ORDER BY Id)"); }
+  // A trigger that refuses every change of Kind to people.
+  void RcaRefuse(TUpdateKind Kind) {
+    const char* Ev = Kind == ukModify ? "UPDATE" : Kind == ukInsert ? "INSERT" : "DELETE";
+    Db->Execute(String("CREATE TRIGGER rca_refuse BEFORE ") + Ev +
+                " ON people BEGIN SELECT RAISE(ABORT, 'refused by the file'); END");
+  }
+  // What ApplyUpdates did: "ok", "abort" (silent) or "error".
+  static String RcaApply(TTable* T) {
+    try {
+      T->ApplyUpdates();
+      return "ok";
+    } catch (EAbort&) {
+      return "abort";
+    } catch (EDatabaseError&) {
+      return "error";
+    }
+  }
+};
+
+const char* const RcaKindNames[] = {"modify", "insert", "delete"};
+// The file with the change of each kind left out and the two others written.
+const char* const RcaWithout[] = {"Ann,Cid,Dan", "Anna,Cid", "Anna,Bob,Cid,Dan"};
+
+// OnUpdateRecord answers Action for the change of one kind (the others it
+// writes itself); whatever it answers, only what it asked for is written.
+TEST_F(ReviewCachedActionsTest, EachAnswerOfTheRecordHandlerForEachKind) {
+  struct TCase {
+    TUpdateAction Action;
+    const char* Result;
+    bool Pending;  // the changes are still pending afterwards
+    bool Written;  // the other two changes are in the file
+  };
+  const TCase Cases[] = {
+      {uaFail, "error", true, false},
+      {uaAbort, "abort", true, false},
+      {uaSkip, "ok", false, true},
+      {uaApplied, "ok", false, true},  // it says it wrote the change: nothing else does
+      {TUpdateAction(7), "error", true, false},  // no action: a failure, never a default write
+  };
+  for (TUpdateKind Kind : {ukModify, ukInsert, ukDelete}) {
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE(std::string(RcaKindNames[Kind]) + " action " + std::to_string(int(C.Action)));
+      auto T = RcaThreeChanges();
+      TDatabase* D = Db.get();
+      T->OnUpdateRecord = TUpdateRecordEvent([&, Kind](TDataSet* DS, TUpdateKind K, TUpdateAction& A) {
+        auto* B = static_cast<TBDEDataSet*>(DS);
+        if (K == Kind) {
+          A = C.Action;
+          return;
+        }
+        String OldId = VarToStr(B->ApplyingValue("Id", true));
+        String New = VarToStr(B->ApplyingValue("Name", false));
+        if (K == ukModify) D->Execute("UPDATE people SET Name = '" + New + "' WHERE Id = " + OldId);
+        if (K == ukInsert) D->Execute("INSERT INTO people (Id, Name) VALUES (4, '" + New + "')");
+        if (K == ukDelete) D->Execute("DELETE FROM people WHERE Id = " + OldId);
+        A = uaApplied;
+      });
+      EXPECT_EQ(RcaApply(T.get()), C.Result);
+      EXPECT_EQ(RcaFile(), C.Written ? RcaWithout[Kind] : "Ann,Bob,Cid");
+      EXPECT_EQ(T->UpdatesPending(), C.Pending);
+      EXPECT_FALSE(Db->InTransaction());
+      T.reset();
+      Db->Execute("DROP TABLE people");
+    }
+  }
+}
+
+// The default write of one kind is refused by the file; OnUpdateError
+// answers. A retry is a new attempt each time it is asked for.
+TEST_F(ReviewCachedActionsTest, EachAnswerOfTheErrorHandlerForEachKind) {
+  struct TCase {
+    TUpdateAction Action;
+    const char* Result;
+    const char* File;  // "all" (every change written), "none" or "without"
+    int Calls;         // calls of the error handler
+  };
+  const TCase Cases[] = {
+      {uaFail, "error", "none", 1},
+      {uaAbort, "abort", "none", 1},
+      {uaSkip, "ok", "without", 1},
+      {uaRetry, "ok", "all", 3},  // refused twice more, then the file takes it
+  };
+  for (TUpdateKind Kind : {ukModify, ukInsert, ukDelete}) {
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE(std::string(RcaKindNames[Kind]) + " action " + std::to_string(int(C.Action)));
+      auto T = RcaThreeChanges();
+      RcaRefuse(Kind);
+      int Calls = 0;
+      T->OnUpdateError = TUpdateErrorEvent([&](TDataSet*, EDatabaseError* E, TUpdateKind K, TUpdateAction& A) {
+        EXPECT_EQ(K, Kind);
+        EXPECT_NE(E->Message().find("refused by the file"), String::npos);
+        A = C.Action;
+        if (++Calls == 3) Db->Execute("DROP TRIGGER rca_refuse");
+      });
+      EXPECT_EQ(RcaApply(T.get()), C.Result);
+      EXPECT_EQ(Calls, C.Calls);
+      const String File = C.File;
+      EXPECT_EQ(RcaFile(), File == "all" ? "Anna,Cid,Dan" : File == "none" ? "Ann,Bob,Cid" : RcaWithout[Kind]);
+      EXPECT_EQ(T->UpdatesPending(), File == "none");
+      EXPECT_FALSE(Db->InTransaction());
+      T.reset();
+      Db->Execute("DROP TRIGGER IF EXISTS rca_refuse; DROP TABLE people");
+    }
+  }
+}
+
+// Inside a transaction of the user's own, a failed apply takes back what it
+// wrote and leaves the user's own work: committing then writes no half of
+// the changes that are still pending.
+TEST_F(ReviewCachedActionsTest, AFailedApplyInTheUsersTransactionTakesBackOnlyItsOwnWrites) {
+  auto T = RcaThreeChanges();
+  Db->Execute("CREATE TABLE rca_log (What VARCHAR(20))");
+  RcaRefuse(ukInsert);  // the last change fails, after the edit and the delete
+  Db->StartTransaction();
+  Db->Execute("INSERT INTO rca_log VALUES ('mine')");
+  EXPECT_EQ(RcaApply(T.get()), "error");
+  EXPECT_TRUE(Db->InTransaction());
+  EXPECT_TRUE(T->UpdatesPending());
+  EXPECT_EQ(Names(T.get()), "Anna,Cid,Dan");
+  Db->Commit();
+  EXPECT_EQ(RcaFile(), "Ann,Bob,Cid");
+  EXPECT_EQ(Raw("SELECT group_concat(What) FROM rca_log"), "mine");
+  // Applied again once the file takes the insert: every change, once.
+  Db->Execute("DROP TRIGGER rca_refuse");
+  Db->StartTransaction();
+  EXPECT_EQ(RcaApply(T.get()), "ok");
+  Db->Commit();
+  EXPECT_EQ(RcaFile(), "Anna,Cid,Dan");
+  EXPECT_FALSE(T->UpdatesPending());
+}
+
+}  // namespace engtest
