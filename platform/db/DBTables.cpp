@@ -735,6 +735,9 @@ void TDatabase::StartTransaction() {
 
 void TDatabase::Commit() {
   if (!FInTransaction) DatabaseError("No transaction is active", this);
+  // The transaction a dataset's ApplyUpdates writes in ends with the apply,
+  // not in one of its handlers.
+  for (TDBDataSet* D : FDataSets) D->CheckNotApplying();
   for (TDBDataSet* D : FDataSets)
     if (D->Active()) D->CheckBrowseMode();
   // Text files that cannot be written refuse the commit: the transaction
@@ -752,6 +755,7 @@ void TDatabase::Commit() {
 
 void TDatabase::Rollback() {
   if (!FInTransaction) DatabaseError("No transaction is active", this);
+  for (TDBDataSet* D : FDataSets) D->CheckNotApplying();
   for (TDBDataSet* D : FDataSets)
     if (D->Active()) D->Cancel();
   Execute("ROLLBACK");

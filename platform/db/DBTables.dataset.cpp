@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "SysUtils.h"
 #include "db/BDE.h"
@@ -1212,11 +1213,12 @@ TBDEDataSet::TCachedChange* TBDEDataSet::FindChange(Int64 RowId) {
 }
 
 void TBDEDataSet::CacheChange(TUpdateKind Kind, Int64 RowId) {
-  TCachedChange* C = FindChange(RowId);
+  // An inserted row has a new id of its own: no change to look up.
   if (Kind == ukInsert) {
     FCache.push_back({ukInsert, RowId, nullptr});
     return;
   }
+  TCachedChange* C = FindChange(RowId);
   if (C) {
     if (Kind == ukDelete) {
       if (C->Kind == ukInsert) {
@@ -1303,12 +1305,20 @@ void TBDEDataSet::ApplyUpdates() {
   FApplying = true;
   FApplyClosed = false;
   try {
+    // The rows of the changes, found once (the handlers cannot move them).
+    std::unordered_map<Int64, const TRow*> RowOf;
+    RowOf.reserve(FCache.size());
+    for (const TCachedChange& C : FCache)
+      if (C.Kind != ukDelete) RowOf.emplace(C.RowId, nullptr);
+    for (const auto& R : FRows) {
+      auto It = RowOf.find(R->RowId);
+      if (It != RowOf.end()) It->second = R.get();
+    }
     for (TCachedChange& C : FCache) {
       const TRow* New = nullptr;
       if (C.Kind != ukDelete) {
-        Integer I = RowIndexOf(C.RowId);
-        if (I < 0) DatabaseError(SRecordNotFound, this);
-        New = FRows[size_t(I)].get();
+        New = RowOf[C.RowId];
+        if (!New) DatabaseError(SRecordNotFound, this);
       }
       FApplyNew = New;
       FApplyOld = C.Old.get();
@@ -1351,6 +1361,8 @@ void TBDEDataSet::ApplyUpdates() {
         }
       }
     }
+    // The apply's own commit: no handler runs any more.
+    FApplying = false;
     if (Own) D->Commit();
     else D->Execute("RELEASE kx_apply_updates");
   } catch (TStopped&) {

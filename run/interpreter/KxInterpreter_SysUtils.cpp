@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "DynLibs.h"
 #include "vcl/Forms.h"
@@ -27,7 +29,9 @@ const Word R = varByRef;
 // Native searches of the scripts, by the number the script's record carries.
 // Each belongs to the record FindFirst filled (its copies carry the number
 // too): freeing that record, as its variable goes at the end of the run or
-// of the routine an error leaves, closes the searches it still holds.
+// of the routine an error leaves, hands each search it still holds to a
+// live copy that carries its number (a function's result taken by the
+// caller), and closes the searches no copy carries.
 struct TOpenSearch {
   TSearchRec Rec;
   const void* Owner = nullptr;
@@ -35,6 +39,8 @@ struct TOpenSearch {
 struct TSearches {
   std::mutex Lock;
   std::map<Integer, TOpenSearch> Open;
+  // The script search records alive.
+  std::set<const void*> Live;
   Integer Next = 1;
 };
 TSearches& Searches() {
@@ -144,13 +150,25 @@ void ScriptFindClose(TKxScriptSearchRec& S) {
 // with its searches open closes them.
 void NewScriptSearchRec(void*& Value) {
   Value = new (KxInterpreterAllocRecord(sizeof(TKxScriptSearchRec))) TKxScriptSearchRec;
+  auto& All = Searches();
+  std::lock_guard<std::mutex> L(All.Lock);
+  All.Live.insert(Value);
 }
 void FreeScriptSearchRec(void* Value) {
   {
     auto& All = Searches();
     std::lock_guard<std::mutex> L(All.Lock);
+    All.Live.erase(Value);
     for (auto It = All.Open.begin(); It != All.Open.end();) {
       if (It->second.Owner != Value) {
+        ++It;
+        continue;
+      }
+      const auto Heir = std::find_if(All.Live.begin(), All.Live.end(), [&It](const void* R) {
+        return static_cast<const TKxScriptSearchRec*>(R)->FindHandle == It->first;
+      });
+      if (Heir != All.Live.end()) {
+        It->second.Owner = *Heir;
         ++It;
         continue;
       }

@@ -1,6 +1,10 @@
 // Cached updates applied while OnUpdateRecord and OnUpdateError answer each
 // update action for each kind of change, checked on the file through a
-// second connection; and an apply inside a transaction of the user's own.
+// second connection; handlers that try to end the apply's transaction; an
+// apply inside a transaction of the user's own; and the cost of many
+// cached appends.
+#include <time.h>
+
 #include "EngineFixture.h"
 
 namespace engtest {
@@ -8,8 +12,17 @@ namespace engtest {
 class ReviewCachedActionsTest : public EngineTest {
  protected:
   // Ann edited to Anna, Bob deleted, Dan appended: one change of each kind.
+  // The table is made once and filled again for each case.
   std::unique_ptr<TTable> RcaThreeChanges() {
-    auto T = People({{1, "Ann", "Oslo"}, {2, "Bob", "Rome"}, {3, "Cid", "Rome"}});
+    std::unique_ptr<TTable> T;
+    if (Raw("SELECT count(*) FROM sqlite_schema WHERE name = 'people'") == "0") {
+      T = People({{1, "Ann", "Oslo"}, {2, "Bob", "Rome"}, {3, "Cid", "Rome"}});
+    } else {
+      Db->Execute("DELETE FROM people; INSERT INTO people (Id, Name, Town) VALUES "
+                  "(1, 'Ann', 'Oslo'), (2, 'Bob', 'Rome'), (3, 'Cid', 'Rome')");
+      T = NewTable("people");
+      T->Open();
+    }
     T->SetCachedUpdates(true);
     T->FindKey({1});
     T->Edit();
@@ -86,7 +99,6 @@ TEST_F(ReviewCachedActionsTest, EachAnswerOfTheRecordHandlerForEachKind) {
       EXPECT_EQ(T->UpdatesPending(), C.Pending);
       EXPECT_FALSE(Db->InTransaction());
       T.reset();
-      Db->Execute("DROP TABLE people");
     }
   }
 }
@@ -125,7 +137,70 @@ TEST_F(ReviewCachedActionsTest, EachAnswerOfTheErrorHandlerForEachKind) {
       EXPECT_EQ(T->UpdatesPending(), File == "none");
       EXPECT_FALSE(Db->InTransaction());
       T.reset();
-      Db->Execute("DROP TRIGGER IF EXISTS rca_refuse; DROP TABLE people");
+      Db->Execute("DROP TRIGGER IF EXISTS rca_refuse");
+    }
+  }
+}
+
+// A handler answering retry is asked again each time, for as long as it
+// answers so: no attempt is lost, none is added and nothing piles up.
+TEST_F(ReviewCachedActionsTest, ARetryAnsweredManyTimesIsANewCallEachTime) {
+  auto T = RcaThreeChanges();
+  int Calls[3] = {0, 0, 0};
+  T->OnUpdateRecord = TUpdateRecordEvent([&](TDataSet* DS, TUpdateKind K, TUpdateAction& A) {
+    if (++Calls[K] < 20000) {
+      A = uaRetry;
+      return;
+    }
+    auto* B = static_cast<TBDEDataSet*>(DS);
+    String OldId = VarToStr(B->ApplyingValue("Id", true));
+    if (K == ukModify) Db->Execute("UPDATE people SET Name = 'Anna' WHERE Id = " + OldId);
+    if (K == ukInsert) Db->Execute("INSERT INTO people (Id, Name) VALUES (4, 'Dan')");
+    if (K == ukDelete) Db->Execute("DELETE FROM people WHERE Id = " + OldId);
+    A = uaApplied;
+  });
+  EXPECT_EQ(RcaApply(T.get()), "ok");
+  EXPECT_EQ(Calls[ukModify], 20000);
+  EXPECT_EQ(Calls[ukInsert], 20000);
+  EXPECT_EQ(Calls[ukDelete], 20000);
+  EXPECT_EQ(RcaFile(), "Anna,Cid,Dan");
+}
+
+// A handler may not end the transaction the apply writes in: its commit
+// or rollback is refused, so the changes are written all together or not
+// at all (never some outside any transaction while all stay pending).
+TEST_F(ReviewCachedActionsTest, AHandlerCannotEndTheTransactionOfTheApply) {
+  for (bool Commit : {true, false}) {
+    for (bool UserTransaction : {false, true}) {
+      SCOPED_TRACE(std::string(Commit ? "commit" : "rollback") + (UserTransaction ? " in the user's transaction" : ""));
+      auto T = RcaThreeChanges();
+      int Refused = 0;
+      TDatabase* D = Db.get();
+      T->OnUpdateRecord = TUpdateRecordEvent([&](TDataSet* DS, TUpdateKind K, TUpdateAction& A) {
+        auto* B = static_cast<TBDEDataSet*>(DS);
+        String OldId = VarToStr(B->ApplyingValue("Id", true));
+        if (K == ukModify) D->Execute("UPDATE people SET Name = 'Anna' WHERE Id = " + OldId);
+        if (K == ukInsert) D->Execute("INSERT INTO people (Id, Name) VALUES (4, 'Dan')");
+        if (K == ukDelete) D->Execute("DELETE FROM people WHERE Id = " + OldId);
+        A = uaApplied;
+        try {
+          if (Commit) D->Commit();
+          else D->Rollback();
+        } catch (EDatabaseError&) {
+          ++Refused;
+        }
+      });
+      if (UserTransaction) Db->StartTransaction();
+      EXPECT_EQ(RcaApply(T.get()), "ok");
+      EXPECT_EQ(Refused, 3);
+      EXPECT_EQ(Db->InTransaction(), UserTransaction);
+      if (UserTransaction) {
+        EXPECT_EQ(RcaFile(), "Ann,Bob,Cid");  // nothing committed behind the user's back
+        Db->Commit();
+      }
+      EXPECT_EQ(RcaFile(), "Anna,Cid,Dan");
+      EXPECT_FALSE(T->UpdatesPending());
+      T.reset();
     }
   }
 }

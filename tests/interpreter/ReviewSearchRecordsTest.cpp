@@ -1,6 +1,7 @@
 // Script search records kept in places other than a plain variable (array
-// elements, a field of another record, a routine's var parameter) close
-// their searches when they go; a record made from a native search result
+// elements, a field of another record, a routine's var parameter, a
+// function's result the caller keeps) close their searches when the last
+// record carrying them goes; a record made from a native search result
 // frees its text with it.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -65,6 +66,20 @@ TEST_F(ReviewSearchRecords, SearchesInOtherPlacesCloseWithTheirRecord) {
        "unit U; function Look(var r: TSearchRec): Integer; begin Result := FindFirst(" + M + ", 0, r); end; "
        "function main: string; var r: TSearchRec; i: Integer; begin for i := 1 to 3 do Look(r); "
        "Result := 'ok'; end; end.",
+       "ok"},
+      {"a FindFirst that fails leaves the record without a search",
+       "var r: TSearchRec; n: Integer; begin n := FindFirst('" + (Root / "missing" / "*").string() +
+           "', 0, r); if n <> 0 then Result := 'failed ' + IntToStr(r.FindHandle) else Result := 'found'; "
+           "FindClose(r); end",
+       "failed 0"},
+      {"a search begun in a function whose result the caller walks and closes",
+       "unit U; function Start: TSearchRec; begin FindFirst(" + M + ", 0, Result); end; "
+       "function main: string; var r: TSearchRec; n: Integer; begin r := Start; n := 1; "
+       "while FindNext(r) = 0 do n := n + 1; FindClose(r); Result := IntToStr(n); end; end.",
+       "3"},
+      {"a function's search taken by the caller and left open",
+       "unit U; function Start: TSearchRec; begin FindFirst(" + M + ", 0, Result); end; "
+       "function main: string; var r, c: TSearchRec; begin r := Start; c := r; Result := 'ok'; end; end.",
        "ok"},
       {"two searches on one record, a loop left by an error",
        "var r: TSearchRec; i: Integer; begin FindFirst(" + M + ", 0, r); FindFirst(" + M +
