@@ -1,7 +1,8 @@
 // Work that must grow linearly with its input, measured at two sizes ten
 // times apart in the same run: Cyrillic-Latin transliteration of texts made
 // of multi-letter pairs, saving a metafile that holds one long line of
-// shaped text, rows added one at a time to a text table, a postfix script
+// shaped text, rows added one at a time to a text table, records appended with cached
+// updates and applied, a postfix script
 // made of include directives, and a console line without a line feed that
 // arrives in 1024-byte blocks. Prints the processor time at each size and their ratio (goal:
 // at most 30 for ten times the input, so nothing grows with the square).
@@ -87,6 +88,40 @@ double TextTableAppends(int Count) {
   return Took;
 }
 
+double CachedAppendsApplied(int Count) {
+  char Tmpl[] = "/tmp/kx-scaling-XXXXXX";
+  if (!mkdtemp(Tmpl)) return 0;
+  const String Dir = Tmpl;
+  double Took = 0;
+  {
+    auto Db = std::make_unique<TDatabase>(nullptr);
+    Db->SetDatabaseName("ScalingCached");
+    Db->SetDirectory(Dir);
+    Db->Open();
+    auto T = std::make_unique<TTable>(nullptr);
+    T->SetDatabaseName("ScalingCached");
+    T->SetTableName("people");
+    T->FieldDefs()->Add("Id", ftInteger);
+    T->FieldDefs()->Add("Name", ftString, 30);
+    T->CreateTable();
+    T->Open();
+    T->SetCachedUpdates(true);
+    TField* Id = T->FieldByName("Id");
+    TField* Name = T->FieldByName("Name");
+    const double T0 = CpuSeconds();
+    for (int I = 0; I < Count; ++I) {
+      T->Append();
+      Id->SetAsInteger(I);
+      Name->SetAsString("n");
+      T->Post();
+    }
+    T->ApplyUpdates();
+    Took = CpuSeconds() - T0;
+  }
+  std::filesystem::remove_all(Dir);
+  return Took;
+}
+
 double ScriptIncludes(int Count) {
   String Script = "0";
   for (int I = 0; I < Count; ++I) Script += " $$f" + std::to_string(I) + ";";
@@ -127,6 +162,7 @@ int main() {
   Row("transliterate to Cyrillic (20,000 pairs)", Transliteration(20000, false), Transliteration(200000, false));
   Row("metafile save (300 ideographs)", MetafileSave(300), MetafileSave(3000));
   Row("text table rows added one by one (300)", TextTableAppends(300), TextTableAppends(3000));
+  Row("cached appends applied (2,000)", CachedAppendsApplied(2000), CachedAppendsApplied(20000));
   Row("script include directives (500)", ScriptIncludes(500), ScriptIncludes(5000));
   Row("console line in 1 KB blocks (200 KB)", ConsoleLineBlocks(200 << 10), ConsoleLineBlocks(2 << 20));
   std::printf("goal: ten times the input costs at most 30 times the time\n");

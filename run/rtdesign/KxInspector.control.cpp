@@ -113,15 +113,20 @@ void TKxCustomInspector::CreateWnd() {
   TKxExCustomControl::CreateWnd();
   UpdateScrollBars();
   // A loss found while there was no window is told from the queue.
-  if (FLostSelection && !FLostSelectionPosted && !IsDestroying()) {
-    FLostSelectionPosted = true;
-    PostMessage(WindowHandle(), CM_KXINSPLOSTSELECTION, 0, 0);
-  }
+  PostLostSelection();
+}
+
+void TKxCustomInspector::PostLostSelection() {
+  if (!FLostSelection || IsDestroying() || !HandleAllocated()) return;
+  // Posted to an earlier window, the news went with it.
+  if (FLostSelectionPostedTo == WindowHandle()) return;
+  FLostSelectionPostedTo = WindowHandle();
+  PostMessage(WindowHandle(), CM_KXINSPLOSTSELECTION, 0, 0);
 }
 
 bool TKxCustomInspector::HandleLostSelectionMessage(TMessage& M) {
   if (M.Msg != CM_KXINSPLOSTSELECTION) return false;
-  FLostSelectionPosted = false;
+  FLostSelectionPostedTo = 0;
   // Nothing of this inspector is touched afterwards: the handler may free it.
   AnnounceLostSelection();
   return true;
@@ -288,12 +293,14 @@ void TKxCustomInspector::RebuildVisible() {
     }
     // Told when the queue comes back here, unless a public call that may
     // run handlers tells it first.
-    if (!FLostSelectionPosted && HandleAllocated() && !IsDestroying()) {
-      FLostSelectionPosted = true;
-      PostMessage(WindowHandle(), CM_KXINSPLOSTSELECTION, 0, 0);
-    }
+    PostLostSelection();
   }
   CalcImageHeight();
+}
+
+bool TKxCustomInspector::TellLostSelectionBefore(const TKxCustomInspectorItem* Row) {
+  if (!FLostSelection || !Row || FLostRow != Row || FLostRowLife.expired()) return true;
+  return AnnounceLostSelection();
 }
 
 bool TKxCustomInspector::AnnounceLostSelection() {

@@ -218,6 +218,13 @@ void TKxCustomInspectorItem::Delete(Integer Index) {
 
 bool TKxCustomInspectorItem::DeleteRow(Integer Index, TKxCustomInspectorItem* DP) {
   TKxCustomInspectorItem* Child = GetItems(Index);
+  if (FInspector && Child->GetEditing() && FInspector->CanRebuildList()) {
+    // A row that lost the selection before, its news still to come, ends
+    // its edit with what was typed before it goes.
+    std::weak_ptr<void> Life = GetLife(), ChildLife = Child->GetLife();
+    if (!FInspector->TellLostSelectionBefore(Child) || Life.expired()) return false;
+    if (ChildLife.expired()) return true;
+  }
   if (FInspector && FInspector->GetSelected() == Child) {
     // Moving the selection runs handlers, which may free the row (rows
     // made again), this item or the whole inspector.
@@ -343,11 +350,16 @@ bool TKxCustomInspectorItem::HasViewableItems() const {
 }
 
 void TKxCustomInspectorItem::ExpandItems(bool Expand) {
-  for (TKxCustomInspectorItem* C : std::vector<TKxCustomInspectorItem*>(FItems.begin(), FItems.end()))
-    if (C->HasViewableItems()) {
-      C->SetExpanded(Expand);
-      C->ExpandItems(Expand);
-    }
+  // Folding a row away from under the selection runs the selection handler,
+  // which may free rows of this subtree or the whole inspector.
+  std::vector<std::pair<TKxCustomInspectorItem*, std::weak_ptr<void>>> Children;
+  Children.reserve(FItems.size());
+  for (TKxCustomInspectorItem* C : FItems) Children.emplace_back(C, C->GetLife());
+  for (auto& [C, Life] : Children) {
+    if (Life.expired() || !C->HasViewableItems()) continue;
+    C->SetExpanded(Expand);
+    if (!Life.expired()) C->ExpandItems(Expand);
+  }
 }
 
 // ---------------------------------------------------------------------------

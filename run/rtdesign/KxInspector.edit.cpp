@@ -5,6 +5,7 @@
 
 #include "KxInspector.h"
 #include "KxInspector.classes.h"
+#include "KxInspector.internal.h"
 #include "KxInspectorConst.h"
 #include "SysUtils.h"
 #include "win/Windows.h"
@@ -254,7 +255,8 @@ void TKxCustomInspectorItem::SetEditCtrl(TCustomEdit* Value) {
   if (TCustomEdit* Old = FEditCtrl) {
     FEditCtrlDestroying = true;
     try {
-      if (FInspector && !FFocusLeaving && !FInspector->IsDestroying() && FInspector->CanFocus() && Old->Focused())
+      if (FInspector && !FFocusLeaving && !FInspector->IsDestroying() && !InspectorUnitEnding() &&
+          FInspector->CanFocus() && Old->Focused())
         FInspector->SetFocus();
       if (FEditState && FEditState->SavedEditWndProc) Old->WindowProc = FEditState->SavedEditWndProc;
       DetachEditor(Old);
@@ -863,6 +865,9 @@ void TKxCustomInspector::KeyDown(Word& Key, TShiftState Shift) {
   }
   const Integer Sel = FSelectedIndex;
   bool Clear = true;
+  // Moving the selection or folding rows runs handlers that may free this
+  // inspector; so may the inherited key handling (OnKeyDown).
+  std::weak_ptr<void> Alive = FAlive;
   if (Shift == NoShift) {
     switch (Key) {
       case VK_TAB:
@@ -911,7 +916,9 @@ void TKxCustomInspector::KeyDown(Word& Key, TShiftState Shift) {
     Clear = false;
   }
   if (Clear) Key = 0;
+  if (Alive.expired()) return;
   TKxExCustomControl::KeyDown(Key, Shift);
+  if (Alive.expired()) return;
   if (TKxCustomInspectorItem* S = GetSelected(); S && S->GetEditing()) {
     S->ScrollInView();
     S->EditKeyDown(this, Key, Shift);
@@ -992,8 +999,11 @@ void TKxCustomInspector::MouseDown(TMouseButton Button, TShiftState Shift, Integ
     if (OnButton || Dbl) {
       bool Expand = !Item->GetExpanded();
       FRowSelect = false;
+      // Folding away the selected row runs the selection handler, which
+      // may free the row or this inspector.
+      std::weak_ptr<void> Life = Item->GetLife();
       Item->SetExpanded(Expand);
-      if (Button == mbRight) Item->ExpandItems(Expand);
+      if (Button == mbRight && !Life.expired()) Item->ExpandItems(Expand);
       return;
     }
   }
@@ -1031,7 +1041,12 @@ void TKxCustomInspector::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     FRowSizingItem->SetHeight(Y - FRowSizingItem->GetRects(iprItem).Top);
   } else if (FRowSelect) {
     if (Row < 0) Row = FSelectedIndex;
-    if (Row != FSelectedIndex) SetSelectedIndex(Row);
+    if (Row != FSelectedIndex) {
+      // The selection handler may free this inspector.
+      std::weak_ptr<void> Alive = FAlive;
+      SetSelectedIndex(Row);
+      if (Alive.expired()) return;
+    }
     if (TKxCustomInspectorItem* I = VisibleItems(Row)) I->MouseMove(Shift, X, Y);
   } else if (OverRowBottom(Y, VisibleItems(Row), R)) {
     SetCursor(crVSplit);
@@ -1084,6 +1099,11 @@ constexpr UINT CM_KXINSPDISPOSE = WM_USER + 0x4B1;
 
 void TKxCustomInspector::DisposeControl(TControl* C) {
   if (!C) return;
+  // The program ends with this inspector alive: the control stays with it.
+  if (InspectorUnitEnding()) {
+    FDisposed.push_back(C);
+    return;
+  }
   if (!IsDestroying()) C->SetVisible(false);
   FDisposed.push_back(C);
   // Without a window the destructor frees what is left.

@@ -622,6 +622,10 @@ class TKxCustomInspector : public TKxExCustomControl {
   // Whether the visible list may be rebuilt now: not while the control or
   // a control it sits on is being destroyed.
   bool CanRebuildList();
+  // A row about to go whose loss of the selection is still to be told: the
+  // news is told now, its edit ending with what was typed. False when a
+  // handler freed this inspector.
+  bool TellLostSelectionBefore(const TKxCustomInspectorItem* Row);
   void SetSelected(TKxCustomInspectorItem* Item);
   Integer GetSelectedIndex() const { return FSelectedIndex; }
   void SetSelectedIndex(Integer Index);
@@ -743,6 +747,7 @@ class TKxCustomInspector : public TKxExCustomControl {
   // the loss. False when a handler freed the inspector.
   bool AnnounceLostSelection();
   bool HandleLostSelectionMessage(TMessage& M);
+  void PostLostSelection();
   Integer ReferenceWidth() const;
   Integer BandPosition(Integer Index);
   Integer BandAt(Integer X);
@@ -772,7 +777,9 @@ class TKxCustomInspector : public TKxExCustomControl {
   // A selection lost while the list was laid out again, not yet announced,
   // and the row it was on (followed by its life token).
   bool FLostSelection = false;
-  bool FLostSelectionPosted = false;
+  // The window the news was posted to: one made again meanwhile never
+  // gets it.
+  HWND FLostSelectionPostedTo = 0;
   TKxCustomInspectorItem* FLostRow = nullptr;
   std::weak_ptr<void> FLostRowLife;
   Integer FTopIndex = 0;

@@ -102,6 +102,10 @@ class TInspectorUnit {
   std::unique_ptr<TKxInspectorRegister> FBase, FVar, FProp, FMap;
 };
 TInspectorUnit& InspectorUnit();
+// Set once the unit's globals go as the program ends: the platform's own
+// per-thread state may be gone already, so rows freed then let go of their
+// editors without any window work (their inspector, still alive, keeps them).
+bool InspectorUnitEnding() noexcept;
 // Adds a published property that only carries a type, for the classes that
 // TypeInfoFromName searches.
 void AddTypeInfoHelperProp(TClassRec* Rec, const char* Name, PTypeInfo Type);

@@ -641,7 +641,14 @@ TKxInspDataReg* TInspectorUnit::DataRegister() {
   return FData.get();
 }
 
+namespace {
+constinit bool UnitEnding = false;
+}  // namespace
+
+bool InspectorUnitEnding() noexcept { return UnitEnding; }
+
 TInspectorUnit::~TInspectorUnit() {
+  UnitEnding = true;
   FHelpers.clear();
   FCanvasStates.clear();
   if (!FLive.empty() && Application) Application->UnhookMainWindow(&LiveHookId);
