@@ -7,6 +7,7 @@
 #include "db/DB.h"
 #include "vcl/ComCtrls.RichEdit.h"
 #include "vcl/ComCtrls.RichEdit.extras.h"
+#include "vcl/ComponentWatch.h"
 
 namespace vcl {
 
@@ -38,31 +39,38 @@ class TDBRichEditT : public Base {
 
   // Puts the link in edit mode; false when the field cannot be changed.
   virtual bool EditCanModify() {
-    TFlagGuard G(FStateChanging);
+    // Entering edit mode shows the record again, and OnChange may free
+    // this control with its form (Edit then answers false).
+    TComponentWatch Self(this);
+    TWatchedFlag G(Self, FStateChanging);
     if (FDataLink->Editing() || !Field()) return FDataLink->Editing();
     if (!Field()->IsBlob()) return FDataLink->Edit();
     // Entering edit mode re-reads the record; DataChange compares with this.
     FDataSave = Field()->GetAsString();
-    struct TClear {
-      String& S;
-      ~TClear() { S.clear(); }
-    } Clear{FDataSave};
-    return FDataLink->Edit();
+    bool Result = FDataLink->Edit();
+    if (!Self.Gone()) FDataSave.clear();
+    return Result;
   }
   // Loads the field's content when it is not shown yet.
   virtual void LoadMemo() {
     if (FMemoLoaded || !IsBlobField()) return;
+    // The content shown runs OnChange, which may free this control with
+    // its form: the loading stops there.
+    TComponentWatch Self(this);
     try {
-      TFlagGuard G(FLoading);
+      TWatchedFlag G(Self, FLoading);
       TMemoryStream S;
       static_cast<TBlobField*>(Field())->SaveToStream(&S);
       S.SetPosition(0);
       this->Lines()->LoadFromStream(&S);
+      if (Self.Gone()) return;
       FMemoLoaded = true;
     } catch (EOutOfResources& E) {
+      if (Self.Gone()) throw;
       // The message is shown, never taken for the content: the control
       // stays unloaded, so it is neither editable nor written back.
       ShowPlaceholder("(" + E.Message() + ")");
+      if (Self.Gone()) return;
     }
     EditingChange(this);
   }
@@ -141,7 +149,9 @@ class TDBRichEditT : public Base {
     Byte K = Byte(Key);
     if (!FMemoLoaded) {
       if (K == VK_RETURN) {
+        TComponentWatch Self(this);
         LoadMemo();
+        if (Self.Gone()) return;
         if (FMemoLoaded) Key = 0;
       }
       if (Key) Base::KeyPress(Key);
@@ -166,8 +176,11 @@ class TDBRichEditT : public Base {
     Base::KeyPress(Key);
   }
   void DoEnter() override {
+    // The field's text shown for editing runs OnChange, which may free
+    // this control with its form.
+    TComponentWatch Self(this);
     SetFocused(true);
-    Base::DoEnter();
+    if (!Self.Gone()) Base::DoEnter();
   }
   void DoExit() override {
     if (FDataLink->IsModified()) {
@@ -178,8 +191,9 @@ class TDBRichEditT : public Base {
         throw;
       }
     }
+    TComponentWatch Self(this);
     SetFocused(false);
-    Base::DoExit();
+    if (!Self.Gone()) Base::DoExit();
   }
   void Loaded() override {
     Base::Loaded();
@@ -222,15 +236,36 @@ class TDBRichEditT : public Base {
 
  private:
   bool IsBlobField() const { return Field() && Field()->IsBlob(); }
-  // Shows Text without it counting as the field's content.
+  // Raises a flag for the scope; given back its earlier value at the end
+  // unless the control was freed meanwhile.
+  class TWatchedFlag {
+   public:
+    TWatchedFlag(const TComponentWatch& Self, bool& Flag) : FSelf(Self), FFlag(Flag), FOld(Flag) { FFlag = true; }
+    ~TWatchedFlag() {
+      if (!FSelf.Gone()) FFlag = FOld;
+    }
+    TWatchedFlag(const TWatchedFlag&) = delete;
+    TWatchedFlag& operator=(const TWatchedFlag&) = delete;
+
+   private:
+    const TComponentWatch& FSelf;
+    bool& FFlag;
+    bool FOld;
+  };
+  // Shows Text without it counting as the field's content. OnChange may
+  // free this control with its form: the caller watches for that.
   void ShowPlaceholder(const String& Text) {
+    TComponentWatch Self(this);
     {
-      TFlagGuard G(FLoading);
+      TWatchedFlag G(Self, FLoading);
       this->SetText(Text);
     }
-    FMemoLoaded = false;
+    if (!Self.Gone()) FMemoLoaded = false;
   }
   void DataChange(TObject*) {
+    // Each change of the text runs OnChange, which may free this control
+    // with its form: it stops there.
+    TComponentWatch Self(this);
     TField* F = Field();
     if (F && F->IsBlob()) {
       if (FAutoDisplay || (FDataLink->Editing() && FMemoLoaded)) {
@@ -245,7 +280,9 @@ class TDBRichEditT : public Base {
         try {
           LoadMemo();
         } catch (Exception& E) {
+          if (Self.Gone()) throw;
           ShowPlaceholder("(" + E.Message() + ")");
+          if (Self.Gone()) return;
           EditingChange(this);
         }
       } else {
@@ -254,16 +291,21 @@ class TDBRichEditT : public Base {
     } else if (F) {
       if (!FDataLink->CanModify()) {
         Base::SetPlainText(true);
+        if (Self.Gone()) return;
         this->SetText(F->DisplayText());
+        if (Self.Gone()) return;
         FMemoLoaded = true;
       } else if (!FStateChanging) {
         Base::SetPlainText(true);
+        if (Self.Gone()) return;
         this->SetText(FFocused ? F->Text() : F->DisplayText());
+        if (Self.Gone()) return;
         FMemoLoaded = true;
       }
     } else {
       ShowPlaceholder(this->ComponentState().Contains(csDesigning) ? this->GetName() : String());
     }
+    if (Self.Gone()) return;
     if (this->HandleAllocated()) this->Invalidate();
   }
   void EditingChange(TObject*) { this->TCustomEdit::SetReadOnly(!(FDataLink->Editing() && FMemoLoaded)); }

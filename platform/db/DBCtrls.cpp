@@ -209,23 +209,37 @@ void TDBEdit::ResetMaxLength() {
 void TDBEdit::ActiveChange(TObject*) { ResetMaxLength(); }
 
 void TDBEdit::DataChange(TObject*) {
+  // Each change of the text runs OnChange, which may free this edit with
+  // its form (or the field with its dataset): the edit stops there.
+  TComponentWatch Self(this);
+  auto Stopped = [&] { return Self.Gone() || !FDataLink->Field(); };
   TField* F = FDataLink->Field();
   if (!F) {
     FAlignment = taLeftJustify;
     SetEditMask(String());
+    if (Self.Gone()) return;
     SetText(ComponentState().Contains(csDesigning) ? GetName() : String());
     return;
   }
   if (FAlignment != F->Alignment()) {
     SetEditText(String());
+    if (Stopped()) return;
+    F = FDataLink->Field();
     FAlignment = F->Alignment();
   }
   SetEditMask(F->EditMask());
-  if (!ComponentState().Contains(csDesigning) && IsStringField(F) && GetMaxLength() == 0) SetMaxLength(F->Size());
+  if (Stopped()) return;
+  F = FDataLink->Field();
+  if (!ComponentState().Contains(csDesigning) && IsStringField(F) && GetMaxLength() == 0) {
+    SetMaxLength(F->Size());
+    if (Stopped()) return;
+    F = FDataLink->Field();
+  }
   if (FFocused && FDataLink->CanModify()) {
     SetText(F->Text());
   } else {
     SetEditText(F->DisplayText());
+    if (Self.Gone()) return;
     if (FDataLink->Editing()) SetModified(true);
   }
 }
@@ -243,8 +257,10 @@ void TDBEdit::Change() {
 }
 
 void TDBEdit::Reset() {
+  // Showing the field again runs OnChange, which may free this edit.
+  TComponentWatch Self(this);
   FDataLink->Reset();
-  SelectAll();
+  if (!Self.Gone()) SelectAll();
 }
 
 void TDBEdit::KeyDown(Word& Key, TShiftState Shift) {
@@ -304,13 +320,18 @@ void TDBEdit::SetFocused(bool Value) {
 }
 
 void TDBEdit::CMEnter(TMessage& M) {
+  // The field's text shown for editing runs OnChange, which may free this edit.
+  TComponentWatch Self(this);
   SetFocused(true);
+  if (Self.Gone()) return;
   TCustomMaskEdit::Dispatch(M);
 }
 
 void TDBEdit::CMExit(TMessage& M) {
   UpdateRecordOrRefocus(this, FDataLink.get(), [this] { SelectAll(); });
+  TComponentWatch Self(this);
   SetFocused(false);
+  if (Self.Gone()) return;
   CheckCursor();
   DoExit();
 }
@@ -469,8 +490,10 @@ void TDBCheckBox::SetValueUnchecked(const String& Value) {
 
 void TDBCheckBox::Toggle() {
   if (!FDataLink->Edit()) return;
+  // OnClick may free this check box with its form.
+  TComponentWatch Self(this);
   TCustomCheckBox::Toggle();
-  FDataLink->Modified();
+  if (!Self.Gone()) FDataLink->Modified();
 }
 
 void TDBCheckBox::KeyPress(Char& Key) {
@@ -523,16 +546,21 @@ void TDBMemo::SetAutoDisplay(bool Value) {
 void TDBMemo::LoadMemo() {
   TField* F = FDataLink->Field();
   if (FMemoLoaded || !F || !F->IsBlob()) return;
+  // OnChange may free this memo with its form.
+  TComponentWatch Self(this);
   SetText(F->AsString());
+  if (Self.Gone()) return;
   FMemoLoaded = true;
   EditingChange(this);
 }
 
 void TDBMemo::DataChange(TObject*) {
+  // The text shown runs OnChange, which may free this memo with its form.
+  TComponentWatch Self(this);
   TField* F = FDataLink->Field();
   if (!F) {
     SetText(ComponentState().Contains(csDesigning) ? GetName() : String());
-    FMemoLoaded = false;
+    if (!Self.Gone()) FMemoLoaded = false;
     return;
   }
   if (F->IsBlob()) {
@@ -541,12 +569,12 @@ void TDBMemo::DataChange(TObject*) {
       LoadMemo();
     } else {
       SetText("(" + F->DisplayLabel() + ")");
-      FMemoLoaded = false;
+      if (!Self.Gone()) FMemoLoaded = false;
     }
     return;
   }
   SetText(FFocused && FDataLink->CanModify() ? F->Text() : F->DisplayText());
-  FMemoLoaded = true;
+  if (!Self.Gone()) FMemoLoaded = true;
 }
 
 // Changes need edit mode and a loaded memo (not the "(label)" placeholder).
@@ -629,14 +657,18 @@ void TDBMemo::SetFocused(bool Value) {
 }
 
 void TDBMemo::CMEnter(TMessage& M) {
+  // The field's text shown for editing runs OnChange, which may free this memo.
+  TComponentWatch Self(this);
   SetFocused(true);
+  if (Self.Gone()) return;
   TCustomMemo::Dispatch(M);
 }
 
 void TDBMemo::CMExit(TMessage& M) {
   UpdateRecordOrRefocus(this, FDataLink.get());
+  TComponentWatch Self(this);
   SetFocused(false);
-  DoExit();
+  if (!Self.Gone()) DoExit();
 }
 
 void TDBMemo::WMCut(TMessage& M) {

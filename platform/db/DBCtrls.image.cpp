@@ -1,6 +1,7 @@
 // Data-aware image.
 #include "db/DBCtrls.internal.h"
 
+#include "vcl/ComponentWatch.h"
 #include "vcl/Forms.h"
 
 namespace vcl {
@@ -254,7 +255,10 @@ void TDBImage::Paint() {
 }
 
 void TDBImage::KeyDown(Word& Key, TShiftState Shift) {
+  // OnKeyDown may free this image with its form.
+  TComponentWatch Self(this);
   TCustomControl::KeyDown(Key, Shift);
+  if (Self.Gone()) return;
   bool Ctrl = Shift.Contains(ssCtrl);
   if (Key == VK_INSERT && Shift.Contains(ssShift)) PasteFromClipboard();
   else if (Key == VK_DELETE) CutToClipboard();
@@ -283,7 +287,11 @@ void TDBImage::KeyPress(Char& Key) {
 }
 
 void TDBImage::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  // OnEnter (or the exit of the control that had the focus) may free this
+  // image with its form.
+  TComponentWatch Self(this);
   if (Button == mbLeft && CanFocus() && !Focused()) SetFocus();
+  if (Self.Gone()) return;
   TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 

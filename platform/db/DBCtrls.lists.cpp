@@ -78,9 +78,12 @@ void TDBComboBox::Change() {
 }
 
 void TDBComboBox::Select() {
+  // BeforeEdit or OnSelect may free this combo box with its form.
+  TComponentWatch Self(this);
   FDataLink->Edit();
+  if (Self.Gone()) return;
   TCustomComboBox::Select();
-  FDataLink->Modified();
+  if (!Self.Gone()) FDataLink->Modified();
 }
 
 void TDBComboBox::DropDown() {
@@ -118,12 +121,15 @@ void TDBComboBox::KeyPress(Char& Key) {
     return;
   }
   switch (Byte(Key)) {
-    case VK_ESCAPE:
+    case VK_ESCAPE: {
       if (GetDroppedDown()) break;
+      // The field shown again runs OnChange, which may free this combo box.
+      TComponentWatch Self(this);
       FDataLink->Reset();
-      SelectAll();
       Key = 0;
+      if (!Self.Gone()) SelectAll();
       return;
+    }
     case VK_RETURN:
       if (!GetDroppedDown() && FDataLink->IsModified()) {
         UpdateRecordOrRefocus(this, FDataLink.get(), [this] { SelectAll(); });
@@ -175,13 +181,15 @@ void TDBComboBox::CMExit(TMessage& M) {
 }
 
 void TDBComboBox::WMCut(TMessage& M) {
+  TComponentWatch Self(this);
   FDataLink->Edit();
-  TCustomComboBox::Dispatch(M);
+  if (!Self.Gone()) TCustomComboBox::Dispatch(M);
 }
 
 void TDBComboBox::WMPaste(TMessage& M) {
+  TComponentWatch Self(this);
   FDataLink->Edit();
-  TCustomComboBox::Dispatch(M);
+  if (!Self.Gone()) TCustomComboBox::Dispatch(M);
 }
 
 void TDBComboBox::Paint() {
@@ -222,13 +230,17 @@ void TDBListBox::UpdateData(TObject*) {
 
 void TDBListBox::Click() {
   if (!FDataLink->Edit()) return;
+  // OnClick may free this list box with its form.
+  TComponentWatch Self(this);
   TCustomListBox::Click();
-  FDataLink->Modified();
+  if (!Self.Gone()) FDataLink->Modified();
 }
 
 void TDBListBox::KeyDown(Word& Key, TShiftState Shift) {
+  // OnKeyDown may free this list box with its form.
+  TComponentWatch Self(this);
   TWinControl::KeyDown(Key, Shift);
-  if (Key == 0) return;
+  if (Key == 0 || Self.Gone()) return;
   if (IsNavigationKey(Key) && !FDataLink->Edit()) {
     Key = 0;
     return;
@@ -315,13 +327,16 @@ void TDBRadioGroup::SetValue(const String& Value) {
     }
   if (FValue == Value && Index == GetItemIndex()) return;
   FInSetValue = true;
-  struct TDone {
-    bool& F;
-    ~TDone() { F = false; }
-  } Done{FInSetValue};
-  SetItemIndex(Index);
+  try {
+    SetItemIndex(Index);
+  } catch (...) {
+    FInSetValue = false;
+    throw;
+  }
+  FInSetValue = false;
   bool Changed = FValue != Value;
   FValue = Value;
+  // OnChange may free this radio group with its form: nothing follows it.
   if (Changed) Change();
 }
 
@@ -340,8 +355,12 @@ bool TDBRadioGroup::CanModify() { return FDataLink->Edit(); }
 
 void TDBRadioGroup::Click() {
   if (FInSetValue) return;
+  // OnClick or OnChange may free this radio group with its form.
+  TComponentWatch Self(this);
   TCustomRadioGroup::Click();
+  if (Self.Gone()) return;
   if (GetItemIndex() >= 0) SetValue(GetButtonValue(GetItemIndex()));
+  if (Self.Gone()) return;
   if (FDataLink->Editing()) FDataLink->Modified();
 }
 
@@ -351,14 +370,18 @@ void TDBRadioGroup::KeyPress(Char& Key) {
 }
 
 void TDBRadioGroup::CMExit(TMessage& M) {
+  // The field's handlers may free this radio group with its form.
+  TComponentWatch Self(this);
   try {
     FDataLink->UpdateRecord();
   } catch (...) {
+    if (Self.Gone()) throw;
     // The checked button (the first without one) takes the focus back.
     Integer I = GetItemIndex() >= 0 ? GetItemIndex() : 0;
     if (I < Items()->Count() && Buttons(I)->CanFocus()) Buttons(I)->SetFocus();
     throw;
   }
+  if (Self.Gone()) Abort();
   TCustomRadioGroup::Dispatch(M);
 }
 

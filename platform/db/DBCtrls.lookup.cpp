@@ -371,8 +371,10 @@ void TDBLookupListBox::SelectRow(Integer Row) {
     MessageBeep(0);
     return;
   }
+  // OnClick may free this list box with its form.
+  TComponentWatch Self(this);
   SelectKeyValue(RowKey(Row));
-  MakeVisible(Row);
+  if (!Self.Gone()) MakeVisible(Row);
 }
 
 void TDBLookupListBox::Paint() {
@@ -402,7 +404,10 @@ void TDBLookupListBox::Paint() {
 }
 
 void TDBLookupListBox::KeyDown(Word& Key, TShiftState Shift) {
+  // OnKeyDown may free this list box with its form.
+  TComponentWatch Self(this);
   TDBLookupControl::KeyDown(Key, Shift);
+  if (Self.Gone()) return;
   Integer Cur = KeyRow();
   switch (Key) {
     case VK_UP: SelectRow(Cur < 0 ? 0 : Cur - 1); break;
@@ -584,7 +589,10 @@ void TDBLookupComboBox::Paint() {
 }
 
 void TDBLookupComboBox::KeyDown(Word& Key, TShiftState Shift) {
+  // OnKeyDown may free this combo box with its form.
+  TComponentWatch Self(this);
   TDBLookupControl::KeyDown(Key, Shift);
+  if (Self.Gone()) return;
   if ((Key == VK_DOWN && Shift.Contains(ssAlt)) || Key == VK_F4) {
     if (FListVisible) CloseUp(true);
     else DropDown();

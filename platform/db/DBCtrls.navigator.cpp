@@ -276,7 +276,10 @@ void TDBNavigator::CMEnabledChanged(TMessage& M) {
 }
 
 void TDBNavigator::KeyDown(Word& Key, TShiftState Shift) {
+  // OnKeyDown may free the navigator with its form.
+  TComponentWatch Self(this);
   TCustomPanel::KeyDown(Key, Shift);
+  if (Self.Gone()) return;
   auto Move = [&](Integer Step) {
     Integer I = FFocusedButton;
     for (Integer N = 0; N <= nbRefresh; ++N) {

@@ -9,6 +9,7 @@
 #include "vcl/ComCtrls.RichEdit.extras.h"
 #include "vcl/ComCtrls.RichEdit.internal.h"
 #include "vcl/ComCtrls.internal.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/Printers.h"
 #include "win/Windows.h"
 
@@ -474,8 +475,10 @@ void TCustomRichEdit::CMTextChanged(TMessage& M) {
   FShadow = T;
   FPendingFormat = -1;
   Relayout();
+  // OnChange may free this rich edit with its form.
+  TComponentWatch Self(this);
   TCustomEdit::CMTextChanged(M);
-  CheckSelectionChange();
+  if (!Self.Gone()) CheckSelectionChange();
 }
 
 bool TCustomRichEdit::ProtectedRange(Integer Start, Integer Len) const {
@@ -913,8 +916,11 @@ Integer TCustomRichEdit::PosFromPoint(Integer X, Integer Y) {
 }
 
 void TCustomRichEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  // The focus taken (OnEnter, or a data-aware descendant showing its text)
+  // may free this rich edit with its form.
+  TComponentWatch Self(this);
   TCustomMemo::MouseDown(Button, Shift, X, Y);
-  CheckSelectionChange();
+  if (!Self.Gone()) CheckSelectionChange();
 }
 
 void TCustomRichEdit::MouseMove(TShiftState Shift, Integer X, Integer Y) {

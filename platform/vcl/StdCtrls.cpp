@@ -2545,12 +2545,17 @@ void TCustomComboBox::SetItemIndex(Integer V) {
   }
   if (V < -1 || V >= FItems->Count()) throw EListError("List index out of bounds (" + std::to_string(V) + ")");
   FItemIndex = V;
+  // OnChange may free this combo box with its form.
+  TComponentWatch Self(this);
   FSettingItem = true;
-  struct TDone {
-    bool& F;
-    ~TDone() { F = false; }
-  } Done{FSettingItem};
-  SetText(V >= 0 ? FItems->Get(V) : String());
+  try {
+    SetText(V >= 0 ? FItems->Get(V) : String());
+  } catch (...) {
+    if (!Self.Gone()) FSettingItem = false;
+    throw;
+  }
+  if (Self.Gone()) return;
+  FSettingItem = false;
   SelectAll();
 }
 

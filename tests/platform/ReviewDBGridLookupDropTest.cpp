@@ -144,7 +144,9 @@ TEST_F(ReviewDBGridLookupDrop, LeavingTheListOtherwiseStoresNothing) {
         Key(VK_ESCAPE);
         break;
     }
-    if (E && G->InplaceEditor() == E) EXPECT_FALSE(E->ListVisible());
+    if (E && G->InplaceEditor() == E) {
+      EXPECT_FALSE(E->ListVisible());
+    }
     if (DS) {
       EXPECT_NE(DS->State(), dsEdit);
       EXPECT_EQ(DS->StoredValue(0, "NameID"), Variant(1));

@@ -145,7 +145,9 @@ TEST(ReviewSourceNotice, WhatAHandlerFreesIsLeftAlone) {
       if (DS) {
         DS->Next();
         EXPECT_EQ(DS->RecNo(), 3);
-        if (!BWatch.Gone()) EXPECT_GE(BChanges, 1);
+        if (!BWatch.Gone()) {
+          EXPECT_GE(BChanges, 1);
+        }
       } else {
         for (TRsnLink* Lk : LA->Items) EXPECT_FALSE(Lk->Active());
         for (TRsnLink* Lk : LB->Items) EXPECT_FALSE(Lk->Active());
@@ -248,11 +250,9 @@ TEST_F(ReviewSourceNoticeForms, AnEditsHandlerClosesTheOtherFormMidNotice) {
                          false);
 }
 
-// Disabled: the data edit goes on using its field link after setting the
-// new record's text, when its OnChange has freed the edit (with its own
-// form): a use after free in the data edit's data change (not in the
-// source's notice, which stops there).
-TEST_F(ReviewSourceNoticeForms, DISABLED_AnEditsHandlerClosesItsOwnFormMidNotice) {
+// The edit's OnChange frees its own form while the edit shows the new
+// record: the edit stops there, and the other form follows the dataset.
+TEST_F(ReviewSourceNoticeForms, AnEditsHandlerClosesItsOwnFormMidNotice) {
   RsnCloseAFormMidNotice([this](TDataSet* DS, int N, std::vector<TDBEdit*>& E) { return MakeForm(DS, N, E); },
                          true);
 }
