@@ -234,12 +234,17 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::OwnBorrowed(const TCall& C,
 
 // The class the plain name of constructor call C means now, as the
 // evaluator reads the name: no local of that name (none had it when the
-// body was compiled, and the frame has not grown), then the first
+// body was compiled, and the frame grew by nothing but the variables of
+// the 'on' clauses running now, none of them so named), then the first
 // adapter with a class of that name, nothing before it answering the
 // name; null for anything else (read the evaluator's way).
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::ClassIn(TFn& F, const TRun& R, const TCall& C) -> TClass {
   TKxInterpreterAdapter *A = F.FAdapter, *S = F.FSharedAdapter;
-  if (!A || !S || R.Frame->Vars.Count() != R.B->VarCount) return nullptr;
+  if (!A || !S) return nullptr;
+  Integer Standing = 0;
+  for (const TCaught* X = R.Caught; X; X = X->Outer, ++Standing)
+    if (Cmp(X->Name, C.ClassName)) return nullptr;
+  if (R.Frame->Vars.Count() != R.B->VarCount + Standing) return nullptr;
   if (F.AheadMode() && F.NameAhead(C.ClassName, false)) return nullptr;
   TCall::TClassAnswer& W = C.ClassFound;
   const uint64_t Epoch = KxInterpreterLookupEpoch();

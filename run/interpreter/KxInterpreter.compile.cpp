@@ -1153,7 +1153,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::RaiseObjectOf(TRaise& S, size
   if (!KxEndsStatement(Kind(Q))) return;
   const TTok& Tk = B.T[P];
   if (Q == P + 1 && Tk.Slot >= 0) {
-    if (Tk.Slot < B.VarCount) S.Slot = Tk.Slot;
+    // A unit-level variable is read where it stands as a local is.
+    S.Slot = Tk.Slot;
     return;
   }
   if (Q == P + 1)

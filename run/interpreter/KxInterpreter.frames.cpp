@@ -8,6 +8,9 @@ namespace kx {
 auto TKxInterpreterFunction::TCompiled::TRaise::ValueOf(TFn& F, TRun& R, Variant& V) const -> bool {
   const TKxInterpreterVar* X = nullptr;
   if (Slot >= 0) {
+    // A unit-level slot names what a lookup finds now, or nothing (read by
+    // the evaluator then).
+    if (Slot >= R.B->VarCount) UnitsAgain(F, R);
     X = R.Slots[Slot];
   } else if (!CaughtName.empty()) {
     for (const TCaught* C = R.Caught; C && !X; C = C->Outer)
@@ -393,6 +396,7 @@ auto TKxInterpreterFunction::TCompiled::TTry::RunOn(TFn& F, TRun& R, const TOn& 
       Frame->Vars.RemoveVar(Var);
       // A slot bound again while the variable stood may name it.
       if (Hides) Refind(R);
+      R.UnitBound = false;
     }
   } Drop{R, Frame, Var, O.HidesSlot};
   const TCaught Caught{O.VarName, Var, R.Caught};
@@ -431,6 +435,8 @@ auto TKxInterpreterFunction::TCompiled::TTry::RunOn(TFn& F, TRun& R, const TOn& 
   Frame->Vars.RemoveVar(Var);
   Drop.Var = nullptr;
   if (O.HidesSlot) Refind(R);
+  // Unit-level slots bound while the grown frame stood were left empty.
+  R.UnitBound = false;
   Rebind(F, R);
 }
 

@@ -358,12 +358,6 @@ auto TKxInterpreterFunction::TCompiled::TTypedAssign::StoreSmall(TFn& F, TRun& R
   return true;
 }
 
-auto TKxInterpreterFunction::TCompiled::TElemAssign::Exec(TFn& F, TRun& R) const -> void {
-  TDepth D(F, R, Tok);
-  Hook(F, R, Tok);
-  if (!StoreSmall(F, R)) General(F, R);
-}
-
 auto TKxInterpreterFunction::TCompiled::TElemAssign::StoreSmall(TFn& F, TRun& R) const -> bool {
   TKxInterpreterVar* V = R.Slots[Slot];
   TKxInterpreterArrayRec* A = V ? ArrayRec(V->Value, ArrayType) : nullptr;
@@ -388,6 +382,12 @@ auto TKxInterpreterFunction::TCompiled::TElemAssign::StoreSmall(TFn& F, TRun& R)
     return false;
   Put(F.FValue, K, N);
   return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TElemAssign::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  if (!StoreSmall(F, R)) General(F, R);
 }
 
 auto TKxInterpreterFunction::TCompiled::TElem2Assign::TryFast(TFn& F, TRun& R) const -> bool {

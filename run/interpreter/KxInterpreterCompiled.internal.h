@@ -1377,6 +1377,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     return false;
   }
 
+  // Whether a variant of type T holds a number or a Boolean alone, nothing
+  // to free: it may be written over field by field.
+  [[gnu::always_inline]] static inline bool OwnsNothing(Word T) {
+    return T <= varDate || T == varBoolean || T == varInt64;
+  }
+
   // Stores an Integer or Boolean payload in place where the variant already
   // holds one.
   [[gnu::always_inline]] static inline void Put(Variant& Dest, TSmall K, Integer V) {
@@ -1385,7 +1391,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       D.VInteger = V;
     } else if (K == skBool && D.VType == varBoolean) {
       D.VBoolean = V != 0;
-    } else if (D.VType <= varDate || D.VType == varString) {
+    } else if (OwnsNothing(D.VType) || D.VType == varString) {
       // Holding nothing to free, the variant is written over; a string (the
       // last value after s := ..., c := s[i]) lets go of its text first.
       void* const Text = D.VType == varString ? D.VString : nullptr;
@@ -1452,7 +1458,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
   // raise e: a node of its own; the statement always leaves by an
   // exception, so nothing here has to follow the stream. The exception
-  // object is a designator: a local's value (Slot), the variable of an 'on'
+  // object is a designator: a local's or unit-level value (Slot), the variable of an 'on'
   // clause running around it (CaughtName), a designator with calls
   // (a constructor, a function) run as a right side with calls runs
   // (Object), or anything else read by the evaluator from ObjTok. In the
@@ -1500,7 +1506,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // A flag a called routine left set ends the block before its first
       // statement, with the stream past 'begin'.
       R.Lazy = Tok + 1;
-      RunItems(F, R, Items);
+      if (R.Hooked) return RunItems(F, R, Items);
+      // With nobody counting statements, the statements alone (as
+      // RunItems runs them, here without the call).
+      const TStmt* const* Stmts = Items.Stmts.data();
+      const size_t N = Items.Stmts.size();
+      for (size_t K = 0; K < N; ++K) {
+        if (F.AnyFlag()) return;
+        Stmts[K]->Exec(F, R);
+        // A statement set the hook: every item after it counts again.
+        if (R.Hooked) [[unlikely]]
+          return RunItems(F, R, Items, Items.At[K] + 1);
+      }
     }
   };
 
@@ -1555,7 +1572,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       V->Value.Data().VDouble = X;
       TVarData& Last = F.FValue.Data();
-      if (Last.VType <= varDate) {
+      if (OwnsNothing(Last.VType)) {
         // Holding nothing to free, the last value is written over.
         Last = TVarData();
         Last.VType = varDouble;
@@ -1584,7 +1601,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (K == 2) {
         V->Value.Data().VInt64 = X;
         TVarData& Last = F.FValue.Data();
-        if (Last.VType <= varDate || Last.VType == varInt64) {
+        if (OwnsNothing(Last.VType)) {
           // Holding nothing to free, the last value is written over.
           Last = TVarData();
           Last.VType = varInt64;
@@ -1711,7 +1728,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     [[gnu::noinline]] void General(TFn& F, TRun& R) const {
       if (!TryFast(F, R)) RunOld(F, R, *this);
     }
-    bool StoreSmall(TFn& F, TRun& R) const;
+    [[gnu::always_inline]] inline bool StoreSmall(TFn& F, TRun& R) const;
   };
 
   // a[i, j] := e of a two-dimensional array, indexes and e without calls:
