@@ -96,6 +96,42 @@ inline String PlacedOutcomeOf(TKxInterpreterProgram& P, bool WithLine = true) {
   }
 }
 
+// What a run is watched with: nothing, a statement hook, or the statement
+// hook and the host name events.
+enum TListenTo { ltNothing, ltStatements, ltAll };
+
+// Source run in P (PlacedOutcomeOf) with the listeners Listen asks for
+// writing into Lines where each statement, read and store of a host name
+// stood; the outcome ends with where the stream stands. The listeners are
+// taken away before and after.
+inline String ListenedOutcomeOf(TKxInterpreterProgram& P, const String& Source, TListenTo Listen,
+                                std::vector<String>& Lines) {
+  auto& E = static_cast<TKxInterpreterExpression&>(P);
+  P.SetOnStatement(TNotifyEvent());
+  P.SetOnGetValue(TKxInterpreterGetValue());
+  P.SetOnSetValue(TKxInterpreterSetValue());
+  if (Listen != ltNothing)
+    P.SetOnStatement(TNotifyEvent([&](TObject*) { Lines.push_back("stmt@" + IntToStr(E.PosBeg())); }));
+  if (Listen == ltAll) {
+    P.SetOnGetValue(TKxInterpreterGetValue(
+        [&](TObject*, const String& Name, Variant&, TKxInterpreterArgs& Args, bool&) {
+          Lines.push_back("get " + Name + "/" + IntToStr(Args.Count) + (Args.Indexed ? "[]" : "") + "@" +
+                          IntToStr(E.PosBeg()));
+        }));
+    P.SetOnSetValue(TKxInterpreterSetValue(
+        [&](TObject*, const String& Name, const Variant& Value, TKxInterpreterArgs& Args, bool&) {
+          Lines.push_back("set " + Name + "=" + VarToStr(Value) + "/" + IntToStr(Args.Count) + "@" +
+                          IntToStr(E.PosBeg()));
+        }));
+  }
+  P.SetSource(Source);
+  const String Out = PlacedOutcomeOf(P);
+  P.SetOnStatement(TNotifyEvent());
+  P.SetOnGetValue(TKxInterpreterGetValue());
+  P.SetOnSetValue(TKxInterpreterSetValue());
+  return Out + " stream@" + IntToStr(E.GetCurPos());
+}
+
 // Runs Source in H, where reading the host name StartCounting gives Given
 // and switches on a statement hook that counts from there: the count; the
 // run's value is left in Value.

@@ -17,33 +17,6 @@ using namespace kxtest;
 
 namespace {
 
-enum TIndexOperandListen { ioNothing, ioStatements, ioAll };
-
-String IndexOperandRun(TKxInterpreterProgram& P, const String& Source, TIndexOperandListen Listen,
-                       std::vector<String>& Lines) {
-  auto& E = static_cast<TKxInterpreterExpression&>(P);
-  P.SetOnStatement(TNotifyEvent());
-  P.SetOnGetValue(TKxInterpreterGetValue());
-  P.SetOnSetValue(TKxInterpreterSetValue());
-  if (Listen != ioNothing)
-    P.SetOnStatement(TNotifyEvent([&](TObject*) { Lines.push_back("stmt@" + IntToStr(E.PosBeg())); }));
-  if (Listen == ioAll) {
-    P.SetOnGetValue(TKxInterpreterGetValue(
-        [&](TObject*, const String& Name, Variant&, TKxInterpreterArgs& Args, bool&) {
-          Lines.push_back("get " + Name + "/" + IntToStr(Args.Count) + (Args.Indexed ? "[]" : "") + "@" +
-                          IntToStr(E.PosBeg()));
-        }));
-    P.SetOnSetValue(TKxInterpreterSetValue(
-        [&](TObject*, const String& Name, const Variant& Value, TKxInterpreterArgs& Args, bool&) {
-          Lines.push_back("set " + Name + "=" + VarToStr(Value) + "/" + IntToStr(Args.Count) + "@" +
-                          IntToStr(E.PosBeg()));
-        }));
-  }
-  P.SetSource(Source);
-  const String Out = PlacedOutcomeOf(P);
-  return Out + " stream@" + IntToStr(E.GetCurPos());
-}
-
 const char* const IndexOperandDecls =
     "unit X;\ntype\n  TP = record X, Y: Integer; end;\n"
     "var\n  UA: array [0..4] of Integer;\n  UB: array [0..4] of Integer;\n  UD: array of Integer;\n"
@@ -160,16 +133,16 @@ TEST(IndexOperandsBesideCalls, CompiledAgreesWithReadingTheTokens) {
   };
   for (const TCase& C : Cases) {
     const String Source = String(IndexOperandDecls) + C.Main + "\nend.";
-    ExpectBothWaysAgree<TTokenRead, TIndexOperandListen>(C.Name, Source, {ioNothing, ioStatements, ioAll},
-                                                         C.Result, false, IndexOperandRun);
+    ExpectBothWaysAgree<TTokenRead, TListenTo>(C.Name, Source, {ltNothing, ltStatements, ltAll},
+                                                         C.Result, false, ListenedOutcomeOf);
     if (!C.Compiled) continue;
     // Once compiled, also a run that ends in an error reads no statement
     // token by token.
     TKxInterpreterProgram P(nullptr);
     std::vector<String> Lines;
-    IndexOperandRun(P, Source, ioNothing, Lines);
+    ListenedOutcomeOf(P, Source, ltNothing, Lines);
     const std::uint64_t Before = KxTokenReadStatements();
-    IndexOperandRun(P, Source, ioNothing, Lines);
+    ListenedOutcomeOf(P, Source, ltNothing, Lines);
     EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << C.Name << "\n" << KxTokenReadKinds();
   }
 }

@@ -14,36 +14,6 @@ using namespace kxtest;
 
 namespace {
 
-enum TReviewIdxListen { riNothing, riStatements, riAll };
-
-String ReviewIdxRun(TKxInterpreterProgram& P, const String& Source, TReviewIdxListen Listen,
-                    std::vector<String>& Lines) {
-  auto& E = static_cast<TKxInterpreterExpression&>(P);
-  P.SetOnStatement(TNotifyEvent());
-  P.SetOnGetValue(TKxInterpreterGetValue());
-  P.SetOnSetValue(TKxInterpreterSetValue());
-  if (Listen != riNothing)
-    P.SetOnStatement(TNotifyEvent([&](TObject*) { Lines.push_back("stmt@" + IntToStr(E.PosBeg())); }));
-  if (Listen == riAll) {
-    P.SetOnGetValue(TKxInterpreterGetValue(
-        [&](TObject*, const String& Name, Variant&, TKxInterpreterArgs& Args, bool&) {
-          Lines.push_back("get " + Name + "/" + IntToStr(Args.Count) + (Args.Indexed ? "[]" : "") + "@" +
-                          IntToStr(E.PosBeg()));
-        }));
-    P.SetOnSetValue(TKxInterpreterSetValue(
-        [&](TObject*, const String& Name, const Variant& Value, TKxInterpreterArgs& Args, bool&) {
-          Lines.push_back("set " + Name + "=" + VarToStr(Value) + "/" + IntToStr(Args.Count) + "@" +
-                          IntToStr(E.PosBeg()));
-        }));
-  }
-  P.SetSource(Source);
-  const String Out = PlacedOutcomeOf(P);
-  P.SetOnStatement(TNotifyEvent());
-  P.SetOnGetValue(TKxInterpreterGetValue());
-  P.SetOnSetValue(TKxInterpreterSetValue());
-  return Out + " stream@" + IntToStr(E.GetCurPos());
-}
-
 // Answers the host names H (a counter, one more at each read) and HT[i]
 // (as a target): each read and store is logged with where it stood.
 String ReviewIdxHostRun(TKxInterpreterProgram& P, const String& Source, int Listen, std::vector<String>& Lines) {
@@ -180,9 +150,9 @@ TEST(ReviewIndexedDesignators, CompiledAgreesWithReadingTheTokens) {
       {"a routine registered by the index's call", "function main: Integer;\nvar i: Integer;\nbegin\n  for i := 0 to 1 do\n    UB[UA[0] + ReviewIdxReg(i)] := ReviewIdxLate + i;\n  Result := UB[0] * 100 + UB[1];\nend;", "= 4041"},
   };
   for (const TReviewIdxCase& C : Cases)
-    ExpectBothWaysAgree<TTokenRead, TReviewIdxListen>(C.Name, ReviewIdxSource(C.Main),
-                                                      {riNothing, riStatements, riAll}, C.Result, false,
-                                                      ReviewIdxRun);
+    ExpectBothWaysAgree<TTokenRead, TListenTo>(C.Name, ReviewIdxSource(C.Main),
+                                                      {ltNothing, ltStatements, ltAll}, C.Result, false,
+                                                      ListenedOutcomeOf);
 }
 
 TEST(ReviewIndexedDesignators, HostNamesReadAndStoredInOrder) {
