@@ -776,13 +776,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::PlacedValues(TRun& R, const
     for (Integer I = 0; I < Count; ++I) {
       if (Which & (1u << I))
         if (const TPlace* P = Places.Of(I); P && PlaceInteger(*P, Vals[I])) continue;
-      const TExpr& E = *C.Args[size_t(I)];
-      Integer N;
-      const TSmall K = SmallOf(E, R, N);
-      TVarData& D = Vals[I].Data();
-      if (K == skInt) D.VType = varInteger, D.VInteger = N;
-      else if (K == skBool) D.VType = varBoolean, D.VBoolean = N != 0;
-      else if (!E.Eval(R, Vals[I])) return false;
+      if (!FreeArgValue(R, *C.Args[size_t(I)], Vals[I])) return false;
     }
   } catch (...) {
     return false;

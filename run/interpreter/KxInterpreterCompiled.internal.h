@@ -3215,6 +3215,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static bool Standing(const TCall& C, const TKxInterpreterFunctionDesc* D, bool Last) {
       return D && C.Callee.ReadyD == D && (Last || !C.Callee.Refs);
     }
+    // The value of an argument E free of calls into V, which stands empty:
+    // an Integer or Boolean is written in place; false when the tree cannot
+    // give it.
+    [[gnu::always_inline]] static inline bool FreeArgValue(TRun& R, const TExpr& E, Variant& V) {
+      Integer N;
+      const TSmall K = SmallOf(E, R, N);
+      TVarData& D = V.Data();
+      if (K == skInt) D.VType = varInteger, D.VInteger = N;
+      else if (K == skBool) D.VType = varBoolean, D.VBoolean = N != 0;
+      else return E.Eval(R, V);
+      return true;
+    }
+
     // The values of C's arguments without calls, as Prepare works them out.
     // Vals stand empty: an Integer or Boolean is written in place. Every
     // argument but the one at Skip (-1: none) is free of calls.
@@ -3224,13 +3237,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       try {
         for (size_t I = 0; I < NArgs; ++I) {
           if (Integer(I) == Skip) continue;
-          const TExpr& E = *C.Args[I];
-          Integer N;
-          const TSmall K = SmallOf(E, R, N);
-          TVarData& D = Vals[I].Data();
-          if (K == skInt) D.VType = varInteger, D.VInteger = N;
-          else if (K == skBool) D.VType = varBoolean, D.VBoolean = N != 0;
-          else if (!E.Eval(R, Vals[I])) return false;
+          if (!FreeArgValue(R, *C.Args[I], Vals[I])) return false;
         }
       } catch (...) {
         return false;
