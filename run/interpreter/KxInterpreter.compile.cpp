@@ -4,6 +4,21 @@
 
 namespace kx {
 
+namespace {
+
+// A call whose result is used the way an argument's is (in a condition, an
+// index): the statement interpreter then reads it as an operand, and what
+// follows it tells whether its value is used.
+template <class TTokens, class TCallT>
+void MarkUsedAsOperand(const TTokens& T, const TCallT& C) {
+  auto& M = const_cast<TCallT&>(C);
+  const auto After = T[size_t(C.AfterTok)].Kind;
+  M.InCondition = true;
+  M.UsedAfter = (After >= ttNot && After <= ttEquLess) || After == ttRB || After == ttCol || After == ttPoint;
+}
+
+}  // namespace
+
 String KxTokenReadKinds() {
   TTokenReadTally& T = TokenReadTally();
   std::lock_guard<std::mutex> Hold(T.Lock);
@@ -1022,13 +1037,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Condition(size_t P) -> TX {
   if (ReadCalls && CA->Calls.empty()) return X;
   CA->ValueCount = Values;
   InOrderOf(*CA, size_t(X.First), size_t(X.End));
-  for (const TCall* C : CA->Calls) {
-    auto& M = const_cast<TCall&>(*C);
-    const TTokenKind After = B.T[size_t(C->AfterTok)].Kind;
-    M.InCondition = true;
-    M.UsedAfter = (After >= ttNot && After <= ttEquLess) || After == ttRB || After == ttCol ||
-                  After == ttPoint;
-  }
+  for (const TCall* C : CA->Calls) MarkUsedAsOperand(B.T, *C);
   X.Calls = std::move(CA);
   return X;
 }
@@ -1176,13 +1185,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::RaiseObjectOf(TRaise& S, size
   std::unique_ptr<TCallAssign> CA = CallAssignOf(P, Q, String(), X);
   if (!CA) return;
   CA->NotEmpty = false;
-  for (const TCall* C : CA->Calls) {
-    auto& M = const_cast<TCall&>(*C);
-    const TTokenKind After = B.T[size_t(C->AfterTok)].Kind;
-    M.InCondition = true;
-    M.UsedAfter = (After >= ttNot && After <= ttEquLess) || After == ttRB || After == ttCol ||
-                  After == ttPoint;
-  }
+  for (const TCall* C : CA->Calls) MarkUsedAsOperand(B.T, *C);
   S.Object = std::move(CA);
 }
 
@@ -1701,11 +1704,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ElementCallsAssign(size_t Tok
   // The indexes' calls see their results used as an argument's are.
   for (const TCall* C : CA->Calls) {
     if (size_t(C->IdentTok) >= Close) continue;
-    auto& M = const_cast<TCall&>(*C);
-    const TTokenKind After = B.T[size_t(C->AfterTok)].Kind;
-    M.InCondition = true;
-    M.UsedAfter = (After >= ttNot && After <= ttEquLess) || After == ttRB || After == ttCol ||
-                  After == ttPoint;
+    MarkUsedAsOperand(B.T, *C);
   }
   return CA;
 }
