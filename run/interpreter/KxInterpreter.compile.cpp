@@ -724,18 +724,28 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Call(size_t& P, size_t End, I
   return C;
 }
 
-// f standing alone for f() (see Operand).
-auto TKxInterpreterFunction::TCompiled::TCompiler::BareCall(size_t& P, Integer Depth) -> PExpr {
-  const String& Name = B.T[P].Text;
+// The call, without arguments, of the name at Tok (After: the token after
+// it); null for the names that never stand for a routine's call (nil,
+// Null, the OLE object makers, type names).
+auto TKxInterpreterFunction::TCompiled::TCompiler::NameCall(size_t Tok, size_t After, Integer EvalDepth)
+    -> std::unique_ptr<TCall> {
+  const String& Name = B.T[Tok].Text;
   if (Cmp(Name, "nil") || Cmp(Name, "Null") || Cmp(Name, "CreateOleObject") ||
       Cmp(Name, "GetActiveOleObject") || Cmp(Name, "GetOleObject") || TypeName2VarTyp(Name))
     return nullptr;
   auto C = std::make_unique<TCall>();
   C->Name = Name;
   C->Key = KxFoldName(Name);
-  C->IdentTok = Integer(P);
-  C->AfterTok = Integer(P + 1);
-  C->EvalDepth = Depth + 1;
+  C->IdentTok = Integer(Tok);
+  C->AfterTok = Integer(After);
+  C->EvalDepth = EvalDepth;
+  return C;
+}
+
+// f standing alone for f() (see Operand).
+auto TKxInterpreterFunction::TCompiled::TCompiler::BareCall(size_t& P, Integer Depth) -> PExpr {
+  auto C = NameCall(P, P + 1, Depth + 1);
+  if (!C) return nullptr;
   C->StackDepth = StackCount;
   C->InArgs = InArgs > 0;
   ++Calls;
@@ -1392,16 +1402,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::StatementOfCall(size_t Tok, s
 // arguments, as p() is made (a name that answers no routine then sends
 // the statement the token-reading way).
 auto TKxInterpreterFunction::TCompiled::TCompiler::BareCallStatement(size_t Tok, size_t Q) -> PStmt {
-  const String& Name = B.T[Tok].Text;
-  if (Cmp(Name, "nil") || Cmp(Name, "Null") || Cmp(Name, "CreateOleObject") ||
-      Cmp(Name, "GetActiveOleObject") || Cmp(Name, "GetOleObject") || TypeName2VarTyp(Name))
-    return nullptr;
-  auto C = std::make_unique<TCall>();
-  C->Name = Name;
-  C->Key = KxFoldName(Name);
-  C->IdentTok = Integer(Tok);
-  C->AfterTok = Integer(Q);
-  C->EvalDepth = 1;
+  auto C = NameCall(Tok, Q, 1);
+  if (!C) return nullptr;
   return StatementOfCall(Tok, Q, Integer(Q - Tok) + 2, std::move(C));
 }
 

@@ -74,6 +74,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -1383,6 +1384,25 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     return T <= varDate || T == varBoolean || T == varInt64;
   }
 
+  // Dest becomes X (a Double or an Int64), written over in place when it
+  // holds nothing to free.
+  template <class T>
+  [[gnu::always_inline]] static inline void PutNumber(Variant& Dest, T X) {
+    TVarData& D = Dest.Data();
+    if (!OwnsNothing(D.VType)) {
+      Dest = X;
+      return;
+    }
+    D = TVarData();
+    if constexpr (std::is_same_v<T, double>) {
+      D.VType = varDouble;
+      D.VDouble = X;
+    } else {
+      D.VType = varInt64;
+      D.VInt64 = X;
+    }
+  }
+
   // Stores an Integer or Boolean payload in place where the variant already
   // holds one.
   [[gnu::always_inline]] static inline void Put(Variant& Dest, TSmall K, Integer V) {
@@ -1571,15 +1591,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return false;
       }
       V->Value.Data().VDouble = X;
-      TVarData& Last = F.FValue.Data();
-      if (OwnsNothing(Last.VType)) {
-        // Holding nothing to free, the last value is written over.
-        Last = TVarData();
-        Last.VType = varDouble;
-        Last.VDouble = X;
-      } else {
-        F.FValue = X;
-      }
+      PutNumber(F.FValue, X);
       return true;
     }
 
@@ -1600,15 +1612,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       if (K == 2) {
         V->Value.Data().VInt64 = X;
-        TVarData& Last = F.FValue.Data();
-        if (OwnsNothing(Last.VType)) {
-          // Holding nothing to free, the last value is written over.
-          Last = TVarData();
-          Last.VType = varInt64;
-          Last.VInt64 = X;
-        } else {
-          F.FValue = X;
-        }
+        PutNumber(F.FValue, X);
         return true;
       }
       if (K != 1) return false;
@@ -4037,6 +4041,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     PExpr Call(size_t& P, size_t End, Integer Depth);
     PExpr BareCall(size_t& P, Integer Depth);
+    std::unique_ptr<TCall> NameCall(size_t Tok, size_t After, Integer EvalDepth);
 
     PExpr ArrayArg(size_t& P, size_t E, Integer Depth);
 
