@@ -25,7 +25,7 @@ class TUnitUse {
   String FName;
 };
 
-TColor Pixel(TBitmap& B, Integer X, Integer Y) { return ColorToRGB(B.Canvas()->GetPixel(X, Y)); }
+TColor ThemesPixel(TBitmap& B, Integer X, Integer Y) { return ColorToRGB(B.Canvas()->GetPixel(X, Y)); }
 
 // ---------------------------------------------------------------------------
 // Rectangle sizes
@@ -64,15 +64,15 @@ TEST_P(GradientTest, BandsHaveTheColoursOfTheirPlace) {
   GradientFillRect(B.Canvas(), TRect(2, 2, 2 + W, 2 + H), C.Start, C.End, C.Direction, C.Colors);
   EXPECT_EQ(B.Canvas()->LockCount(), 0);
   std::vector<TColor> Got;
-  for (Integer I = 0; I < C.Extent; ++I) Got.push_back(Vertical ? Pixel(B, 3, 2 + I) : Pixel(B, 2 + I, 3));
+  for (Integer I = 0; I < C.Extent; ++I) Got.push_back(Vertical ? ThemesPixel(B, 3, 2 + I) : ThemesPixel(B, 2 + I, 3));
   EXPECT_EQ(Got, C.Expected);
   // Across the direction every pixel of a band has the band's colour.
   for (Integer I = 0; I < C.Extent; ++I) {
-    TColor Side = Vertical ? Pixel(B, 2, 2 + I) : Pixel(B, 2 + I, 2);
+    TColor Side = Vertical ? ThemesPixel(B, 2, 2 + I) : ThemesPixel(B, 2 + I, 2);
     EXPECT_EQ(Side, C.Expected[size_t(I)]) << "pixel " << I;
   }
-  EXPECT_EQ(Pixel(B, 1, 1), clRed);
-  EXPECT_EQ(Pixel(B, W + 2, H + 2), clRed);
+  EXPECT_EQ(ThemesPixel(B, 1, 1), clRed);
+  EXPECT_EQ(ThemesPixel(B, W + 2, H + 2), clRed);
 }
 
 const TColor K = clBlack, Wh = clWhite;
@@ -113,7 +113,7 @@ TEST(Gradient, NoneToNoneAndEmptyRectanglesDrawNothing) {
   GradientFillRect(B.Canvas(), TRect(5, 5, 5, 10), clBlack, clWhite, fdTopDown, 4);
   GradientFillRect(B.Canvas(), TRect(8, 8, 2, 2), clBlack, clWhite, fdLeftRight, 4);
   for (Integer Y = 0; Y < 10; ++Y)
-    for (Integer X = 0; X < 10; ++X) ASSERT_EQ(Pixel(B, X, Y), clRed) << X << "," << Y;
+    for (Integer X = 0; X < 10; ++X) ASSERT_EQ(ThemesPixel(B, X, Y), clRed) << X << "," << Y;
   EXPECT_EQ(B.Canvas()->LockCount(), 0);
 }
 
@@ -211,7 +211,7 @@ TEST(ZEBUtils, DrawTextNeverWritesToTheText) {
   // Drawing happened: some pixel is no longer white.
   bool Drawn = false;
   for (Integer X = 0; X < 60 && !Drawn; ++X)
-    for (Integer Y = 0; Y < 20 && !Drawn; ++Y) Drawn = Pixel(B, X, Y) != clWhite;
+    for (Integer Y = 0; Y < 20 && !Drawn; ++Y) Drawn = ThemesPixel(B, X, Y) != clWhite;
   EXPECT_TRUE(Drawn);
 }
 
@@ -305,13 +305,13 @@ class ThemedBackgroundTest : public ::testing::Test {
   static bool ShowsPattern(TBitmap& B, TControl* C) {
     for (Integer X = C->Left(); X < C->Left() + C->Width(); ++X)
       for (Integer Y = C->Top(); Y < C->Top() + C->Height(); ++Y)
-        if (Pixel(B, X, Y) != TPatternPanel::Expected(X)) return false;
+        if (ThemesPixel(B, X, Y) != TPatternPanel::Expected(X)) return false;
     return true;
   }
   static bool ShowsColour(TBitmap& B, TControl* C, TColor Color) {
     for (Integer X = C->Left(); X < C->Left() + C->Width(); ++X)
       for (Integer Y = C->Top(); Y < C->Top() + C->Height(); ++Y)
-        if (Pixel(B, X, Y) != ColorToRGB(Color)) return false;
+        if (ThemesPixel(B, X, Y) != ColorToRGB(Color)) return false;
     return true;
   }
   TForm* F = nullptr;
@@ -398,10 +398,10 @@ TEST_F(ThemedBackgroundTest, WithoutParentOrOnABareContextTheFillIsSolid) {
   TBitmap B(8, 6);
   TCanvas* C = B.Canvas();
   DrawThemedBackground(&Orphan, C, TRect(0, 0, 8, 6), clLime);
-  EXPECT_EQ(Pixel(B, 3, 3), clLime);
+  EXPECT_EQ(ThemesPixel(B, 3, 3), clLime);
   DrawThemedBackground(&Orphan, C->GetHandle(), TRect(0, 0, 4, 6), clNavy);
-  EXPECT_EQ(Pixel(B, 1, 1), clNavy);
-  EXPECT_EQ(Pixel(B, 6, 1), clLime);
+  EXPECT_EQ(ThemesPixel(B, 1, 1), clNavy);
+  EXPECT_EQ(ThemesPixel(B, 6, 1), clLime);
 }
 
 TEST_F(ThemedBackgroundTest, ThemeStylesChangeOnlyWhileThemesAreOn) {
@@ -421,15 +421,15 @@ TEST(ThemedButtonFace, ClassicFaceAndItsContentArea) {
   TCanvas* C = B.Canvas();
   TRect Up = DrawThemedButtonFace(nullptr, C, TRect(0, 0, 20, 10), 2, bsNew, false, false, false, false);
   EXPECT_EQ(Up, TRect(2, 2, 18, 8));
-  EXPECT_EQ(Pixel(B, 0, 0), ColorToRGB(clBtnHighlight));
-  EXPECT_EQ(Pixel(B, 1, 1), ColorToRGB(clBtnHighlight));
-  EXPECT_EQ(Pixel(B, 19, 9), ColorToRGB(clBtnShadow));
-  EXPECT_EQ(Pixel(B, 5, 5), ColorToRGB(clBtnFace));
+  EXPECT_EQ(ThemesPixel(B, 0, 0), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(ThemesPixel(B, 1, 1), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(ThemesPixel(B, 19, 9), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(ThemesPixel(B, 5, 5), ColorToRGB(clBtnFace));
   TRect Down = DrawThemedButtonFace(nullptr, C, TRect(0, 0, 20, 10), 1, bsNew, false, true, true, false);
   EXPECT_EQ(Down, TRect(2, 2, 18, 8));
-  EXPECT_EQ(Pixel(B, 0, 0), ColorToRGB(clWindowFrame));
-  EXPECT_EQ(Pixel(B, 1, 1), ColorToRGB(clBtnShadow));
-  EXPECT_EQ(Pixel(B, 18, 8), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(ThemesPixel(B, 0, 0), ColorToRGB(clWindowFrame));
+  EXPECT_EQ(ThemesPixel(B, 1, 1), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(ThemesPixel(B, 18, 8), ColorToRGB(clBtnHighlight));
 }
 
 // ---------------------------------------------------------------------------
@@ -517,7 +517,7 @@ TEST_F(PrintClientTest, PrintingLeavesTheContextAsItWas) {
     Print();
     EXPECT_TRUE(TDCSnapshot(*D) == Before);
     // The control did print: its fill shows at its origin in the caller's coordinates.
-    EXPECT_EQ(Pixel(*Target, 4, 3), ColorToRGB(clFuchsia));
+    EXPECT_EQ(ThemesPixel(*Target, 4, 3), ColorToRGB(clFuchsia));
   }
   // Without the repair the same control leaves its state behind, which is
   // what the repair exists for; and the framework's handling is back.

@@ -113,7 +113,6 @@ TEST_F(ReviewDateGroupDigitsTest, TheFormFileValuesActAndComeBack) {
   auto* P = dynamic_cast<TKxPopupCalendar*>(A->Popup());
   ASSERT_TRUE(P && P->IsShowing());
   auto Img = RenderControl(P);
-  Img->SaveToFile("/tmp/r84/popup-colour.png");
   // A day of the month shown other than the chosen one.
   auto PageDay = [](TKxPopupCalendar* Cal) {
     Word Y, M, D;

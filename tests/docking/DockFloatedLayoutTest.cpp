@@ -30,7 +30,7 @@ const struct TStyleCase {
   // The style keeps a floated form's zone and takes the form back on a
   // double click on its caption (the styles built on the Adv classes).
   bool KeepsZone;
-} kStyles[] = {
+} kFloatedStyles[] = {
     {TKind::Basic, "basic", false}, {TKind::Delphi, "Delphi", false}, {TKind::VC, "VC", true},
     {TKind::VID, "VID", true},      {TKind::VSNet, "VS.NET", true},   {TKind::VIDVC, "VIDVC", true},
 };
@@ -72,7 +72,7 @@ class DockFloatedLayout : public DockHosts {
 // The form floated out is the panel's second, or its first (whose hidden
 // zone some styles keep with a limit before the panel's start).
 TEST_F(DockFloatedLayout, ALayoutWithAFloatedFormLoadsAndTheFormGoesBackOnADoubleClick) {
-  for (const TStyleCase& S : kStyles)
+  for (const TStyleCase& S : kFloatedStyles)
     for (bool First : {false, true}) {
       SCOPED_TRACE(std::string(S.Name) + (First ? ", first form out" : ", second form out"));
       Fresh(S.Kind);
@@ -105,7 +105,7 @@ TEST_F(DockFloatedLayout, ALayoutWithAFloatedFormLoadsAndTheFormGoesBackOnADoubl
 // The floated form freed after the load: its kept zone goes, and the
 // layouts saved and loaded after it hold no freed form.
 TEST_F(DockFloatedLayout, AFloatedFormFreedAfterTheLoadTakesItsZoneWithIt) {
-  for (const TStyleCase& S : kStyles)
+  for (const TStyleCase& S : kFloatedStyles)
     for (bool First : {false, true}) {
       SCOPED_TRACE(std::string(S.Name) + (First ? ", first form out" : ", second form out"));
       Fresh(S.Kind);
@@ -243,7 +243,7 @@ namespace {
 // way, and the form docks into the emptied tree; then the same with a second
 // form on another side.
 TEST_F(DockFloatedLayout, AFormDroppedBackOnThePanelItAloneLeftDocksThere) {
-  for (const TStyleCase& S : kStyles) {
+  for (const TStyleCase& S : kFloatedStyles) {
     SCOPED_TRACE(S.Name);
     Fresh(S.Kind);
     DragTo(A, 3, 150);

@@ -37,7 +37,6 @@ TEST_F(ReviewDockSideTabs, SideTabsAreDrawnBesideThePagesAndADraggedTabLeavesThe
       ASSERT_EQ(Pages->GetTabPosition(), Pos);
       TBitmap Img(Pages->Width(), Pages->Height());
       Pages->PaintTo(Img.Canvas()->GetHandle(), 0, 0);
-      Img.SaveToFile(("/tmp/r84/side-" + IntToStr(Integer(K)) + "-" + IntToStr(Integer(Pos)) + ".png").c_str());
       // Every tab's text area holds ink of the tab's caption.
       for (Integer I = 0; I < Pages->TabCount(); ++I) {
         const TRect T = Pages->TabRect(I);

@@ -18,12 +18,12 @@ using namespace printtest;
 namespace {
 
 
-void Load(TMetafile& M, const std::vector<uint8_t>& Bytes) {
+void EmfLoad(TMetafile& M, const std::vector<uint8_t>& Bytes) {
   TStringStream S(String(Bytes.begin(), Bytes.end()));
   M.LoadFromStream(&S);
 }
 
-std::unique_ptr<TBitmap> Drawn(TMetafile& M) {
+std::unique_ptr<TBitmap> EmfDrawn(TMetafile& M) {
   auto B = std::make_unique<TBitmap>(M.Width(), M.Height());
   B->Canvas()->Brush()->SetColor(clWhite);
   B->Canvas()->FillRect(TRect(0, 0, M.Width(), M.Height()));
@@ -39,7 +39,7 @@ TEST(EnhancedMetafileRecords, PolyPolygonAndFilledPathFromLibEmf) {
   TMetafile M;
   M.LoadFromFile(String(KX_TEST_DATA) + "/libemf-paths.emf");
   ASSERT_NEAR(M.Width(), 200, 1);
-  auto B = Drawn(M);
+  auto B = EmfDrawn(M);
   EXPECT_EQ(Px(B, 15, 15), clRed);    // the outer ring
   EXPECT_EQ(Px(B, 35, 35), clWhite);  // its hole (alternate fill)
   EXPECT_EQ(Px(B, 10, 35), clBlack);  // the pen on the outer ring
@@ -58,8 +58,8 @@ TEST(EnhancedMetafileRecords, BitmapBlitsOfOtherWritersDraw) {
   E.Dib();
   E.End();
   TMetafile M;
-  Load(M, E.Finish());
-  auto B = Drawn(M);
+  EmfLoad(M, E.Finish());
+  auto B = EmfDrawn(M);
   EXPECT_EQ(Px(B, 10, 10), clRed);
   EXPECT_EQ(Px(B, 30, 10), clLime);
   EXPECT_EQ(Px(B, 10, 30), clBlue);
@@ -90,7 +90,7 @@ TEST(EnhancedMetafileRecords, TransparentBitmapReadsBackTransparent) {
   S.SetPosition(0);
   TMetafile Back;
   Back.LoadFromStream(&S);
-  auto B = Drawn(Back);
+  auto B = EmfDrawn(Back);
   EXPECT_EQ(Px(B, 30, 20), clRed);
   EXPECT_EQ(Px(B, 10, 20), clWhite);  // the key colour stays see-through
 }
@@ -113,8 +113,8 @@ TEST(EnhancedMetafileRecords, LargeClipRegionReads) {
   E.Rec(37, {0x80000000u | 8});  // no pen
   E.Rec(43, {0, 0, 101, 321});
   TMetafile M;
-  Load(M, E.Finish());
-  auto B = Drawn(M);
+  EmfLoad(M, E.Finish());
+  auto B = EmfDrawn(M);
   EXPECT_EQ(Px(B, 0, 0), clRed);
   EXPECT_EQ(Px(B, 1, 0), clWhite);
   EXPECT_EQ(Px(B, 98, 318), clRed);
@@ -149,7 +149,7 @@ TEST(EnhancedMetafileRecords, HostileRecordsAreRefused) {
     C.Add(E);
     TMetafile M;
     M.SetWidth(7);
-    EXPECT_THROW(Load(M, E.Finish()), EInvalidGraphic);
+    EXPECT_THROW(EmfLoad(M, E.Finish()), EInvalidGraphic);
     EXPECT_EQ(M.Width(), 7);  // the picture it had stays
   }
 }

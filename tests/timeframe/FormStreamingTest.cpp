@@ -38,9 +38,9 @@ VCL_CLASS_EX(TTFSettingsHost, TComponent, &DefaultFactory<TTFSettingsHost>, {
 
 namespace {
 
-enum class Format { Binary, Text };
+enum class TStreamFormat { Binary, Text };
 
-class TFFormStreamingTest : public ::testing::TestWithParam<Format> {
+class TFFormStreamingTest : public ::testing::TestWithParam<TStreamFormat> {
  protected:
   void SetUp() override {
     RegisterClasses({TKxTFScheduleManager::StaticClass(), TKxTFAlarm::StaticClass(),
@@ -53,7 +53,7 @@ class TFFormStreamingTest : public ::testing::TestWithParam<Format> {
     Bin.WriteComponent(Source);
     Bin.SetPosition(0);
     TStringStream Data;
-    if (GetParam() == Format::Text) {
+    if (GetParam() == TStreamFormat::Text) {
       TStringStream Text;
       ObjectBinaryToText(&Bin, &Text);
       Text.SetPosition(0);
@@ -152,7 +152,7 @@ TEST_P(TFFormStreamingTest, HintSettingsAndDayNamesKeepEverySetValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, TFFormStreamingTest,
-                         ::testing::Values(Format::Binary, Format::Text));
+                         ::testing::Values(TStreamFormat::Binary, TStreamFormat::Text));
 
 // Fresh components write only what the form needs: values equal to the
 // published defaults are left out, the state pictures and day names are
