@@ -3,10 +3,11 @@
 // labels and check boxes, whose captions bring the multi-line caption rows)
 // the rows are built, a screen of them painted and the rows cleared; the
 // list box adds one "name=value" line per inspector row, paints the same
-// screen and clears its items. Prints processor microseconds per row of
-// each and their ratios; building and clearing should stay within 10x the
-// list box per row at every size (so both grow linearly), painting within
-// 1.5x.
+// screen and clears its items. Each size runs several turns; prints the
+// median processor microseconds per row of each side, the median of the
+// turns' ratios and the worst turn's; building and clearing should stay
+// within 10x the list box per row at every size (so both grow linearly),
+// painting within 1.5x, in every turn.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -52,15 +53,18 @@ void CollectTexts(TKxCustomInspectorItem* Parent, std::vector<String>& Texts) {
 }
 
 struct TFigures {
-  double Build = 1e9, Paint = 1e9, Clear = 1e9;  // processor seconds, the best of the runs
+  double Build = 0, Paint = 0, Clear = 0;  // processor seconds
   Integer Rows = 0;
-  void Keep(const TFigures& F) {
-    Build = std::min(Build, F.Build);
-    Paint = std::min(Paint, F.Paint);
-    Clear = std::min(Clear, F.Clear);
-    Rows = F.Rows;
-  }
 };
+
+// The middle of the values (the mean of the two middle ones for an even
+// count) and the largest.
+double Median(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  const size_t N = V.size();
+  return N == 0 ? 0 : (N % 2 ? V[N / 2] : (V[N / 2 - 1] + V[N / 2]) / 2);
+}
+double Worst(const std::vector<double>& V) { return V.empty() ? 0 : *std::max_element(V.begin(), V.end()); }
 
 // The paint of one screen, repeated until it has taken a measurable time.
 double PaintSeconds(const std::function<void()>& Paint) {
@@ -128,6 +132,17 @@ TFigures ListBoxRun(const std::vector<String>& Texts, bool Batched) {
 
 const char* Verdict(double Ratio, double Goal) { return Ratio <= Goal ? "ok" : "MISSED"; }
 
+// The figures of one kind over the turns: each turn's inspector and list box
+// figures and their ratio.
+struct TSeries {
+  std::vector<double> Insp, List, Ratio;
+  void Add(double I, double L) {
+    Insp.push_back(I);
+    List.push_back(L);
+    Ratio.push_back(I / L);
+  }
+};
+
 }  // namespace
 
 // With a number, only the inspector's rows of that many controls are built,
@@ -142,28 +157,66 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::printf("%-8s %6s | %-28s | %-28s | %-28s\n", "controls", "rows", "build us/row insp list ratio",
-              "paint ms insp list ratio", "clear us/row insp list ratio");
+  // Turns alternate which side runs first, so neither always meets the
+  // other's leftovers; the ratio is taken within each turn (both sides under
+  // the same load) and the median and the worst turn are printed. The goals
+  // hold for the worst turn.
+  std::printf("%-8s %6s | %-35s | %-35s | %-35s\n", "controls", "rows", "build us/row insp list ratio worst",
+              "paint ms insp list ratio worst", "clear us/row insp list ratio worst");
   for (Integer Count : {1, 100, 1000}) {
-    const int Runs = Count >= 1000 ? 2 : 5;
-    TFigures Insp, List, Batched;
+    const int Turns = Count >= 1000 ? 5 : 9;
+    TSeries Build, Paint, Clear, BBuild, BPaint, BClear;
     std::vector<String> Texts;
-    for (int R = 0; R < Runs; ++R) {
-      Insp.Keep(InspectorRun(Count, Texts));
-      List.Keep(ListBoxRun(Texts, false));
-      Batched.Keep(ListBoxRun(Texts, true));
+    Integer Rows = 0;
+    // A turn first that is not counted: what either side makes once in a
+    // program (fonts, type information, registers) is not charged to a turn.
+    {
+      std::vector<String> Warm;
+      (void)InspectorRun(Count, Warm);
+      (void)ListBoxRun(Warm, false);
     }
-    const double Rows = std::max<Integer>(Insp.Rows, 1);
-    const double Build = Insp.Build / List.Build, Paint = Insp.Paint / List.Paint, Clear = Insp.Clear / List.Clear;
-    std::printf("%-8d %6d | %7.2f %7.2f %5.1f %-6s | %7.3f %7.3f %5.2f %-6s | %7.3f %7.3f %5.1f %-6s\n", Count,
-                Insp.Rows, Insp.Build / Rows * 1e6, List.Build / Rows * 1e6, Build, Verdict(Build, 10),
-                Insp.Paint * 1e3, List.Paint * 1e3, Paint, Verdict(Paint, 1.5), Insp.Clear / Rows * 1e6,
-                List.Clear / Rows * 1e6, Clear, Verdict(Clear, 10));
-    std::printf("%-8s %6s | %7s %7.2f %5.1f %-6s | %7s %7.3f %5.2f %-6s | %7s %7.3f %5.1f\n", "", "batched", "",
-                Batched.Build / Rows * 1e6, Insp.Build / Batched.Build, "", "", Batched.Paint * 1e3,
-                Insp.Paint / Batched.Paint, "", "", Batched.Clear / Rows * 1e6, Insp.Clear / Batched.Clear);
+    for (int T = 0; T < Turns; ++T) {
+      TFigures Insp, List, Batched;
+      if (T % 2 == 0 || Texts.empty()) {
+        Insp = InspectorRun(Count, Texts);
+        List = ListBoxRun(Texts, false);
+        Batched = ListBoxRun(Texts, true);
+      } else {
+        List = ListBoxRun(Texts, false);
+        Batched = ListBoxRun(Texts, true);
+        Insp = InspectorRun(Count, Texts);
+      }
+      Rows = std::max<Integer>(Insp.Rows, 1);
+      Build.Add(Insp.Build, List.Build);
+      Paint.Add(Insp.Paint, List.Paint);
+      Clear.Add(Insp.Clear, List.Clear);
+      BBuild.Add(Insp.Build, Batched.Build);
+      BPaint.Add(Insp.Paint, Batched.Paint);
+      BClear.Add(Insp.Clear, Batched.Clear);
+    }
+    const double PerRow = 1e6 / double(Rows);
+    // Inspector and list box medians (the inspector's left out on the
+    // batched line, where it repeats the line above), the median and the
+    // worst ratio, the verdict of the worst against Goal (none without one).
+    auto Line = [&](const TSeries& S, double Scale, double Goal, int Digits, bool ShowInsp, const char* End) {
+      if (ShowInsp)
+        std::printf("%7.*f ", Digits, Median(S.Insp) * Scale);
+      else
+        std::printf("%7s ", "");
+      std::printf("%7.*f %5.*f %5.*f %-6s%s", Digits, Median(S.List) * Scale, Digits - 1, Median(S.Ratio),
+                  Digits - 1, Worst(S.Ratio), Goal > 0 ? Verdict(Worst(S.Ratio), Goal) : "", End);
+    };
+    std::printf("%-8d %6d | ", Count, Rows);
+    Line(Build, PerRow, 10, 2, true, " | ");
+    Line(Paint, 1e3, 1.5, 3, true, " | ");
+    Line(Clear, PerRow, 10, 3, true, "\n");
+    std::printf("%-8s %6s | ", "", "batched");
+    Line(BBuild, PerRow, 0, 2, false, " | ");
+    Line(BPaint, 1e3, 0, 3, false, " | ");
+    Line(BClear, PerRow, 0, 3, false, "\n");
   }
-  std::printf("goals: build and clear within 10x the list box per row, paint within 1.5x (the list box filled a\n"
-              "line at a time; the batched line fills it inside BeginUpdate/EndUpdate, for comparison)\n");
+  std::printf("goals: build and clear within 10x the list box per row, paint within 1.5x, in the worst turn\n"
+              "(medians of the turns; the list box filled a line at a time; the batched line fills it inside\n"
+              "BeginUpdate/EndUpdate, for comparison)\n");
   return 0;
 }

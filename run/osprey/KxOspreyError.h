@@ -8,6 +8,7 @@ namespace kx {
 constexpr int32_t isc_arith_except = 335544321;
 constexpr int32_t isc_bad_db_format = 335544323;
 constexpr int32_t isc_io_error = 335544344;
+constexpr int32_t isc_random = 335544382;  // a failure told by its text alone (one string argument)
 constexpr int32_t isc_segment = 335544366;  // a segment was read only in part
 constexpr int32_t isc_segstr_eof = 335544367;  // no more segments
 constexpr int32_t isc_except = 335544517;  // a user-defined exception was raised

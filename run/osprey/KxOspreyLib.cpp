@@ -615,12 +615,29 @@ struct TBlobReply {
 // client library that keeps answering so would hold the read for ever.
 constexpr Cardinal MaxIdleSegmentReads = 256;
 
-[[noreturn]] void RaiseBlobStalled(const String& Blob, Cardinal Read, Cardinal Total) {
-  throw EOspreyError("The read of " + Blob + " stopped making progress: the client library returned " +
-                     std::to_string(MaxIdleSegmentReads) + " empty segments in a row after " + std::to_string(Read) +
-                     " of " + std::to_string(Total) + " bytes, without reporting the blob's end.");
-}
 }  // namespace
+
+void TOspreyLibrary::BlobStalled(const String& Blob, Cardinal Read, Cardinal Total) {
+  const String Text = "The read of " + Blob + " stopped making progress: the client library returned " +
+                      std::to_string(MaxIdleSegmentReads) + " empty segments in a row after " + std::to_string(Read) +
+                      " of " + std::to_string(Total) + " bytes, without reporting the blob's end.";
+  {
+    // A failure told by its text, where the caller of a call with errors
+    // switched off looks for it; the text lives as long as the status does.
+    TOspreyLock G(*this);
+    FStalledText = Text;
+    std::memset(StatusVector, 0, sizeof StatusVector);
+    StatusVector[0] = isc_arg_gds;
+    StatusVector[1] = isc_random;
+    StatusVector[2] = isc_arg_string;
+    StatusVector[3] = reinterpret_cast<ISC_STATUS>(FStalledText.c_str());
+    StatusVector[4] = isc_arg_end;
+  }
+  if (!RaiseOnError) return;
+  EOspreyError E(Text);
+  E.ErrorCode = Integer(uint32_t(isc_random) & 65535);
+  throw E;
+}
 
 void TOspreyLibrary::BlobInfo(isc_blob_handle& BlobHandle, Cardinal& NumSegments, Cardinal& MaxSegment,
                               Cardinal& TotalLength, Byte& BlobType) {
@@ -673,18 +690,26 @@ void TOspreyLibrary::BlobDefaultDesc(ISC_BLOB_DESC& Desc, const String& Relation
 void TOspreyLibrary::BlobSaveToStream(isc_blob_handle& BlobHandle, TStream* Stream) {
   // Read by the blob's total length: the call past the last segment, which
   // only reports the end, is not made (the client library unwinds an
-  // exception inside to report it).
+  // exception inside to report it). The bytes are all read before the
+  // stream is touched, so a read that fails or stalls leaves the stream as
+  // it was (its bytes, size and position); the reported length is the
+  // server's word, so the room grows as the bytes arrive.
   const Cardinal Total = BlobTotalLength(BlobHandle);
-  Stream->Seek(0, soBeginning);
-  std::vector<char> Buffer(std::max<Cardinal>(std::min<Cardinal>(Total, 1u << 20), 1));
+  String Bytes;
   Cardinal Read = 0;
   while (Read < Total) {
-    const Cardinal Want = std::min<Cardinal>(Total - Read, Cardinal(Buffer.size()));
-    const Cardinal Got = BlobReadInto(BlobHandle, Buffer.data(), Want);
-    if (Got > 0) Stream->WriteBuffer(Buffer.data(), Got);
+    const Cardinal Want = std::min<Cardinal>(Total - Read, 1u << 20);
+    Bytes.resize(size_t(Read) + Want);
+    bool Failed = false;
+    const Cardinal Got = BlobReadInto(BlobHandle, Bytes.data() + Read, Want, Failed);
+    if (Failed) return;  // reported, with errors switched off
     Read += Got;
     if (Got < Want) break;  // the segments ended before the reported length
   }
+  // Written from the stream's start, which is where it is left; the stream
+  // is not cut, so bytes of its own behind the blob's stay.
+  Stream->Seek(0, soBeginning);
+  if (Read > 0) Stream->WriteBuffer(Bytes.data(), Read);
   Stream->Seek(0, soBeginning);
 }
 
@@ -736,13 +761,17 @@ void TOspreyLibrary::BlobReadWhole(isc_db_handle& DbHandle, isc_tr_handle& TraHa
     if (Length > Asked) throw Exception(EOsprey_UNEXPECTEDERROR);  // more than the buffer holds
     if (S != 0 && StatusVector[1] != isc_segment) {
       // The end of the segments before the reported length keeps what came.
-      if (StatusVector[1] != isc_segstr_eof) CheckOspreyApiCall(S);
-      break;
+      if (StatusVector[1] == isc_segstr_eof) break;
+      // A failure, with errors switched off: no part passes for the whole.
+      CheckOspreyApiCall(S);
+      Str.clear();
+      return;
     }
     if (Length == 0 && ++Idle >= MaxIdleSegmentReads) {
       Str.clear();  // no part of the blob passes for the whole of it
-      RaiseBlobStalled("blob " + std::to_string(BlobId.gds_quad_high) + ":" + std::to_string(BlobId.gds_quad_low), Read,
-                       Total);
+      BlobStalled("blob " + std::to_string(BlobId.gds_quad_high) + ":" + std::to_string(BlobId.gds_quad_low), Read,
+                  Total);
+      return;  // errors switched off: the failure is in the status vector
     }
     if (Length > 0) Idle = 0;
     Read += Length;
@@ -755,15 +784,29 @@ Cardinal TOspreyLibrary::BlobsOpened() {
   return FBlobsOpened;
 }
 
-Cardinal TOspreyLibrary::BlobReadInto(isc_blob_handle& BlobHandle, char* Target, Cardinal Capacity) {
+Cardinal TOspreyLibrary::BlobReadInto(isc_blob_handle& BlobHandle, char* Target, Cardinal Capacity, bool& Failed) {
   Cardinal Read = 0;
   Cardinal Idle = 0;
   Word n = 0;
-  while (Read < Capacity && BlobGetSegment(BlobHandle, n, Capacity - Read, Target + Read)) {
-    if (n > 0)
+  Failed = false;
+  while (Read < Capacity) {
+    {
+      // The status is read under the lock of the call that set it.
+      TOspreyLock G(*this);
+      if (!BlobGetSegment(BlobHandle, n, Capacity - Read, Target + Read)) {
+        // The end of the segments keeps what came; a failure (errors
+        // switched off, or it was raised) gives no part for the whole.
+        Failed = StatusVector[1] != isc_segstr_eof;
+        break;
+      }
+    }
+    if (n > 0) {
       Idle = 0;
-    else if (++Idle >= MaxIdleSegmentReads)
-      RaiseBlobStalled("the blob of handle " + std::to_string(BlobHandle), Read, Capacity);
+    } else if (++Idle >= MaxIdleSegmentReads) {
+      BlobStalled("the blob of handle " + std::to_string(BlobHandle), Read, Capacity);
+      Failed = true;
+      return Read;
+    }
     Read += n;
   }
   return Read;
@@ -774,7 +817,9 @@ void TOspreyLibrary::BlobReadString(isc_blob_handle& BlobHandle, String& Str) {
   // A blob whose segments end early keeps only the bytes that came; a read
   // that fails leaves no part of it (nor the room made) for the whole.
   try {
-    Str.resize(BlobReadInto(BlobHandle, Str.data(), Cardinal(Str.size())));
+    bool Failed = false;
+    Str.resize(BlobReadInto(BlobHandle, Str.data(), Cardinal(Str.size()), Failed));
+    if (Failed) Str.clear();
   } catch (...) {
     Str.clear();
     throw;
@@ -791,26 +836,40 @@ void TOspreyLibrary::BlobReadBuffer(isc_blob_handle& BlobHandle, Cardinal& Size,
   Cardinal Total = BlobTotalLength(BlobHandle);
   char* P = static_cast<char*>(std::malloc(std::max<Cardinal>(Total, 1)));
   if (!P) throw EOutOfMemory("Out of memory");
+  bool Failed = false;
+  Cardinal Got = 0;
   try {
-    Size = BlobReadInto(BlobHandle, P, Total);
+    Got = BlobReadInto(BlobHandle, P, Total, Failed);
   } catch (...) {
     std::free(P);
     throw;
   }
+  if (Failed) {
+    // Errors switched off: nothing read stands for the blob.
+    std::free(P);
+    Size = 0;
+    Buffer = nullptr;
+    return;
+  }
+  Size = Got;
   Buffer = P;
 }
 
 void TOspreyLibrary::BlobReadSizedBuffer(isc_blob_handle& BlobHandle, void* Buffer) {
-  BlobReadInto(BlobHandle, static_cast<char*>(Buffer), BlobTotalLength(BlobHandle));
+  bool Failed = false;
+  BlobReadInto(BlobHandle, static_cast<char*>(Buffer), BlobTotalLength(BlobHandle), Failed);
 }
 
 void TOspreyLibrary::BlobReadSizedBuffer(isc_blob_handle& BlobHandle, void* Buffer, Cardinal MaxSize) {
-  BlobReadInto(BlobHandle, static_cast<char*>(Buffer), std::min(MaxSize, BlobTotalLength(BlobHandle)));
+  bool Failed = false;
+  BlobReadInto(BlobHandle, static_cast<char*>(Buffer), std::min(MaxSize, BlobTotalLength(BlobHandle)), Failed);
 }
 
 void TOspreyLibrary::BlobReadVariant(isc_blob_handle& BlobHandle, Variant& Value) {
-  String Bytes;
-  BlobReadString(BlobHandle, Bytes);
+  String Bytes(BlobTotalLength(BlobHandle), '\0');
+  bool Failed = false;
+  Bytes.resize(BlobReadInto(BlobHandle, Bytes.data(), Cardinal(Bytes.size()), Failed));
+  if (Failed) return;  // errors switched off: the value stays as it was
   Value = VarArrayCreate({0, Integer(Bytes.size()) - 1}, varByte);
   void* P = VarArrayLock(Value);
   std::memcpy(P, Bytes.data(), Bytes.size());

@@ -540,8 +540,16 @@ class TOspreyLibrary : public TOspreyBaseLibrary {
   static Int64 InfoItem(const char* Reply, Integer Length, Byte Item);
   // Total length of an open blob.
   Cardinal BlobTotalLength(isc_blob_handle& BlobHandle);
-  // Reads the blob into Target (Capacity bytes at most); returns the bytes read.
-  Cardinal BlobReadInto(isc_blob_handle& BlobHandle, char* Target, Cardinal Capacity);
+  // Reads the blob into Target (Capacity bytes at most); returns the bytes
+  // read. A read that stops making progress is reported as a failed call
+  // (see BlobStalled); with errors switched off Failed is then set, as it
+  // is when the client library fails a segment read.
+  Cardinal BlobReadInto(isc_blob_handle& BlobHandle, char* Target, Cardinal Capacity, bool& Failed);
+  // Reports a blob read that stopped making progress as every failed call
+  // is reported: the status vector holds the failure (its text as the one
+  // argument), and it is raised unless RaiseOnError is off.
+  void BlobStalled(const String& Blob, Cardinal Read, Cardinal Total);
+  String FStalledText;  // the text the status vector points at after a stalled read
   Word FSegmentSize = 16384;
   Cardinal FBlobsOpened = 0;
 };

@@ -270,6 +270,7 @@ void TSQLResult::ReadBlob(Word Index, String& Str) const {
 
 void TSQLResult::ReadBlob(Word Index, TStream* Stream) const {
   const TBlobSlot& S = SlotOf(Index);
+  // As a read from the server: from the stream's start, not cut.
   Stream->Seek(0, soBeginning);
   if (S.Size > 0) Stream->WriteBuffer(S.Data, S.Size);
   Stream->Seek(0, soBeginning);

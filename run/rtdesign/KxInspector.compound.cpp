@@ -369,6 +369,14 @@ void TKxInspectorCustomCompoundItem::DoneEdit(bool CancelEdits) {
   if (TKxCustomInspectorItem* I = ItemOf(GetSelectedColumn())) I->DoneEdit(CancelEdits);
 }
 
+void TKxInspectorCustomCompoundItem::HideEditorOfLostRow() {
+  if (TKxCustomInspectorItem* I = ItemOf(GetSelectedColumn())) I->HideEditorOfLostRow();
+}
+
+void TKxInspectorCustomCompoundItem::ShowEditorAgain() {
+  if (TKxCustomInspectorItem* I = ItemOf(GetSelectedColumn())) I->ShowEditorAgain();
+}
+
 bool TKxInspectorCustomCompoundItem::EditFocused() {
   TKxCustomInspectorItem* I = ItemOf(GetSelectedColumn());
   return I && I->GetEditCtrl() && I->GetEditCtrl()->Focused();

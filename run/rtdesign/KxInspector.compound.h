@@ -93,6 +93,8 @@ class TKxInspectorCustomCompoundItem : public TKxCustomInspectorItem {
   bool GetEditCtrlDestroying() const override;
   void InitEdit() override;
   void DoneEdit(bool CancelEdits) override;
+  void HideEditorOfLostRow() override;
+  void ShowEditorAgain() override;
   bool EditFocused() override;
   void SetFocus() override;
   void EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift) override;

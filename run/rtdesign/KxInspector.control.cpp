@@ -282,9 +282,11 @@ void TKxCustomInspector::RebuildVisible() {
   // a handler freeing the inspector under them would leave them on freed
   // memory.
   const Integer SelRow = Sel ? FVisibleIndex.Find(Sel) : -1;
+  TKxCustomInspectorItem* LostEditor = nullptr;
   if (SelRow >= 0) {
     FSelectedIndex = SelRow;
   } else if (Sel || FSelectedIndex >= 0) {
+    LostEditor = Sel;
     FSelectedIndex = -1;
     if (!FLostSelection) {
       FLostSelection = true;
@@ -296,22 +298,60 @@ void TKxCustomInspector::RebuildVisible() {
     PostLostSelection();
   }
   CalcImageHeight();
+  // The lost row's editor would stand over whatever row now lies under it
+  // until the news is told: it leaves the screen now, keeping its text.
+  if (LostEditor) LostEditor->HideEditorOfLostRow();
 }
 
 bool TKxCustomInspector::TellLostSelectionBefore(const TKxCustomInspectorItem* Row) {
-  if (!FLostSelection || !Row || FLostRow != Row || FLostRowLife.expired()) return true;
-  return AnnounceLostSelection();
+  if (!Row) return true;
+  auto Holds = [Row](const TKxCustomInspectorItem* Lost) {
+    for (const TKxCustomInspectorItem* P = Lost; P; P = P->GetParent())
+      if (P == Row) return true;
+    return false;
+  };
+  if (FLostSelection && FLostRow && !FLostRowLife.expired() && Holds(FLostRow)) return AnnounceLostSelection();
+  if (FAnnouncedRow && !FAnnouncedRowLife.expired() && FAnnouncedRow->GetEditing() && Holds(FAnnouncedRow)) {
+    std::weak_ptr<void> Alive = FAlive;
+    FAnnouncedRow->DoneEdit(false);
+    return !Alive.expired();
+  }
+  return true;
 }
 
 bool TKxCustomInspector::AnnounceLostSelection() {
   if (!FLostSelection || IsDestroying()) return true;
   FLostSelection = false;
   TKxCustomInspectorItem* Row = FLostRowLife.expired() ? nullptr : FLostRow;
+  std::weak_ptr<void> RowLife = FLostRowLife;
   FLostRow = nullptr;
   FLostRowLife.reset();
   std::weak_ptr<void> Alive = FAlive;
-  // The row may have been selected again meanwhile: its edit stays.
-  if (Row && Row != GetSelected() && Row->GetEditing()) {
+  // BeforeSelection hears of the change to no row as it hears of a user's;
+  // the row is no longer shown, so its answer cannot keep it.
+  if (!GetSelected()) {
+    // Rows the handler deletes end the lost row's edit first.
+    FAnnouncedRow = Row;
+    FAnnouncedRowLife = RowLife;
+    try {
+      DoBeforeItemSelect(nullptr);
+    } catch (...) {
+      if (!Alive.expired()) {
+        FAnnouncedRow = nullptr;
+        FAnnouncedRowLife.reset();
+      }
+      throw;
+    }
+    if (Alive.expired()) return false;
+    FAnnouncedRow = nullptr;
+    FAnnouncedRowLife.reset();
+    if (RowLife.expired()) Row = nullptr;
+  }
+  // The row may have been selected again meanwhile: its edit stays, and
+  // its editor shows again.
+  if (Row && Row == GetSelected()) {
+    if (Row->GetEditing()) Row->ShowEditorAgain();
+  } else if (Row && Row->GetEditing()) {
     Row->DoneEdit(false);
     if (Alive.expired()) return false;
   }
@@ -670,7 +710,15 @@ void TKxCustomInspector::SetSelected(TKxCustomInspectorItem* Item) {
   if (!Item || I >= 0) SetSelectedIndex(I);
 }
 
-void TKxCustomInspector::SetSelectedIndex(Integer Index) {
+void TKxCustomInspector::SetSelectedIndex(Integer Index) { ChangeSelection(Index, true); }
+
+bool TKxCustomInspector::LoseSelectionOf(const TKxCustomInspectorItem* Row) {
+  std::weak_ptr<void> Alive = FAlive;
+  if (Row && GetSelected() == Row) ChangeSelection(-1, false);
+  return !Alive.expired();
+}
+
+void TKxCustomInspector::ChangeSelection(Integer Index, bool MayRefuse) {
   // The handlers below (the selection's, also when laying the list out
   // again drops the selected row, and those of the value the old row
   // stores) may free the inspector.
@@ -680,8 +728,13 @@ void TKxCustomInspector::SetSelectedIndex(Integer Index) {
   Index = std::max(std::min(Index, VisibleCount() - 1), -1);
   if (Index == FSelectedIndex) return;
   TKxCustomInspectorItem* New = VisibleItems(Index);
-  if (IsDestroying() || !DoBeforeItemSelect(New) || Alive.expired()) return;
+  if (IsDestroying()) return;
+  // BeforeSelection may free the row it is offered (inspecting the object
+  // anew, clearing): its life is taken first.
   std::weak_ptr<void> NewLife = New ? New->GetLife() : std::weak_ptr<void>();
+  const bool Allowed = DoBeforeItemSelect(New);
+  if (Alive.expired() || (MayRefuse && !Allowed)) return;
+  if (New && NewLife.expired()) return;
   if (TKxCustomInspectorItem* Old = GetSelected()) Old->DoneEdit(false);
   if (Alive.expired()) return;
   // Applying the old row's edit may have changed the list, or freed the
@@ -693,7 +746,12 @@ void TKxCustomInspector::SetSelectedIndex(Integer Index) {
   FSelectedIndex = Index;
   if (New && Index >= 0) {
     New->ScrollInView();
-    New->InitEdit();
+    // A row lost before and selected again while the news of its loss is
+    // still to come keeps its edit and what was typed.
+    if (New->GetEditing() && New->GetEditCtrl())
+      New->ShowEditorAgain();
+    else
+      New->InitEdit();
   }
   DoItemSelected();
   // The handler may have freed the inspector.
@@ -898,7 +956,8 @@ void TKxCustomInspector::SetInspectObject(TObject* Obj) {
   std::weak_ptr<void> Alive = FAlive;
   BeginUpdate();
   try {
-    SetSelectedIndex(-1);
+    // Every row goes: the selection is lost, not asked to move.
+    LoseSelectionOf(GetSelected());
     if (Alive.expired()) return;
     FRoot->Clear();
     if (Alive.expired()) return;
@@ -941,7 +1000,7 @@ void TKxCustomInspector::Clear() {
   std::weak_ptr<void> Alive = FAlive;
   BeginUpdate();
   try {
-    SetSelectedIndex(-1);
+    LoseSelectionOf(GetSelected());
     if (!Alive.expired()) FRoot->Clear();
   } catch (...) {
     if (!Alive.expired()) EndUpdate();

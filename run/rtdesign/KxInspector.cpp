@@ -156,30 +156,10 @@ void TKxCustomInspectorItem::BeforeDestruction() {
 TKxCustomInspectorItem::~TKxCustomInspectorItem() {
   if (!FDestroying) BeforeDestruction();
   while (!FItems.empty()) {
-    PrefetchRowsBefore(FItems.size() - 1);
     TKxCustomInspectorItem* Child = FItems.back();
     delete Child;  // takes itself out of FItems
   }
   if (FData) FData->RemoveItem(this);
-}
-
-// Rows go from the last one up, each first touched when it goes: the whole
-// of the row after next (and the data object of the next) is asked for
-// ahead, so its memory is on its way while this one is freed.
-void TKxCustomInspectorItem::PrefetchRowsBefore(size_t Index) const {
-#if defined(__GNUC__) || defined(__clang__)
-  constexpr size_t Line = 64;
-  if (Index >= 2) {
-    const char* P = reinterpret_cast<const char*>(FItems[Index - 2]);
-    for (size_t K = 0; K < sizeof(TKxCustomInspectorItem); K += Line) __builtin_prefetch(P + K);
-  }
-  if (Index >= 1 && FItems[Index - 1]->FData) {
-    const char* P = reinterpret_cast<const char*>(FItems[Index - 1]->FData);
-    for (size_t K = 0; K < sizeof(TKxInspectorPropData); K += Line) __builtin_prefetch(P + K);
-  }
-#else
-  (void)Index;
-#endif
 }
 
 Integer TKxCustomInspectorItem::Add(TKxCustomInspectorItem* Item) {
@@ -218,9 +198,10 @@ void TKxCustomInspectorItem::Delete(Integer Index) {
 
 bool TKxCustomInspectorItem::DeleteRow(Integer Index, TKxCustomInspectorItem* DP) {
   TKxCustomInspectorItem* Child = GetItems(Index);
-  if (FInspector && Child->GetEditing() && FInspector->CanRebuildList()) {
-    // A row that lost the selection before, its news still to come, ends
-    // its edit with what was typed before it goes.
+  if (FInspector && FInspector->HasLostRow() && FInspector->CanRebuildList()) {
+    // A row that lost the selection before (it or one of the rows it
+    // holds), its news still to come or being told, ends its edit with
+    // what was typed before it goes.
     std::weak_ptr<void> Life = GetLife(), ChildLife = Child->GetLife();
     if (!FInspector->TellLostSelectionBefore(Child) || Life.expired()) return false;
     if (ChildLife.expired()) return true;
@@ -230,9 +211,10 @@ bool TKxCustomInspectorItem::DeleteRow(Integer Index, TKxCustomInspectorItem* DP
     // made again), this item or the whole inspector.
     std::weak_ptr<void> Life = GetLife(), ChildLife = Child->GetLife();
     if (FInspector->CanRebuildList()) {
+      // The display parent may be refused; the row is lost all the same.
       FInspector->SetSelected(DP);
       if (!Life.expired() && !ChildLife.expired() && FInspector->GetSelected() == Child)
-        FInspector->SetSelectedIndex(-1);
+        FInspector->LoseSelectionOf(Child);
     } else {
       // The inspector or its form is going: the row's edit ends without
       // writing and the row goes, taking the selection along.
@@ -293,7 +275,6 @@ void TKxCustomInspectorItem::Clear() {
     // From the last child up; freeing one may take others with it (the
     // members of a set go with the set's data).
     while (!FItems.empty()) {
-      PrefetchRowsBefore(FItems.size() - 1);
       if (!DeleteRow(Integer(FItems.size()) - 1, DP) || Life.expired()) break;
     }
     if (!Life.expired()) (DP ? DP : this)->InvalidateSort();
@@ -407,12 +388,14 @@ void TKxCustomInspectorItem::SetFlags(TInspectorItemFlags Value) {
   if (Value.Contains(iifAllowNonListValues) || Value.Contains(iifOwnerDrawListFixed) ||
       Value.Contains(iifOwnerDrawListVariable) || Value.Contains(iifOwnerDrawListMaxHeight))
     Value.Include(iifValueList);
-  if (Value == FFlags) return;
+  static_assert(iifOwnerDrawListMaxHeight < 16, "the flags are kept in 16 bits");
+  const TInspectorItemFlags Old = TInspectorItemFlags::FromInt(FFlags);
+  if (Value == Old) return;
   const TInspectorItemFlags Structural{iifHidden, iifExpanded, iifVisible};
-  bool ListChanged = (Value * Structural) != (FFlags * Structural);
-  const bool NowReadOnly = Value.Contains(iifReadonly) && !FFlags.Contains(iifReadonly);
-  const bool NowWritable = !Value.Contains(iifReadonly) && FFlags.Contains(iifReadonly);
-  FFlags = Value;
+  bool ListChanged = (Value * Structural) != (Old * Structural);
+  const bool NowReadOnly = Value.Contains(iifReadonly) && !Old.Contains(iifReadonly);
+  const bool NowWritable = !Value.Contains(iifReadonly) && Old.Contains(iifReadonly);
+  FFlags = uint16_t(Value.ToInt() & 0xFFFF);
   // A row made read-only under its open editor takes nothing more from it;
   // the selected row made writable again edits again.
   if (NowReadOnly && FEditing) DoneEdit(true);

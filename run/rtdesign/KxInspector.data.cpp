@@ -599,6 +599,17 @@ void TKxInspectorPropData::InstanceFreed() {
     }
   }
   for (TKxInspectorPropData* D : Parts) D->InstanceFreed();
+  // An edit open on the value has nothing left to write to: it ends now,
+  // its editor leaving the screen, not when the user next moves on. An
+  // inspector (or form) that is going takes its editors along.
+  TKxInspectorItemInstances Editing;
+  for (Integer I = 0; I < GetItemCount(); ++I)
+    if (GetItems(I)->GetEditing()) Editing.push_back(GetItems(I));
+  for (TKxCustomInspectorItem* Item : Editing) {
+    TKxCustomInspector* Insp = Item->GetInspector();
+    if (ShowsItem(Item) && Item->GetEditing() && Insp && Insp->CanRebuildList() && !InspectorUnitEnding())
+      Item->DoneEdit(true);
+  }
   Invalidate();
 }
 

@@ -297,6 +297,35 @@ void TKxCustomInspectorItem::DoneEdit(bool CancelEdits) {
   FEditing = false;
 }
 
+void TKxCustomInspectorItem::HideEditorOfLostRow() {
+  // An inspector (or form) that goes takes its editor and list along.
+  if (!FInspector || !FInspector->CanRebuildList() || InspectorUnitEnding()) return;
+  if (FDroppedDown && FListBox) {
+    if (FListBox->HandleAllocated() && GetCapture() == FListBox->Handle()) ReleaseCapture();
+    FListBox->CloseUp();
+    FDroppedDown = false;
+  }
+  if (!FEditCtrl || !FEditCtrl->GetVisible()) return;
+  // The focus goes back to the inspector first, as when the editor is
+  // freed: a hidden window keeps no focus. The editor's losing it ends
+  // nothing now (the edit ends when the loss is told).
+  FEditCtrlDestroying = true;
+  try {
+    if (FInspector->CanFocus() && FEditCtrl->Focused()) FInspector->SetFocus();
+    FEditCtrl->SetVisible(false);
+  } catch (...) {
+    FEditCtrlDestroying = false;
+    throw;
+  }
+  FEditCtrlDestroying = false;
+}
+
+void TKxCustomInspectorItem::ShowEditorAgain() {
+  if (!FEditCtrl || FEditCtrl->GetVisible()) return;
+  FEditCtrl->SetVisible(true);
+  if (FInspector && FEditCtrl->CanFocus() && FInspector->Focused()) FEditCtrl->SetFocus();
+}
+
 void TKxCustomInspectorItem::ReleaseEditor() {
   if (FListBox) {
     FListBox->CloseUp();

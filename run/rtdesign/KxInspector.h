@@ -229,8 +229,8 @@ class TKxInspectorItemSizing : public TPersistent {
 
  private:
   TItemRowSizing FMinHeight = irsNoReSize;
-  bool FSizable = false;
   TItemRowSizing FSizingFactor = irsNoReSize;
+  bool FSizable = false;
   TKxCustomInspectorItem* FItem;
 };
 
@@ -291,7 +291,7 @@ class TKxCustomInspectorItem : public TPersistent {
   virtual String GetSortName() const;
 
   // Flags and their Boolean views
-  virtual TInspectorItemFlags GetFlags() const { return FFlags; }
+  virtual TInspectorItemFlags GetFlags() const { return TInspectorItemFlags::FromInt(FFlags); }
   virtual void SetFlags(TInspectorItemFlags Value);
   virtual bool GetReadOnly() const { return HasFlag(iifReadonly); }
   virtual void SetReadOnly(bool Value) { SetFlag(iifReadonly, Value); }
@@ -412,6 +412,14 @@ class TKxCustomInspectorItem : public TPersistent {
     return FLife;
   }
   virtual TCustomEdit* GetEditCtrl() const { return FEditCtrl; }
+  // Takes the editor and a dropped-down list off the screen at once, for a
+  // row that lost the selection before its edit can end: nothing is
+  // written or told, and the text typed stays for the edit's end. Runs no
+  // handler of the application.
+  virtual void HideEditorOfLostRow();
+  // Shows that editor again, for the row selected again before its edit
+  // ended; it takes the focus when the inspector has it.
+  virtual void ShowEditorAgain();
   TKxInspectorListBox* GetListBox() const { return FListBox; }
   bool GetDroppedDown() const { return FDroppedDown; }
   bool GetTracking() const { return FTracking; }
@@ -448,18 +456,14 @@ class TKxCustomInspectorItem : public TPersistent {
   // row's display parent); the caller sorts DP again. False when a handler
   // run meanwhile freed this item.
   bool DeleteRow(Integer Index, TKxCustomInspectorItem* DP);
-  void PrefetchRowsBefore(size_t Index) const;
+  // Pointers first, then the numbers and flags packed together: a row is
+  // kept small, as a clear of many rows is bound by the memory it touches.
   TKxCustomInspectorData* FData = nullptr;
-  Integer FDisplayIndex = -1;
-  String FDisplayName;
-  bool FEditing = false;
-  TInspectorItemFlags FFlags;
-  Integer FHeightFactor = 0;
   TKxCustomInspector* FInspector = nullptr;
-  TKxInspItemList FItems;  // owned
-  std::unique_ptr<TInspectorItemSortCompare> FOnCompare;  // made when a handler is set
   TKxCustomInspectorItem* FParent = nullptr;
-  Integer FLastPaintGeneration = -1;
+  TKxInspItemList FItems;  // owned
+  String FDisplayName;
+  std::unique_ptr<TInspectorItemSortCompare> FOnCompare;  // made when a handler is set
   // The rectangles of the last paint, made when the row is first painted:
   // most rows never are, and rows without them are small to keep and quick
   // to free.
@@ -468,19 +472,24 @@ class TKxCustomInspectorItem : public TPersistent {
     KX_INSPECTOR_POOLED_STORAGE
   };
   std::unique_ptr<TPaintRects> FRects;
+  TCustomEdit* FEditCtrl = nullptr;
+  TKxInspectorListBox* FListBox = nullptr;
   TKxInspectorItemSizing FRowSizing{this};
-  TInspectorItemSortKind FSortKind = iskName;
+  Integer FDisplayIndex = -1;
+  Integer FHeightFactor = 0;
+  Integer FLastPaintGeneration = -1;
   Integer FDropDownCount = 8;
+  Integer FApplying = 0;
+  TInspectorItemSortKind FSortKind = iskName;
+  uint16_t FFlags = 0;  // the bits of the flags set (its members are below 16)
+  bool FEditing = false;
   bool FDestroying = false;
   bool FHasColumns = false;  // a compound row, which keeps its columns' items
-  TCustomEdit* FEditCtrl = nullptr;
   bool FEditCtrlDestroying = false;
   bool FFocusLeaving = false;
-  TKxInspectorListBox* FListBox = nullptr;
   bool FDroppedDown = false;
   bool FPressed = false;
   bool FTracking = false;
-  Integer FApplying = 0;
   // What only a row that was edited holds, made with its first editor.
   struct TEditState {
     TWndMethod SavedEditWndProc;
@@ -622,10 +631,18 @@ class TKxCustomInspector : public TKxExCustomControl {
   // Whether the visible list may be rebuilt now: not while the control or
   // a control it sits on is being destroyed.
   bool CanRebuildList();
-  // A row about to go whose loss of the selection is still to be told: the
-  // news is told now, its edit ending with what was typed. False when a
-  // handler freed this inspector.
+  // A row about to go that is (or holds) the row whose loss of the
+  // selection is still to be told: the news is told now, its edit ending
+  // with what was typed; while the news is being told (a handler of it
+  // deleting rows), the edit ends with what was typed. False when a handler
+  // freed this inspector.
   bool TellLostSelectionBefore(const TKxCustomInspectorItem* Row);
+  bool HasLostRow() const { return FLostRow || FAnnouncedRow; }
+  // The selected row Row is about to go: the selection leaves it for none,
+  // BeforeSelection told (its answer cannot keep the row), the row's edit
+  // ending with what was typed and OnItemSelected told. False when a
+  // handler freed this inspector.
+  bool LoseSelectionOf(const TKxCustomInspectorItem* Row);
   void SetSelected(TKxCustomInspectorItem* Item);
   Integer GetSelectedIndex() const { return FSelectedIndex; }
   void SetSelectedIndex(Integer Index);
@@ -738,6 +755,11 @@ class TKxCustomInspector : public TKxExCustomControl {
   // row no longer shown only leaves the selection, and the change is
   // announced by AnnounceLostSelection (see there).
   void RebuildVisible();
+  // Moves the selection to the row at Index (-1: none). With MayRefuse a
+  // BeforeSelection handler may keep the selection where it is; without,
+  // the selected row is being lost (it goes, or is no longer shown): the
+  // handler is told all the same, but its answer cannot keep the row.
+  void ChangeSelection(Integer Index, bool MayRefuse);
   void AddRows(TKxCustomInspectorItem* Parent);
   void EnsureList();
   // Announces a selection the list lost while laid out again: the row's
@@ -782,6 +804,9 @@ class TKxCustomInspector : public TKxExCustomControl {
   HWND FLostSelectionPostedTo = 0;
   TKxCustomInspectorItem* FLostRow = nullptr;
   std::weak_ptr<void> FLostRowLife;
+  // The lost row while its news is being told (its edit still open).
+  TKxCustomInspectorItem* FAnnouncedRow = nullptr;
+  std::weak_ptr<void> FAnnouncedRowLife;
   Integer FTopIndex = 0;
   std::shared_ptr<char> FAlive = std::make_shared<char>();
   Integer FPaintGeneration = 0;

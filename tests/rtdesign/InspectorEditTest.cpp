@@ -222,8 +222,9 @@ TEST_F(InspectorEdit, ThingsThatGoDuringAnEditOrADrag) {
   Insp->Clear();
   Move(TPoint(30, R.Bottom + 40));
   Up(TPoint(30, R.Bottom + 40));
-  // The inspected button freed while a value of it is being edited: Enter
-  // says why nothing can be stored, and the row can still be left.
+  // The inspected button freed while a value of it is being edited: the
+  // edit ends at once with nothing stored or shown, and the row can still
+  // be left.
   Insp->AddComponent(Button, "Button", true);
   Insp->OnItemValueError = TInspectorValueErrorEvent();
   std::vector<String> Shown;
@@ -234,13 +235,13 @@ TEST_F(InspectorEdit, ThingsThatGoDuringAnEditOrADrag) {
   Button = nullptr;
   Pump();
   Key(VK_RETURN);
-  EXPECT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Shown.size(), 0u);
   Key(VK_DOWN);
   EXPECT_EQ(Insp->GetSelectedIndex(), Sel + 1);
   Key(VK_UP);
   Key(VK_DOWN);
   Application->OnException = TExceptionEvent();
-  EXPECT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Shown.size(), 0u);
   EXPECT_EQ(Insp->GetSelectedIndex(), Sel + 1);
   // The inspector freed with an editor and its list open.
   Insp->SetSelectedIndex(-1);

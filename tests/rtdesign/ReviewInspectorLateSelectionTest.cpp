@@ -88,8 +88,7 @@ TEST(ReviewInspectorLateSelection, NewsPostedToAWindowThatWentIsPostedAgain) {
 }
 
 // A loss found while the inspector had no window is told once the window is
-// back, even after a news posted earlier went with an older window; until
-// then the lost row's editor stays open over another row.
+// back, even after a news posted earlier went with an older window.
 TEST(ReviewInspectorLateSelection, ALossFoundWithoutAWindowIsToldWhenTheWindowIsBack) {
   TLateSelScene S;
   S.LoseByAsking();
