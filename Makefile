@@ -50,9 +50,10 @@ fuzz-deps: deps
 
 # `make test` compiles each library and test family in a few large batches: the
 # inline code of the headers is then compiled once per batch, which on a machine
-# with few cores nearly halves the build. Development folders configured by hand
-# keep the small batches, which rebuild faster after a change.
-UNITY_ARGS ?= -DKX_UNITY_LIB_BATCH=32 -DKX_UNITY_GROUPS=4
+# with few cores nearly halves the build. A test family gets batches of at most
+# about 36 files (a small family compiles in one). Development folders
+# configured by hand keep the small batches, which rebuild faster after a change.
+UNITY_ARGS ?= -DKX_UNITY_LIB_BATCH=32 -DKX_UNITY_TEST_BATCH=36
 
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_BUILD_TESTS=ON $(UNITY_ARGS)
