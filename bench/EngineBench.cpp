@@ -1,6 +1,7 @@
 // The desktop database engine beside SQLite's C API, the same work in the
 // same run: append 1,000,000 records in one transaction, scan them, look up
-// 100,000 keys on an index and run a join. Prints each time and the ratio
+// 100,000 keys on an index and run a join, in several turns. Prints each
+// step's median times and the median, worst and best of its per-turn ratios
 // engine / SQLite (the goal: within 1.5 for append, scan and key lookups).
 // An argument gives another record count; see main for the others.
 #include <sqlite3.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "CpuClock.h"
 #include "db/DBTables.h"
@@ -221,28 +223,30 @@ int main(int argc, char** argv) {
   // A second argument "engine" runs the engine's side alone (for profiling);
   // a third gives the number of turns. Each turn makes fresh files and runs
   // every step on both sides back to back, the side going first taking
-  // turns, and each side's best time of a step is kept: the load of a
-  // shared machine moves within seconds, and the two times of a step are
-  // taken within a second of each other.
+  // turns, so the two times of a step are taken within a second of each
+  // other: the load of a shared machine moves within seconds. Each turn
+  // gives a ratio per step; the median ratio of the turns is the result,
+  // printed with the worst and the best turn.
   const bool EngineOnly = argc > 2 && String(argv[2]) == "engine";
-  const int Turns = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
-  TTimes S{1e9, 1e9, 1e9, 1e9}, E{1e9, 1e9, 1e9, 1e9};
-  if (EngineOnly) S = TTimes{1, 1, 1, 1};
+  const int Turns = argc > 3 ? std::max(1, std::atoi(argv[3])) : 9;
+  constexpr int Steps = 4;
+  std::vector<TTimes> EngineTimes, PeerTimes;
   for (int Turn = 0; Turn < Turns; ++Turn) {
     char Tmpl[] = "/tmp/kx-engine-bench-XXXXXX";
     if (!mkdtemp(Tmpl)) return 1;
     String Dir = Tmpl;
     std::filesystem::create_directory(Dir + "/sqlite");
     std::filesystem::create_directory(Dir + "/engine");
+    TTimes E, S{1, 1, 1, 1};
     {
       std::unique_ptr<TSQLiteSide> Peer;
       if (!EngineOnly) Peer = std::make_unique<TSQLiteSide>(Dir + "/sqlite/bench.sqlite");
       TEngineSide Engine(Dir + "/engine");
       const bool EngineFirst = Turn % 2 == 1;
-      auto Step = [&](double& BestE, double& BestS, double (TEngineSide::*OnEngine)(), double (TSQLiteSide::*OnPeer)()) {
-        if (EngineFirst) BestE = std::min(BestE, (Engine.*OnEngine)());
-        if (Peer) BestS = std::min(BestS, (Peer.get()->*OnPeer)());
-        if (!EngineFirst) BestE = std::min(BestE, (Engine.*OnEngine)());
+      auto Step = [&](double& OnE, double& OnS, double (TEngineSide::*OnEngine)(), double (TSQLiteSide::*OnPeer)()) {
+        if (EngineFirst) OnE = (Engine.*OnEngine)();
+        if (Peer) OnS = (Peer.get()->*OnPeer)();
+        if (!EngineFirst) OnE = (Engine.*OnEngine)();
       };
       Step(E.Append, S.Append, &TEngineSide::Append, &TSQLiteSide::Append);
       Step(E.Scan, S.Scan, &TEngineSide::Scan, &TSQLiteSide::Scan);
@@ -250,13 +254,36 @@ int main(int argc, char** argv) {
       Step(E.Join, S.Join, &TEngineSide::Join, &TSQLiteSide::Join);
     }
     std::filesystem::remove_all(Dir);
+    EngineTimes.push_back(E);
+    PeerTimes.push_back(S);
   }
-  std::printf("%d records, %d key lookups (CPU seconds, best of %d turns)\n", Records, Lookups, Turns);
-  std::printf("%-28s %10s %10s %8s\n", "", "engine", "sqlite", "ratio");
-  auto Row = [](const char* What, double A, double B) { std::printf("%-28s %10.3f %10.3f %8.2f\n", What, A, B, A / B); };
-  Row("append in one transaction", E.Append, S.Append);
-  Row("open and scan with Next", E.Scan, S.Scan);
-  Row("FindKey on the primary index", E.Find, S.Find);
-  Row("query join (100,000 rows)", E.Join, S.Join);
+  auto Field = [](const TTimes& T, int Which) {
+    switch (Which) {
+      case 0: return T.Append;
+      case 1: return T.Scan;
+      case 2: return T.Find;
+      default: return T.Join;
+    }
+  };
+  auto Median = [](std::vector<double> V) {
+    std::sort(V.begin(), V.end());
+    size_t N = V.size();
+    return N % 2 ? V[N / 2] : (V[N / 2 - 1] + V[N / 2]) / 2;
+  };
+  std::printf("%d records, %d key lookups (CPU seconds; medians of %d turns, ratio engine / sqlite per turn)\n",
+              Records, Lookups, Turns);
+  std::printf("%-28s %10s %10s %8s %8s %8s\n", "", "engine", "sqlite", "ratio", "worst", "best");
+  const char* const Names[Steps] = {"append in one transaction", "open and scan with Next",
+                                    "FindKey on the primary index", "query join (100,000 rows)"};
+  for (int Which = 0; Which < Steps; ++Which) {
+    std::vector<double> OnE, OnS, Ratios;
+    for (int Turn = 0; Turn < Turns; ++Turn) {
+      OnE.push_back(Field(EngineTimes[size_t(Turn)], Which));
+      OnS.push_back(Field(PeerTimes[size_t(Turn)], Which));
+      Ratios.push_back(OnE.back() / OnS.back());
+    }
+    std::printf("%-28s %10.3f %10.3f %8.2f %8.2f %8.2f\n", Names[Which], Median(OnE), Median(OnS), Median(Ratios),
+                *std::max_element(Ratios.begin(), Ratios.end()), *std::min_element(Ratios.begin(), Ratios.end()));
+  }
   return 0;
 }

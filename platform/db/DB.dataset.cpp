@@ -359,53 +359,66 @@ void TDataSet::RestoreState(TDataSetState Value) {
 }
 
 void TDataSet::DataEvent(TDataEvent Event, NativeInt Info) {
-  bool NotifySources = !(ControlsDisabled() || FState == dsBlockRead);
-  switch (Event) {
-    case deFieldChange: {
-      auto* F = reinterpret_cast<TField*>(Info);
-      if (F->FFieldKind == fkData || F->FFieldKind == fkInternalCalc) SetModified(true);
-      // The field's OnChange or the calculation may free the dataset.
-      TDataSetWatch Watch(this);
-      UpdateCalcFields(F);
-      if (Watch.Gone()) return;
-      break;
-    }
-    case deFieldListChange:
-      if (FFieldList) FFieldList->Invalidate();
-      break;
-    case dePropertyChange:
-      FFieldDefs->SetUpdated(false);
-      break;
-    case deLayoutChange:
-      FFieldList->Invalidate();
-      if (ControlsDisabled()) FEnableEvent = deLayoutChange;
-      break;
-    case deUpdateState:
-      if (ControlsDisabled()) {
-        Event = deDisabledStateChange;
-        Info = FState != dsInactive;
-        NotifySources = true;
-        FEnableEvent = deLayoutChange;
-      }
-      break;
-    default:
-      break;
-  }
-  // Nobody listening (a dataset worked by code alone): nothing to tell.
-  if (!NotifySources || FDataSources.empty()) return;
-  if (FDataSources.size() == 1) {
-    FDataSources[0]->DataEvent(Event, Info);
+  // Nobody listening (a dataset worked by code alone) to an event the
+  // dataset keeps nothing of: done before any other work, as a scan sends
+  // two of them per record and an append nine. A change of state is kept
+  // only while the controls are disabled (told when they are enabled).
+  constexpr unsigned KeptByDataSet = 1u << deFieldChange | 1u << deFieldListChange | 1u << dePropertyChange |
+                                     1u << deLayoutChange | 1u << deUpdateState;
+  if (FDataSources.empty() && (!(KeptByDataSet & (1u << unsigned(Event))) ||
+                               (Event == deUpdateState && !ControlsDisabled())))
     return;
-  }
-  // A control's handler may free a source (with the form that owns it):
-  // the sources still attached are each told once.
-  // A handler may free the dataset as well: the notice stops there.
-  std::vector<TDataSource*> Sources = FDataSources;
-  TDataSetWatch Watch(this);
-  for (TDataSource* S : Sources) {
-    if (std::find(FDataSources.begin(), FDataSources.end(), S) != FDataSources.end()) S->DataEvent(Event, Info);
-    if (Watch.Gone()) return;
-  }
+  // The rest apart, so that the early return above costs no more than it
+  // shows.
+  [this](TDataEvent Event, NativeInt Info) __attribute__((noinline)) {
+    bool NotifySources = !(ControlsDisabled() || FState == dsBlockRead);
+    switch (Event) {
+      case deFieldChange: {
+        auto* F = reinterpret_cast<TField*>(Info);
+        if (F->FFieldKind == fkData || F->FFieldKind == fkInternalCalc) SetModified(true);
+        // The field's OnChange or the calculation may free the dataset.
+        TDataSetWatch Watch(this);
+        UpdateCalcFields(F);
+        if (Watch.Gone()) return;
+        break;
+      }
+      case deFieldListChange:
+        if (FFieldList) FFieldList->Invalidate();
+        break;
+      case dePropertyChange:
+        FFieldDefs->SetUpdated(false);
+        break;
+      case deLayoutChange:
+        FFieldList->Invalidate();
+        if (ControlsDisabled()) FEnableEvent = deLayoutChange;
+        break;
+      case deUpdateState:
+        if (ControlsDisabled()) {
+          Event = deDisabledStateChange;
+          Info = FState != dsInactive;
+          NotifySources = true;
+          FEnableEvent = deLayoutChange;
+        }
+        break;
+      default:
+        break;
+    }
+    // Nobody listening (a dataset worked by code alone): nothing to tell.
+    if (!NotifySources || FDataSources.empty()) return;
+    if (FDataSources.size() == 1) {
+      FDataSources[0]->DataEvent(Event, Info);
+      return;
+    }
+    // A control's handler may free a source (with the form that owns it):
+    // the sources still attached are each told once.
+    // A handler may free the dataset as well: the notice stops there.
+    std::vector<TDataSource*> Sources = FDataSources;
+    TDataSetWatch Watch(this);
+    for (TDataSource* S : Sources) {
+      if (std::find(FDataSources.begin(), FDataSources.end(), S) != FDataSources.end()) S->DataEvent(Event, Info);
+      if (Watch.Gone()) return;
+    }
+  }(Event, Info);
 }
 
 void TDataSet::UpdateCalcFields(TField* Field) {
@@ -429,7 +442,11 @@ void TDataSet::EnableControls() {
   if (FDisableCount == 0) return;
   if (--FDisableCount != 0) return;
   TDataSetWatch Watch(this);
-  if (FDisableState != FState) DataEvent(deUpdateState, 0);
+  // Every source takes the state again: one attached while the controls
+  // were disabled holds the state it saw then, which may have changed
+  // since even when it is back to the one they were disabled in (a source
+  // already in step hears nothing).
+  DataEvent(deUpdateState, 0);
   if (Watch.Gone()) return;
   if (FDisableState != dsInactive && FState != dsInactive) DataEvent(FEnableEvent, 0);
 }
@@ -544,6 +561,11 @@ void TDataSet::ActivateBuffers() {
 void TDataSet::MoveBuffer(Integer CurIndex, Integer NewIndex) {
   if (CurIndex == NewIndex) return;
   auto B = FBuffers.begin();
+  // Neighbours (every step of a scan): a swap is the rotation.
+  if (CurIndex + 1 == NewIndex || NewIndex + 1 == CurIndex) {
+    std::swap(B[CurIndex], B[NewIndex]);
+    return;
+  }
   if (CurIndex < NewIndex) std::rotate(B + CurIndex, B + CurIndex + 1, B + NewIndex + 1);
   else std::rotate(B + NewIndex, B + CurIndex, B + CurIndex + 1);
 }

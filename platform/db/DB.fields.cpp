@@ -578,6 +578,8 @@ bool TStringField::GetValue(String& Value) const {
   if (Need > sizeof Small) {
     Large.assign(Need, '\0');
     Buf = Large.data();
+  } else if (Need <= 32) {
+    std::memset(Buf, 0, 32);  // a fixed size: cleared in place, no call
   } else {
     std::memset(Buf, 0, Need);
   }
@@ -588,6 +590,13 @@ bool TStringField::GetValue(String& Value) const {
 }
 
 String TStringField::GetAsString() const {
+  // The usual short field: its text made straight from the bytes read,
+  // without a value assigned over first.
+  if (FSize < 32 && !FFixedChar) {
+    char Buf[32] = {};
+    if (!GetData(Buf)) return String();
+    return String(Buf, strnlen(Buf, size_t(FSize)));
+  }
   String S;
   if (!GetValue(S)) S.clear();
   return S;

@@ -457,6 +457,40 @@ void TBDEDataSet::SortRows() {
     if (!std::is_sorted(FRows.begin(), FRows.end(), ById)) std::sort(FRows.begin(), FRows.end(), ById);
     return;
   }
+  if (FOrder.size() == 1) {
+    // One key of a fixed-width number (the usual primary key): compared
+    // straight, as CompareKeys would (nulls first, then by value, a
+    // descending key the other way round, equal keys by rowid).
+    const TKeyPart& K = FOrder[0];
+    const TSlot& S = FSlots[size_t(K.Slot)];
+    const size_t At = size_t(S.Offset - HeaderSize);
+    auto ByValue = [&]<class TValue>() {
+      auto Less = [At, Desc = K.Descending](const std::unique_ptr<TRow>& A, const std::unique_ptr<TRow>& B) {
+        const Byte* PA = A->Data.data() + At;
+        const Byte* PB = B->Data.data() + At;
+        int R;
+        if (!PA[0] || !PB[0]) {
+          R = int(PA[0] != 0) - int(PB[0] != 0);
+        } else {
+          TValue X, Y;
+          std::memcpy(&X, PA + 1, sizeof X);
+          std::memcpy(&Y, PB + 1, sizeof Y);
+          R = X < Y ? -1 : X > Y ? 1 : 0;
+        }
+        if (Desc) R = -R;
+        return R < 0 || (R == 0 && A->RowId < B->RowId);
+      };
+      if (!std::is_sorted(FRows.begin(), FRows.end(), Less)) std::sort(FRows.begin(), FRows.end(), Less);
+    };
+    switch (S.Type) {
+      case ftInteger: case ftAutoInc: case ftDate: case ftTime: ByValue.operator()<int32_t>(); return;
+      case ftLargeint: ByValue.operator()<Int64>(); return;
+      case ftSmallint: case ftBoolean: ByValue.operator()<int16_t>(); return;
+      case ftWord: ByValue.operator()<uint16_t>(); return;
+      case ftFloat: case ftCurrency: case ftDateTime: ByValue.operator()<double>(); return;
+      default: break;
+    }
+  }
   Integer N = Integer(FOrder.size());
   auto Less = [&](const std::unique_ptr<TRow>& A, const std::unique_ptr<TRow>& B) {
     Integer C = CompareKeys(A->Data.data(), A->Blobs.get(), B->Data.data(), B->Blobs.get(), N);
@@ -479,12 +513,57 @@ void TBDEDataSet::ApplyBounds() {
 void TBDEDataSet::ReadColumns(sqlite3_stmt* St, int First, TRow& Row) {
   Row.Data.assign(size_t(FDataSize), 0);
   if (FBlobCount) Row.Blobs.assign(size_t(FBlobCount), String());
-  for (size_t I = 0; I < FSlots.size(); ++I) {
+  Byte* const Base = Row.Data.data() - HeaderSize;
+  const size_t Count = FSlots.size();
+  for (size_t I = 0; I < Count; ++I) {
     const TSlot& S = FSlots[I];
     // The column's value, asked for once: each column call of SQLite checks
     // the statement again, the value calls read the value alone.
     sqlite3_value* Val = sqlite3_column_value(St, First + int(I));
-    if ((S.Type == ftString || S.Type == ftFixedChar) && !FValueTypeCheck) {
+    {
+      // The usual values of the usual types, read straight into the row;
+      // anything else (a value out of range or of another type) takes the
+      // general way below, which reads or refuses it.
+      switch (S.Type) {
+        case ftInteger: case ftAutoInc: {
+          int T = sqlite3_value_type(Val);
+          if (T == SQLITE_NULL) continue;
+          if (T != SQLITE_INTEGER) break;
+          Int64 X = sqlite3_value_int64(Val);
+          if (X < INT32_MIN || X > INT32_MAX) break;
+          Byte* P = Base + S.Offset;
+          int32_t Y = int32_t(X);
+          P[0] = 1;
+          std::memcpy(P + 1, &Y, 4);
+          continue;
+        }
+        case ftLargeint: {
+          int T = sqlite3_value_type(Val);
+          if (T == SQLITE_NULL) continue;
+          if (T != SQLITE_INTEGER) break;
+          Int64 X = sqlite3_value_int64(Val);
+          Byte* P = Base + S.Offset;
+          P[0] = 1;
+          std::memcpy(P + 1, &X, 8);
+          continue;
+        }
+        case ftFloat: case ftCurrency: {
+          int T = sqlite3_value_type(Val);
+          if (T == SQLITE_NULL) continue;
+          if (T != SQLITE_FLOAT && T != SQLITE_INTEGER) break;
+          double X = sqlite3_value_double(Val);
+          Byte* P = Base + S.Offset;
+          P[0] = 1;
+          std::memcpy(P + 1, &X, 8);
+          continue;
+        }
+        default: break;
+      }
+    }
+    // At a query's declared types only a text goes this way (a number in a
+    // text field is checked below).
+    if ((S.Type == ftString || S.Type == ftFixedChar) &&
+        (!FValueTypeCheck || sqlite3_value_type(Val) == SQLITE_TEXT)) {
       // A text column: the text itself tells a null (no text) from a value,
       // one call to SQLite fewer per value than asking its type first.
       const char* Txt = reinterpret_cast<const char*>(sqlite3_value_text(Val));
@@ -812,8 +891,14 @@ TRecordBuffer TBDEDataSet::GetActiveRecBuf() {
   }
 }
 
+bool TBDEDataSet::GetFieldData(TField* Field, void* Buffer, bool NativeFormat) {
+  // Native values (what fields read) are the record's own: no conversion.
+  if (NativeFormat || !Buffer) return GetFieldData(Field, Buffer);
+  return TDataSet::GetFieldData(Field, Buffer, NativeFormat);
+}
+
 bool TBDEDataSet::GetFieldData(TField* Field, void* Buffer) {
-  TRecordBuffer R = GetActiveRecBuf();
+  TRecordBuffer R = State() == dsBrowse ? (IsEmpty() ? nullptr : ActiveBuffer()) : GetActiveRecBuf();
   if (!R) return false;
   if (Field->FieldNo() <= 0) {
     Byte* Slot = R + FCalcOffset + Field->Offset();
@@ -825,7 +910,14 @@ bool TBDEDataSet::GetFieldData(TField* Field, void* Buffer) {
   if (S.Blob >= 0) return !BlobsOf(R)[size_t(S.Blob)].empty();
   const Byte* Slot = R + S.Offset;
   if (!Slot[0]) return false;
-  if (Buffer) std::memcpy(Buffer, Slot + 1, size_t(S.Size));
+  if (!Buffer) return true;
+  // The numbers' sizes copied in place, without a call.
+  switch (S.Size) {
+    case 2: std::memcpy(Buffer, Slot + 1, 2); break;
+    case 4: std::memcpy(Buffer, Slot + 1, 4); break;
+    case 8: std::memcpy(Buffer, Slot + 1, 8); break;
+    default: std::memcpy(Buffer, Slot + 1, size_t(S.Size));
+  }
   return true;
 }
 
@@ -964,6 +1056,10 @@ void TBDEDataSet::OpenRows() {
   FCursorOpen = true;
 }
 
+namespace {
+void ForgetPendingIndex(const void* DataSet);  // with the pending changes, below
+}
+
 void TBDEDataSet::InternalClose() {
   engine::BlobStreamsRelease(this);
   if (FApplying) {
@@ -980,6 +1076,7 @@ void TBDEDataSet::InternalClose() {
   FCursorOpen = false;
   FStale = false;
   FCache.clear();
+  ForgetPendingIndex(this);
   FFilterExpr.reset();
   FEngineFilters.clear();
   if (FLiveCursor && FAdopted) {
@@ -1039,6 +1136,14 @@ void TBDEDataSet::RemoveRow(Int64 RowId) {
 
 void TBDEDataSet::InternalPost() {
   TDataSet::InternalPost();
+  // Writing the row tells the other datasets of the table; a master among
+  // them that moves must not make this dataset post again meanwhile.
+  struct TPostingFlag {
+    bool& Flag;
+    bool Was;
+    ~TPostingFlag() { Flag = Was; }
+  } Posting{FPosting, FPosting};
+  FPosting = true;
   TRecordBuffer B = ActiveBuffer();
   bool Inserting = State() == dsInsert;
   Int64 OldId = RowIdOf(B);
@@ -1057,25 +1162,32 @@ void TBDEDataSet::InternalPost() {
   Row->RowId = RowIdOf(B);
   Row->Data.assign(B + HeaderSize, B + HeaderSize + FDataSize);
   if (FBlobCount) Row->Blobs = BlobsOf(B);
-  if (!Inserting) {
-    Integer Old = RowIndexOf(OldId);
-    if (Old >= 0) FRows.erase(FRows.begin() + Old);
-  }
-  // Into its place in the order (appends go to the end at once).
   Integer Count = Integer(FOrder.size());
   auto Before = [&](const TRow& A, const TRow& C) {
     Integer R = Count ? CompareKeys(A.Data.data(), A.Blobs.get(), C.Data.data(), C.Blobs.get(), Count) : 0;
     return R < 0 || (R == 0 && A.RowId < C.RowId);
   };
+  const Integer Old = Inserting ? -1 : RowIndexOf(OldId);
+  const Integer Last = Integer(FRows.size()) - 1;
   Integer Pos;
-  if (FRows.empty() || Before(*FRows.back(), *Row)) {
-    Pos = Integer(FRows.size());
+  if (Old >= 0 && (Old == 0 || Before(*FRows[size_t(Old - 1)], *Row)) &&
+      (Old == Last || Before(*Row, *FRows[size_t(Old + 1)]))) {
+    // The edited row keeps its place in the order (the usual edit, its key
+    // unchanged): it replaces the old one there, moving no other row.
+    FRows[size_t(Old)] = std::move(Row);
+    Pos = Old;
   } else {
-    auto It = std::lower_bound(FRows.begin(), FRows.end(), Row,
-                               [&](const std::unique_ptr<TRow>& A, const std::unique_ptr<TRow>& C) { return Before(*A, *C); });
-    Pos = Integer(It - FRows.begin());
+    if (Old >= 0) FRows.erase(FRows.begin() + Old);
+    // Into its place in the order (appends go to the end at once).
+    if (FRows.empty() || Before(*FRows.back(), *Row)) {
+      Pos = Integer(FRows.size());
+    } else {
+      auto It = std::lower_bound(FRows.begin(), FRows.end(), Row,
+                                 [&](const std::unique_ptr<TRow>& A, const std::unique_ptr<TRow>& C) { return Before(*A, *C); });
+      Pos = Integer(It - FRows.begin());
+    }
+    FRows.insert(FRows.begin() + Pos, std::move(Row));
   }
-  FRows.insert(FRows.begin() + Pos, std::move(Row));
   ApplyBounds();
   FIndex = Pos;
   // Changes another dataset made meanwhile are read now.
@@ -1206,16 +1318,132 @@ TUpdateStatus TBDEDataSet::UpdateStatus() const {
   return C->Kind == ukInsert ? usInserted : C->Kind == ukDelete ? usDeleted : usModified;
 }
 
+namespace {
+// Where each pending change of a dataset sits in its list, by rowid, so a
+// post or delete finds the change of its record at once instead of looking
+// through every change made before. Kept beside the datasets, guarded for
+// datasets of different threads. A dataset's entry goes when its list is
+// emptied; an entry out of step with the list (a change taken out of the
+// middle) is made again at the next look-up.
+struct TPendingIndex {
+  std::unordered_map<Int64, size_t> At;
+  // The id the next appended record gets (0: to be found), and the way the
+  // ids go: up behind every id in use; down below them only when the top
+  // id is taken.
+  Int64 NextId = 0;
+  int Step = 1;
+};
+struct TPendingIndexes {
+  std::mutex Lock;
+  std::unordered_map<const void*, TPendingIndex> Of;
+};
+TPendingIndexes& PendingIndexes() {
+  static TPendingIndexes* P = new TPendingIndexes;  // outlives datasets freed at exit
+  return *P;
+}
+// Forgets the index of a dataset whose list was emptied or changed other
+// than at its end.
+void ForgetPendingIndex(const void* DataSet) {
+  TPendingIndexes& P = PendingIndexes();
+  std::lock_guard<std::mutex> G(P.Lock);
+  P.Of.erase(DataSet);
+}
+// The position of RowId's change in List (-1: none), indexing the list
+// first when its index is out of step.
+template <class TList>
+std::ptrdiff_t PendingPosition(const void* DataSet, const TList& List, Int64 RowId) {
+  TPendingIndexes& P = PendingIndexes();
+  std::lock_guard<std::mutex> G(P.Lock);
+  if (List.empty()) {
+    P.Of.erase(DataSet);
+    return -1;
+  }
+  auto& M = P.Of[DataSet].At;
+  auto Build = [&] {
+    M.clear();
+    M.reserve(List.size());
+    for (size_t I = 0; I < List.size(); ++I) M[List[I].RowId] = I;
+  };
+  if (M.size() != List.size()) Build();
+  auto It = M.find(RowId);
+  if (It != M.end() && (It->second >= List.size() || List[It->second].RowId != RowId)) {
+    Build();
+    It = M.find(RowId);
+  }
+  return It == M.end() ? -1 : std::ptrdiff_t(It->second);
+}
+// Notes the change just added at the end of List.
+template <class TList>
+void PendingAdded(const void* DataSet, const TList& List) {
+  TPendingIndexes& P = PendingIndexes();
+  std::lock_guard<std::mutex> G(P.Lock);
+  auto& M = P.Of[DataSet].At;
+  if (M.size() + 1 == List.size()) M[List.back().RowId] = List.size() - 1;
+  else M.clear();  // made again at the next look-up
+}
+// The highest and lowest id of Rows and of the changes in List.
+template <class TRows, class TList>
+std::pair<Int64, Int64> IdsInUse(const TRows& Rows, const TList& List) {
+  Int64 Hi = 0, Lo = 0;
+  for (const auto& R : Rows) {
+    Hi = std::max(Hi, R->RowId);
+    Lo = std::min(Lo, R->RowId);
+  }
+  for (const auto& C : List) {
+    Hi = std::max(Hi, C.RowId);
+    Lo = std::min(Lo, C.RowId);
+  }
+  return {Hi, Lo};
+}
+// The id for a record appended with cached updates: one no row and no
+// change of the dataset has (the file's own rowids may be negative), and
+// above them all, so that the record sorts behind the rows read and the
+// records appended before it, as the user appended them. Found from the
+// rows once per batch of changes, then counted on.
+template <class TRows, class TList>
+Int64 PendingInsertId(const void* DataSet, const TRows& Rows, const TList& List) {
+  TPendingIndexes& P = PendingIndexes();
+  std::lock_guard<std::mutex> G(P.Lock);
+  TPendingIndex& X = P.Of[DataSet];
+  bool Ends = X.Step > 0 ? X.NextId == INT64_MAX : X.NextId == INT64_MIN;
+  if (X.NextId == 0 || Ends) {
+    auto [Hi, Lo] = IdsInUse(Rows, List);
+    if (Hi < INT64_MAX) {
+      X.NextId = Hi + 1;
+      X.Step = 1;
+    } else if (Lo > INT64_MIN) {
+      X.NextId = Lo - 1;
+      X.Step = -1;
+    } else {
+      X.NextId = 0;
+      DatabaseError("No record id is left for a record appended with cached updates");
+    }
+  }
+  Int64 Id = X.NextId;
+  X.NextId += X.Step;
+  return Id;
+}
+}  // namespace
+
 TBDEDataSet::TCachedChange* TBDEDataSet::FindChange(Int64 RowId) {
-  for (TCachedChange& C : FCache)
-    if (C.RowId == RowId) return &C;
-  return nullptr;
+  std::ptrdiff_t I = PendingPosition(this, FCache, RowId);
+  return I < 0 ? nullptr : &FCache[size_t(I)];
 }
 
 void TBDEDataSet::CacheChange(TUpdateKind Kind, Int64 RowId) {
-  // An inserted row has a new id of its own: no change to look up.
+  // A new change goes to the end of the list and into its index.
+  auto Add = [&](TCachedChange&& C) {
+    FCache.push_back(std::move(C));
+    PendingAdded(this, FCache);
+  };
+  // An inserted row gets a new id of its own here, in the record being
+  // posted (the one the row is made from): no change to look up.
   if (Kind == ukInsert) {
-    FCache.push_back({ukInsert, RowId, nullptr});
+    TRecordBuffer B = ActiveBuffer();
+    if (!B || RowIdOf(B) != RowId) DatabaseError("The appended record is not the active one", this);
+    Int64 Id = PendingInsertId(this, FRows, FCache);
+    std::memcpy(B, &Id, 8);
+    Add({ukInsert, Id, nullptr});
     return;
   }
   TCachedChange* C = FindChange(RowId);
@@ -1224,6 +1452,7 @@ void TBDEDataSet::CacheChange(TUpdateKind Kind, Int64 RowId) {
       if (C->Kind == ukInsert) {
         // Never written: nothing to apply for it.
         FCache.erase(FCache.begin() + (C - FCache.data()));
+        ForgetPendingIndex(this);
       } else {
         C->Kind = ukDelete;
       }
@@ -1232,7 +1461,7 @@ void TBDEDataSet::CacheChange(TUpdateKind Kind, Int64 RowId) {
   }
   Integer I = RowIndexOf(RowId);
   if (I < 0) DatabaseError(SRecordNotFound, this);
-  FCache.push_back({Kind, RowId, TRow::Copy(*FRows[size_t(I)])});
+  Add({Kind, RowId, TRow::Copy(*FRows[size_t(I)])});
 }
 
 void TBDEDataSet::SetCachedUpdates(bool Value) {
@@ -1241,6 +1470,7 @@ void TBDEDataSet::SetCachedUpdates(bool Value) {
   if (Active()) CheckBrowseMode();
   if (!Value && !FCache.empty()) {
     FCache.clear();
+    ForgetPendingIndex(this);
     FCachedUpdates = false;
     if (Active()) {
       ReloadRows();
@@ -1304,6 +1534,8 @@ void TBDEDataSet::ApplyUpdates() {
   };
   FApplying = true;
   FApplyClosed = false;
+  std::vector<char> Kept(FCache.size(), 0);  // skipped: neither applied nor dropped
+  std::vector<std::unique_ptr<TRow>> KeptRows(FCache.size());
   try {
     // The rows of the changes, found once (the handlers cannot move them).
     std::unordered_map<Int64, const TRow*> RowOf;
@@ -1314,7 +1546,19 @@ void TBDEDataSet::ApplyUpdates() {
       auto It = RowOf.find(R->RowId);
       if (It != RowOf.end()) It->second = R.get();
     }
-    for (TCachedChange& C : FCache) {
+    // An error the error handler answers: it may skip the change (it stays
+    // pending), say it applied it itself, retry it, abort or let it fail.
+    // Errors that are not database errors (a conversion error, an EAbort
+    // raised by a handler, an update object's own exception) go to it too,
+    // as an EDBEngineError of the general code with their message; failing
+    // raises the original exception.
+    auto AskErrorHandler = [&](EDatabaseError* E, TUpdateKind Kind) {
+      TUpdateAction Action = uaFail;
+      OnUpdateError(this, E, Kind, Action);
+      return Action;
+    };
+    for (size_t N = 0; N < FCache.size(); ++N) {
+      TCachedChange& C = FCache[N];
       const TRow* New = nullptr;
       if (C.Kind != ukDelete) {
         New = RowOf[C.RowId];
@@ -1324,13 +1568,18 @@ void TBDEDataSet::ApplyUpdates() {
       FApplyOld = C.Old.get();
       for (;;) {
         TUpdateAction Action = uaFail;
+        bool OwnAbort = false;  // the record handler answered uaAbort
+        std::exception_ptr Error;
         try {
           if (OnUpdateRecord) {
-            Action = uaFail;
             OnUpdateRecord(this, C.Kind, Action);
             CheckGoing();
-            if (Action == uaAbort) Abort();
+            if (Action == uaAbort) {
+              OwnAbort = true;
+              Abort();
+            }
             if (Action == uaFail) DatabaseError("The update of the record failed", this);
+            if (Action == uaSkip) Kept[N] = 1;
             if (Action == uaApplied || Action == uaSkip) break;
             // A retry asks the handler again; the record is never written
             // the default way behind its back.
@@ -1351,16 +1600,25 @@ void TBDEDataSet::ApplyUpdates() {
           // A handler that closed or freed the dataset and then raised
           // ends the apply with its own error.
           if (Watch.Gone() || FApplyClosed || !OnUpdateError) throw;
-          Action = uaFail;
-          OnUpdateError(this, &E, C.Kind, Action);
-          CheckGoing();
-          if (Action == uaSkip) break;
-          if (Action == uaRetry) continue;
-          if (Action == uaAbort) Abort();
-          throw;
+          Error = std::current_exception();
+          Action = AskErrorHandler(&E, C.Kind);
+        } catch (Exception& E) {
+          if (OwnAbort || Watch.Gone() || FApplyClosed || !OnUpdateError) throw;
+          Error = std::current_exception();
+          EDBEngineError Wrapped(EngGeneralSQL, E.Message());
+          Action = AskErrorHandler(&Wrapped, C.Kind);
         }
+        CheckGoing();
+        if (Action == uaSkip) Kept[N] = 1;
+        if (Action == uaSkip || Action == uaApplied) break;
+        if (Action == uaRetry) continue;
+        if (Action == uaAbort) Abort();
+        std::rethrow_exception(Error);
       }
     }
+    // The rows of the skipped changes as the user left them, kept pending.
+    for (size_t N = 0; N < FCache.size(); ++N)
+      if (Kept[N] && FCache[N].Kind != ukDelete) KeptRows[N] = TRow::Copy(*RowOf[FCache[N].RowId]);
     // The apply's own commit: no handler runs any more.
     FApplying = false;
     if (Own) D->Commit();
@@ -1387,8 +1645,55 @@ void TBDEDataSet::ApplyUpdates() {
   }
   FApplying = false;
   FApplyNew = FApplyOld = nullptr;
-  FCache.clear();
+  // The applied changes are done; the skipped ones stay pending, in their
+  // order. The rows show the file again, with the skipped changes over it.
+  Int64 Cur = 0;
+  bool HasCur = !IsEmpty() && ActiveBuffer() && GetBookmarkFlag(ActiveBuffer()) == bfCurrent;
+  if (HasCur) Cur = RowIdOf(ActiveBuffer());
+  std::vector<TCachedChange> Left;
+  std::vector<std::unique_ptr<TRow>> LeftRows;
+  for (size_t N = 0; N < FCache.size(); ++N) {
+    if (!Kept[N]) continue;
+    Left.push_back(std::move(FCache[N]));
+    LeftRows.push_back(std::move(KeptRows[N]));
+  }
+  FCache = std::move(Left);
+  ForgetPendingIndex(this);
   ReloadRows();
+  if (!FCache.empty()) {
+    std::unordered_map<Int64, size_t> At;
+    At.reserve(FRows.size());
+    for (size_t I = 0; I < FRows.size(); ++I) At.emplace(FRows[I]->RowId, I);
+    // A skipped append gets a new id: the apply's own appends (or another
+    // program's) may have been given its old one in the file.
+    for (size_t N = 0; N < FCache.size(); ++N) {
+      if (FCache[N].Kind != ukInsert) continue;
+      Int64 Id = PendingInsertId(this, FRows, FCache);
+      if (HasCur && Cur == FCache[N].RowId) Cur = Id;
+      FCache[N].RowId = Id;
+      LeftRows[N]->RowId = Id;
+    }
+    bool Dropped = false;
+    for (size_t N = 0; N < FCache.size(); ++N) {
+      auto It = At.find(FCache[N].RowId);
+      bool InFile = It != At.end() && FRows[It->second];
+      if (FCache[N].Kind == ukDelete) {
+        if (InFile) {
+          FRows[It->second].reset();
+          Dropped = true;
+        }
+      } else if (InFile) {
+        FRows[It->second] = std::move(LeftRows[N]);
+      } else {
+        FRows.push_back(std::move(LeftRows[N]));
+      }
+    }
+    if (Dropped) FRows.erase(std::remove(FRows.begin(), FRows.end(), nullptr), FRows.end());
+    SortRows();
+    ApplyBounds();
+    Integer I = HasCur ? RowIndexOf(Cur) : -1;
+    FIndex = I >= FLo && I < FHi ? I : FLo - 1;
+  }
   Resync({});
   for (Integer I = 0; I < D->DataSetCount(); ++I)
     if (D->DataSets(I) != this) D->DataSets(I)->OtherChanged();
@@ -1396,7 +1701,18 @@ void TBDEDataSet::ApplyUpdates() {
 
 void TBDEDataSet::CommitUpdates() {
   CheckNotApplying();
+  if (FCache.empty()) return;
+  // What is still pending (skipped by an apply, or never applied) is
+  // dropped: the rows show the file again, as no one will write them.
   FCache.clear();
+  ForgetPendingIndex(this);
+  if (!Active()) return;
+  if (State() != dsBrowse) {
+    FStale = true;  // read when the edit ends
+    return;
+  }
+  ReloadRows();
+  Resync({});
 }
 
 void TBDEDataSet::CancelUpdates() {
@@ -1404,6 +1720,7 @@ void TBDEDataSet::CancelUpdates() {
   if (FCache.empty()) return;
   if (Active()) Cancel();
   FCache.clear();
+  ForgetPendingIndex(this);
   if (Active()) {
     ReloadRows();
     Resync({});
@@ -1429,6 +1746,7 @@ void TBDEDataSet::RevertRecord() {
     SortRows();
   }
   FCache.erase(FCache.begin() + (C - FCache.data()));
+  ForgetPendingIndex(this);
   ApplyBounds();
   if (FIndex >= FHi) FIndex = FHi - 1;
   Resync({});
@@ -2776,6 +3094,23 @@ void TTable::SetMasterSource(TDataSource* Value) {
 
 void TTable::SetMasterFields(const String& Value) { FMasterLink->SetFieldNames(Value); }
 
+void TTable::DoAfterPost() {
+  if (FMasterLater) {
+    // The master moved with this table's own post: the range follows it,
+    // the posted record staying current while the range holds it.
+    FMasterLater = false;
+    bool Had = !IsEmpty() && ActiveBuffer();
+    Int64 Posted = Had ? RowIdOf(ActiveBuffer()) : 0;
+    MasterChanged(this);
+    Integer I = Had ? RowIndexOf(Posted) : -1;
+    if (I >= FLo && I < FHi && I != FIndex && State() == dsBrowse) {
+      FIndex = I;
+      Resync({});
+    }
+  }
+  TDBDataSet::DoAfterPost();
+}
+
 void TTable::Notification(TComponent* AComponent, TOperation Operation) {
   TDBDataSet::Notification(AComponent, Operation);
   if (Operation == opRemove && FMasterLink && AComponent == FMasterLink->DataSource())
@@ -2784,6 +3119,12 @@ void TTable::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TTable::MasterChanged(TObject* Sender) {
   if (!Active()) return;
+  if (FPosting) {
+    // The master moved because of this table's own post (both show the
+    // same table): its range follows once the post is done.
+    FMasterLater = true;
+    return;
+  }
   CheckBrowseMode();
   const std::vector<TField*>& MF = FMasterLink->Fields();
   FMasterActive = FMasterLink->Active() && !MF.empty();

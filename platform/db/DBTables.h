@@ -462,6 +462,7 @@ class TBDEDataSet : public TDataSet {
   using TDataSet::SetFieldData;
 
   bool GetFieldData(TField* Field, void* Buffer) override;
+  bool GetFieldData(TField* Field, void* Buffer, bool NativeFormat) override;
   bool BookmarkValid(const TBookmark& Bookmark) override;
   Integer CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) override;
   TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;
@@ -749,6 +750,7 @@ class TBDEDataSet : public TDataSet {
   TRecordBuffer FKeyBuffer = nullptr;  // the buffer SetKey edits
   bool FCursorOpen = false;
   bool FStale = false;  // another dataset changed the table while editing
+  bool FPosting = false;  // in InternalPost (its write may make other datasets move)
   // A pending cached change: the row's rowid (negative for rows not yet
   // in the table) and the row as it was read.
   struct TCachedChange {
@@ -967,6 +969,7 @@ class TTable : public TDBDataSet {
 
  protected:
   void DoOnNewRecord() override;
+  void DoAfterPost() override;
   void LoadRows() override;
   void WriteRow(TRecordBuffer Buffer, bool Inserting) override;
   void RemoveRow(Int64 RowId) override;
@@ -1036,6 +1039,7 @@ class TTable : public TDBDataSet {
   bool FKeySavedExclusive = false;
   Integer FMasterCount = 0;
   bool FMasterEmpty = false;
+  bool FMasterLater = false;  // the master moved while this table posted: followed after the post
 
   std::unique_ptr<TIndexDefs> FIndexDefs;
   std::unique_ptr<TMasterDataLink> FMasterLink;

@@ -5,6 +5,7 @@
 // a change is written back to the data file when it commits (at once
 // outside a transaction), through a new file renamed over the old one.
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
@@ -524,24 +525,58 @@ void MakeTempTable(TDatabase* Db, const String& Stored, const TTextSchema& S) {
 
 String SectionOf(const String& DataPath) { return ChangeFileExt(ExtractFileName(DataPath), ""); }
 
-// The text each data file got at its last whole write through this
-// program, while its rows stay open: a row added behind all others is
-// written as that text and its line, without reading every row again.
-std::map<String, String>& WrittenTexts() {
-  static std::map<String, String> W;
+// What each data file was after this program's last write to it (its
+// size, the file itself and its modification time), while its rows stay
+// open: a row added behind all others is then appended to the file in
+// place, without writing every row again. A file another program changed
+// or put in its place since differs in one of them.
+struct TWrittenFile {
+  std::uintmax_t Size = 0;
+  dev_t Dev = 0;
+  ino_t Ino = 0;
+  struct timespec Modified {};
+  static TWrittenFile Of(const struct stat& St) {
+    TWrittenFile W;
+    W.Size = std::uintmax_t(St.st_size);
+    W.Dev = St.st_dev;
+    W.Ino = St.st_ino;
+    W.Modified = St.st_mtim;
+    return W;
+  }
+  bool Is(const struct stat& St) const {
+    return S_ISREG(St.st_mode) && std::uintmax_t(St.st_size) == Size && St.st_dev == Dev && St.st_ino == Ino &&
+           St.st_mtim.tv_sec == Modified.tv_sec && St.st_mtim.tv_nsec == Modified.tv_nsec;
+  }
+};
+std::map<String, TWrittenFile>& WrittenFiles() {
+  static std::map<String, TWrittenFile> W;
   return W;
+}
+// Notes Path as just written whole with Size bytes (forgotten when the file
+// found there is not that).
+void NoteWritten(const String& Path, std::uintmax_t Size) {
+  struct stat St {};
+  if (::stat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode) && std::uintmax_t(St.st_size) == Size)
+    WrittenFiles()[Path] = TWrittenFile::Of(St);
+  else
+    WrittenFiles().erase(Path);
 }
 
 // Writes row Row, just added behind every other row of Stored, as the
-// file's last line (through a new file, as every write). False when the
-// file must be written from all rows: no text of it is kept, another
-// program changed its size, or the row is not the last.
+// file's last line, appended in place; a write that fails cuts the file
+// back to what it was and raises. False when the file must be written from
+// all rows: this program did not write it last, another program changed
+// it or put another file in its place, the row is not the last, or
+// something stands where a whole write puts its new file (which that write
+// then reports).
 bool AppendRow(TDatabase* Db, const String& Stored, const String& DataPath, const String& SchemaPath, Int64 Row) {
-  auto It = WrittenTexts().find(DataPath);
-  if (It == WrittenTexts().end()) return false;
+  auto It = WrittenFiles().find(DataPath);
+  if (It == WrittenFiles().end()) return false;
+  struct stat St {};
+  if (::stat(DataPath.c_str(), &St) != 0 || !It->second.Is(St)) return false;
+  const std::uintmax_t Size = It->second.Size;
   std::error_code Ec;
-  std::uintmax_t Size = std::filesystem::file_size(DataPath, Ec);
-  if (Ec || Size != It->second.size()) return false;
+  if (std::filesystem::exists(std::filesystem::symlink_status(DataPath + ".new", Ec))) return false;
   sqlite3_stmt* Max = Db->Prepare("SELECT max(rowid) FROM temp." + engine::QuoteName(Stored));
   bool IsLast = sqlite3_step(Max) == SQLITE_ROW && sqlite3_column_int64(Max, 0) == Row;
   sqlite3_finalize(Max);
@@ -549,9 +584,21 @@ bool AppendRow(TDatabase* Db, const String& Stored, const String& DataPath, cons
   String SchemaSource;
   if (!ReadFile(SchemaPath, SchemaSource)) EngineError(EngNoSuchTable, "the schema file " + SchemaPath + " is missing");
   TTextSchema S = ParseSchema(SchemaSource, SectionOf(DataPath), SchemaPath);
-  String Text = It->second + DataText(Db, Stored, S, DataPath, Row);
-  WriteFileWhole(DataPath, Text);
-  It->second = std::move(Text);
+  String Line = DataText(Db, Stored, S, DataPath, Row);
+  std::FILE* F = std::fopen(DataPath.c_str(), "ab");
+  bool Written = F && std::fwrite(Line.data(), 1, Line.size(), F) == Line.size() && std::fflush(F) == 0;
+  // The file as this write left it, for the next append to know it by.
+  struct stat After {};
+  bool Known = Written && ::fstat(fileno(F), &After) == 0 && std::uintmax_t(After.st_size) == Size + Line.size();
+  if (F && std::fclose(F) != 0) Written = false;
+  if (!Written) {
+    // Nothing of the line stays behind: the file is as it was.
+    if (F) std::filesystem::resize_file(DataPath, Size, Ec);
+    WrittenFiles().erase(DataPath);
+    EngineError(EngGeneralSQL, "cannot write " + DataPath);
+  }
+  if (Known) It->second = TWrittenFile::Of(After);
+  else WrittenFiles().erase(DataPath);
   return true;
 }
 
@@ -559,14 +606,15 @@ bool AppendRow(TDatabase* Db, const String& Stored, const String& DataPath, cons
 void Flush(TTextPending& P) {
   if (P.Ready) {
     P.Ready = false;
-    WrittenTexts().erase(P.DataPath);
+    WrittenFiles().erase(P.DataPath);
     if (!P.NewSchema.empty()) PutNew(P.SchemaPath);
     PutNew(P.DataPath);
-    if (TempTableExists(P.Db, P.Stored)) WrittenTexts()[P.DataPath] = std::move(P.Text);
+    if (TempTableExists(P.Db, P.Stored)) NoteWritten(P.DataPath, P.Text.size());
+    P.Text.clear();
     return;
   }
   if (P.Gone) {
-    WrittenTexts().erase(P.DataPath);
+    WrittenFiles().erase(P.DataPath);
     std::remove(P.DataPath.c_str());
     std::remove(P.SchemaPath.c_str());
     return;
@@ -577,9 +625,9 @@ void Flush(TTextPending& P) {
   TTextSchema S = ParseSchema(SchemaSource, SectionOf(P.DataPath), P.SchemaPath);
   String Data = TempTableExists(P.Db, P.Stored) ? DataText(P.Db, P.Stored, S, P.DataPath) : String();
   if (!P.NewSchema.empty()) WriteFileWhole(P.SchemaPath, P.NewSchema);
-  WrittenTexts().erase(P.DataPath);
+  WrittenFiles().erase(P.DataPath);
   WriteFileWhole(P.DataPath, Data);
-  if (TempTableExists(P.Db, P.Stored)) WrittenTexts()[P.DataPath] = std::move(Data);
+  if (TempTableExists(P.Db, P.Stored)) NoteWritten(P.DataPath, Data.size());
 }
 
 }  // namespace texttable
@@ -726,7 +774,7 @@ void TTable::OpenText() {
   String SchemaSource, Data;
   if (!texttable::ReadFile(SchemaPath, SchemaSource)) EngineError(EngNoSuchTable, FTableName + ": no schema file " + SchemaPath);
   if (!texttable::ReadFile(DataPath, Data)) EngineError(EngNoSuchTable, FTableName + ": no data file " + DataPath);
-  texttable::WrittenTexts().erase(DataPath);
+  texttable::WrittenFiles().erase(DataPath);
   texttable::TTextSchema S = texttable::ParseSchema(SchemaSource, texttable::SectionOf(DataPath), SchemaPath);
   // The rows go in in one step: a bad line leaves no half-read table.
   D->Execute("SAVEPOINT kx_text_open");
@@ -792,7 +840,7 @@ void TTable::CloseText() {
     if (T && T != this && T->Active() && T->TableType() == ttASCII && SameText(T->StoredName(), Stored)) return;
   }
   // Read afresh at the next open (another program may change the file).
-  texttable::WrittenTexts().erase(TextPath());
+  texttable::WrittenFiles().erase(TextPath());
   sqlite3_exec(D->Handle(), ("DROP TABLE IF EXISTS temp." + engine::QuoteName(Stored)).c_str(), nullptr, nullptr, nullptr);
 }
 

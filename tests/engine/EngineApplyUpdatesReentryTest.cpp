@@ -135,7 +135,7 @@ TEST_P(ApplyUpdatesReentryTest, AHandlerTurningOnTheDataSetLeavesTheApplySound) 
       });
       break;
     case aurOnUpdateError:
-      // Every change fails first; the error handler writes it and goes on.
+      // Every change fails first; the error handler writes it and says so.
       T->OnUpdateRecord = TUpdateRecordEvent([](TDataSet* D, TUpdateKind, TUpdateAction&) {
         DatabaseError("refused by the server", D);
       });
@@ -143,7 +143,7 @@ TEST_P(ApplyUpdatesReentryTest, AHandlerTurningOnTheDataSetLeavesTheApplySound) 
         auto* W = &Write;
         Act();
         (*W)(Kind);
-        A = uaSkip;
+        A = uaApplied;
       });
       break;
     case aurUpdateObject:

@@ -72,7 +72,7 @@ TEST_F(ReviewCachedActionsTest, EachAnswerOfTheRecordHandlerForEachKind) {
   const TCase Cases[] = {
       {uaFail, "error", true, false},
       {uaAbort, "abort", true, false},
-      {uaSkip, "ok", false, true},
+      {uaSkip, "ok", true, true},  // the skipped change alone stays pending
       {uaApplied, "ok", false, true},  // it says it wrote the change: nothing else does
       {TUpdateAction(7), "error", true, false},  // no action: a failure, never a default write
   };
@@ -134,7 +134,7 @@ TEST_F(ReviewCachedActionsTest, EachAnswerOfTheErrorHandlerForEachKind) {
       EXPECT_EQ(Calls, C.Calls);
       const String File = C.File;
       EXPECT_EQ(RcaFile(), File == "all" ? "Anna,Cid,Dan" : File == "none" ? "Ann,Bob,Cid" : RcaWithout[Kind]);
-      EXPECT_EQ(T->UpdatesPending(), File == "none");
+      EXPECT_EQ(T->UpdatesPending(), File == "none" || C.Action == uaSkip);
       EXPECT_FALSE(Db->InTransaction());
       T.reset();
       Db->Execute("DROP TRIGGER IF EXISTS rca_refuse");
