@@ -1116,6 +1116,41 @@ struct THeldState {
   TRect Area;
   uint32_t Color = 0;
   cairo_scaled_font_t* Font = nullptr;
+
+  THeldState() = default;
+  THeldState(const THeldState&) = delete;
+  THeldState& operator=(const THeldState&) = delete;
+  ~THeldState() {
+    for (cairo_pattern_t* P : Sources)
+      if (P) cairo_pattern_destroy(P);
+  }
+  // Forgets what the context was left with (the sources stay: they hold
+  // nothing of the context).
+  void Forget() {
+    Valid = false;
+    Area = TRect();
+    Color = 0;
+    Font = nullptr;
+  }
+  // The solid source of Color, made once: the columns of a list's rows
+  // take turns in a few colours, and each change would make a new one.
+  cairo_pattern_t* SourceOf(uint32_t Color) {
+    for (size_t K = 0; K < SourceCount; ++K)
+      if (Sources[K] && SourceColors[K] == Color) return Sources[K];
+    const size_t K = NextSource;
+    NextSource = (NextSource + 1) % SourceCount;
+    if (Sources[K]) cairo_pattern_destroy(Sources[K]);
+    Sources[K] = cairo_pattern_create_rgb(((Color >> 16) & 0xFF) / 255.0, ((Color >> 8) & 0xFF) / 255.0,
+                                          (Color & 0xFF) / 255.0);
+    SourceColors[K] = Color;
+    return Sources[K];
+  }
+
+ private:
+  static constexpr size_t SourceCount = 4;
+  cairo_pattern_t* Sources[SourceCount] = {};
+  uint32_t SourceColors[SourceCount] = {};
+  size_t NextSource = 0;
 };
 
 THeldState& HeldStateOf(cairo_t* Cr) {
@@ -1127,7 +1162,7 @@ THeldState& HeldStateOf(cairo_t* Cr) {
     // Not kept: a fresh state each time sets everything up.
     thread_local THeldState Loose;
     delete H;
-    Loose = THeldState();
+    Loose.Forget();
     return Loose;
   }
   return *H;
@@ -1250,8 +1285,18 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
     // and Limit shows what clipping to Box shows; texts in a row under the
     // same clip and colour (the lines of one box) set up nothing again.
     if (cairo_t* Cr = TRaster::DrawContext(DC)) {
+      // A text in the chosen font whose ink lies inside Limit needs no
+      // narrowing to it: the texts of neighbouring boxes (the columns of a
+      // list's rows) then share the clip's bounds and set up no clip each.
+      // Shaped runs are always narrowed: the extents fallback fonts give
+      // (scaled picture glyphs) can fall short of what they draw.
       TRect Area = Clip.Bounds();
-      if (Limit) IntersectRect(Area, Area, *Limit);
+      const TRect Ink(X + Integer(std::floor(Run.Ink.x_bearing)), Y + Top,
+                      X + Integer(std::ceil(Run.Ink.x_bearing + Run.Ink.width)),
+                      Y + M.tmAscent + Integer(std::ceil(Run.Ink.y_bearing + Run.Ink.height)));
+      if (Limit && (Run.Shaped || !(Ink.Left >= Limit->Left && Ink.Top >= Limit->Top && Ink.Right <= Limit->Right &&
+                     Ink.Bottom <= Limit->Bottom)))
+        IntersectRect(Area, Area, *Limit);
       THeldState& Held = HeldStateOf(Cr);
       if (!Held.Valid || Held.Area != Area) {
         cairo_reset_clip(Cr);
@@ -1260,8 +1305,7 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
         Held.Area = Area;
       }
       if (!Held.Valid || Held.Color != Color) {
-        cairo_set_source_rgb(Cr, ((Color >> 16) & 0xFF) / 255.0, ((Color >> 8) & 0xFF) / 255.0,
-                             (Color & 0xFF) / 255.0);
+        cairo_set_source(Cr, Held.SourceOf(Color));
         Held.Color = Color;
       }
       if (!Held.Valid) Held.Font = nullptr;

@@ -249,6 +249,27 @@ Integer TKxCustomInspectorItem::IndexOf(const TKxCustomInspectorData* Data) cons
   return -1;
 }
 
+
+namespace {
+// Rows go from the end of a list. Freeing one reads the row and its data
+// object throughout; in a large tree they are long out of the cache, so each
+// row would wait for memory several times. The rows a few steps up the list
+// are asked for ahead, their data objects a little later (once the row's own
+// line, which names them, has come in).
+template <class L, class F>
+void PrefetchRowsAhead(const L& Items, F DataOf) {
+  constexpr size_t RowAhead = 8, DataAhead = 4;
+  const size_t N = Items.size();
+  if (N <= DataAhead) return;
+  if (N > RowAhead) {
+    const char* Row = reinterpret_cast<const char*>(Items[N - 1 - RowAhead]);
+    for (size_t Off = 0; Off < sizeof(TKxCustomInspectorItem); Off += 64) __builtin_prefetch(Row + Off);
+  }
+  if (const char* D = reinterpret_cast<const char*>(DataOf(Items[N - 1 - DataAhead])))
+    for (size_t Off = 0; Off < 128; Off += 64) __builtin_prefetch(D + Off);
+}
+}  // namespace
+
 void TKxCustomInspectorItem::Clear() {
   // Handlers run while the rows go (the selection moving off a row, data
   // objects told of others leaving) may free this item, or the inspector and
@@ -275,6 +296,7 @@ void TKxCustomInspectorItem::Clear() {
     // From the last child up; freeing one may take others with it (the
     // members of a set go with the set's data).
     while (!FItems.empty()) {
+      PrefetchRowsAhead(FItems, [](const TKxCustomInspectorItem* I) { return I->FData; });
       if (!DeleteRow(Integer(FItems.size()) - 1, DP) || Life.expired()) break;
     }
     if (!Life.expired()) (DP ? DP : this)->InvalidateSort();
