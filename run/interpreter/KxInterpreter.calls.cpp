@@ -98,9 +98,9 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Resolve(TFn& F, const TPrep
   TCall::TAnswer& W = C.Answer;
   const uint64_t Epoch = KxInterpreterLookupEpoch();
   const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
-  if ((W.D || W.M) && AnsweredUnder(W, F, P, Epoch, VarsA, VarsS)) {
-    // A script routine is reached only when the name event says nothing.
-    if (W.D && F.FOnGetValue) return T;
+  // A script routine is reached only when the name event says nothing:
+  // that is asked as the call runs (see Answer).
+  if ((W.D || W.M) && AnsweredUnder(W, F, P, Epoch, VarsA, VarsS) && !(W.D && F.FOnGetValue)) {
     T.D = W.D;
     T.M = W.M;
     T.MA = W.MA;
@@ -133,15 +133,21 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Answer(TFn& F, const TPrepa
     }
     if (!X->PlainNameFree(C.Name, C.Key, Count)) return T;
   }
-  if (F.FOnGetValue) return T;
   TKxInterpreterFunctionDesc* D = P.A->FindFunDesc(F.FCurUnitName, C.Name, String());
+  if (F.FOnGetValue) {
+    // The host's name event is asked before the routine is reached (or
+    // alone, for a name no routine has), and may answer the name itself:
+    // the call asks for the name where the evaluator asks it, with the
+    // arguments it gives (see CallAfterArgs).
+    T.Asked = !D || VarArgsPlaced(C, *D);
+    return T;
+  }
   if (!D || D->ParamCount != Count) return T;
   // A var parameter given a lone local's name: the routine runs the
   // evaluator's way, which writes the value back to that name (see
   // CallAfterArgs). Other arguments to var parameters are places.
   for (Integer I = 0; I < Count; ++I)
-    if ((D->ParamTypes[size_t(I)] & varByRef) && C.Names[size_t(I)].empty() &&
-        !(C.Places & (1u << I)))
+    if ((D->ParamTypes[size_t(I)] & varByRef) && C.Names[size_t(I)].empty() && !PlaceFor(C, size_t(I)))
       return T;
   T.D = D;
   return T;
@@ -664,6 +670,13 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallAfterArgs(TFn& F, TRun&
         Args->Obj = Obj;
         Args->ObjTyp = ObjTyp ? ObjTyp : varObject();
         F.FFreedObject = nullptr;
+      } else {
+        // Arguments in brackets are a script's, as the evaluator's reading
+        // marks them: a var parameter given no variable is refused.
+        if (C.AfterTok > C.IdentTok + 1) Args->FromScript = true;
+        // A call statement is read into the last value, which lets go of
+        // what it held before the name is asked for.
+        if (C.Statement && F.FValue.Data().VType != varEmpty) VarClear(F.FValue);
       }
       if (!F.GetValue(C.Name, Out, *Args)) KxInterpreterErrorN(104, IdentPos, C.Name);
     }
@@ -953,7 +966,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ValueOf(TFn& F, TRun& R, Va
   // A routine may have left a flag set: the stream would stand here.
   R.Lazy = End;
   if (F.FStreamUses != S.Uses) Rebind(F, R);
-  else CheckUnits(F, R);
+  else if (!OnlyComputed(F, S)) CheckUnits(F, R);
   return true;
 }
 
@@ -1028,6 +1041,11 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
   TDepth D(F, R, Tok);
   Hook(F, R, Tok);
   if (DirectRun && (this->*DirectRun)(F, R)) return;
+  // A member called as a statement is read as the designator it is: the
+  // last value stands empty while its arguments are read (see ExecMember).
+  if (Statement && Members && static_cast<const TCall&>(*Root).IsMember &&
+      F.FValue.Data().VType != varEmpty) [[unlikely]]
+    VarClear(F.FValue);
   TPreparedLease Lease(*this);
   TPrepared& P = *Lease.P;
   if (!Prepare(F, R, P)) {
@@ -1055,16 +1073,17 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
   if (Index.Fast) {
     // Without code reading the stream nothing but the calls' own
     // compiled code ran: a string's character is stored in place.
-    if (UnitTarget) UnitsAgain(F, R);
+    const bool Computed = OnlyComputed(F, S);
+    if (UnitTarget && !Computed) UnitsAgain(F, R);
     if (F.FStreamUses == S.Uses && (StoreCharHere(F, R, At, X) || StoreElementHere(F, R, At, X))) {
       R.Lazy = End;
-      CheckUnits(F, R);
+      if (!Computed) CheckUnits(F, R);
       return;
     }
     StoreElement(F, R, At, X);
     return;
   }
-  Store(F, R, X, S.Uses);
+  Store(F, R, X, S.Uses, OnlyComputed(F, S));
 }
 
 // The rest of Exec for a member target: the object (or the chain that
@@ -1085,6 +1104,10 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
       RunOld(F, R, *this);
       return;
     }
+  // Reading a designator with a member takes the value it began with out
+  // of the last value, which stands empty while the right side runs (host
+  // code may look at it).
+  if ((!DefaultTarget || TargetBase) && F.FValue.Data().VType != varEmpty) VarClear(F.FValue);
   TRunState S{P, *this};
   S.Uses = F.FStreamUses;
   S.Epoch = KxInterpreterLookupEpoch();
@@ -1101,7 +1124,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
   // code ran: a field takes a value of its own type in place.
   if (FieldTarget && F.FStreamUses == S.Uses && StoreFieldHere(F, Owner, X)) {
     R.Lazy = End;
-    CheckUnits(F, R);
+    if (!OnlyComputed(F, S)) CheckUnits(F, R);
     return;
   }
   StoreMember(F, R, Owner, X, Indexes.data());

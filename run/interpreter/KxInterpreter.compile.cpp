@@ -436,21 +436,21 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
   }
 }
 
-// The element or field that Make reads. Outside the arguments of calls,
-// and with no call in its indexes, it stands beside calls as a local does:
-// the statement's calls are made in order and it is read where it stands
-// (see TCallAssign::ValueHere), its own node or, when that cannot give it,
-// the evaluator reading the designator at its first token, which then
-// gives the value or the error there as reading the statement would.
+// The element or field that Make reads. In the statement itself and in
+// the arguments of its calls alike, it stands beside calls as a local
+// does: the statement's calls are made in order and it is read where it
+// stands (see TCallAssign::ValueHere), its own node or, when that cannot
+// give it, the evaluator reading the designator at its first token, which
+// then gives the value or the error there as reading the statement would.
 template <class TMake>
 auto TKxInterpreterFunction::TCompiled::TCompiler::InOrder(TMake&& Make) -> PExpr {
   const bool SavedOther = SawOther, SavedField = SawField;
   const Integer CallsBefore = Calls;
   PExpr E = Make();
-  if (E && InArgs == 0 && Calls == CallsBefore) {
+  if (E && Calls == CallsBefore) {
     SawOther = SavedOther;
     SawField = SavedField;
-  } else if (E && InArgs == 0 && AllowCalls && !SawField && !ArgFields &&
+  } else if (E && AllowCalls && !SawField && !ArgFields &&
              (dynamic_cast<const TElem*>(E.get()) || dynamic_cast<const TElem2*>(E.get()) ||
               dynamic_cast<const TField*>(E.get()))) {
     // Its indexes call: the node cannot give it (a call gives no value
@@ -582,7 +582,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Element(size_t& P, size_t End
 
 auto TKxInterpreterFunction::TCompiled::TCompiler::Field(size_t& P, size_t Dot, size_t End, PExpr Index) -> PExpr {
   std::vector<TFieldRef::TVia> Via;
-  NestedFields(Dot, End, Index != nullptr, Via);
+  NestedFields(Dot, End, Via);
   if (!FieldName(Dot, End)) return nullptr;
   // o.f of a local that held no record is read as a member (see MemberRead).
   if (!Index && MemberReadShape(P, End)) return nullptr;
@@ -700,9 +700,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Call(size_t& P, size_t End, I
     size_t Q = A;
     PExpr Arg = B.T[A].Kind == ttLS ? ArrayArg(Q, E, Depth) : Eval(Q, -1, E, Depth + 1);
     const bool Pure = Calls == CallsBefore;
-    // Calls in an argument: only among operators, literals, locals and
-    // groups, as in the right-hand side itself; one that does not start
-    // with a name ends on the check for a value.
+    // Calls in an argument: only among operators, literals, locals,
+    // elements, fields and groups, as in the right-hand side itself; one
+    // that does not start with a name ends on the check for a value.
     if (!Arg || Q != E ||
         (!Pure && (SawOther || (B.T[A].Kind != ttIdentifier && Arg->Kind != TExpr::ekNotEmpty && Arg->Kind != TExpr::ekArray)))) {
       Ok = false;
@@ -950,6 +950,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
       S->Items = Items(P, ttUntil);
       S->Index();
       S->Cond = Condition(++P);
+      ExprTwin(S->Cond);
       P = size_t(S->Cond.End);
       S->End = Integer(P);
       return S;
@@ -961,11 +962,13 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
       S->VarTok = Integer(P);
       S->Slot = B.T[P].Slot;
       if (Kind(++P) != ttColon || Kind(++P) != ttEqu) Fail();
-      S->From = Expr(++P);
+      S->From = Condition(++P);
+      ExprTwin(S->From);
       P = size_t(S->From.End);
       if (Kind(P) != ttTo && Kind(P) != ttDownTo) Fail();
       S->ToTok = Integer(P);
-      S->To = Expr(++P);
+      S->To = Condition(++P);
+      ExprTwin(S->To);
       P = size_t(S->To.End);
       if (Kind(P) != ttDo) Fail();
       S->DoTok = Integer(P);
@@ -1050,6 +1053,50 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Condition(size_t P) -> TX {
   for (const TCall* C : CA->Calls) MarkUsedAsOperand(B.T, *C);
   X.Calls = std::move(CA);
   return X;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::ExprTwin(const TX& X) -> void {
+  if (!X.Fast || X.Calls) return;
+  const Integer First = X.First, End = X.End;
+  Later(ExprTwinJobs, First, [this, First, End] { ExprTwinOf(First, End); });
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::ExprTwinOf(Integer First, Integer End) -> void {
+  ReadCalls = false;
+  TX Y = Expr(size_t(First), true);
+  if (!Y.Fast || Y.End != End || Calls != 0 || SawOther || SawField || ReadCalls) return;
+  auto CA = std::make_shared<TCallAssign>();
+  CA->Tok = First;
+  CA->End = End;
+  CA->Slot = -1;
+  CA->ArrayType = ArrayType;
+  CA->RecordType = RecordType;
+  CA->Cost = Y.Cost;
+  CA->Root = std::move(Y.Fast);
+  if (CA->Root->Kind == TExpr::ekNotEmpty) {
+    PExpr Inner = std::move(static_cast<TNotEmpty&>(*CA->Root).Operand);
+    CA->Root = std::move(Inner);
+    CA->NotEmpty = true;
+  }
+  Integer Values = 0;
+  Collect(*CA->Root, *CA, Values);
+  InOrderOf(*CA, size_t(First), size_t(End));
+  B.ExprTwins[First] = std::move(CA);
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::BuildTwins() -> void {
+  for (auto* Jobs : {&TwinJobs, &ExprTwinJobs})
+    for (auto& [Tok, Job] : *Jobs) {
+      HandlerVars = std::move(Job.HandlerVars);
+      // A twin that does not compile leaves its statement without one.
+      try {
+        Job.Make();
+      } catch (TCompileFailed&) {
+      }
+    }
+  HandlerVars.clear();
+  TwinJobs.clear();
+  ExprTwinJobs.clear();
 }
 
 // The try statement at P; null, with P where it was, when a part of it
@@ -1142,15 +1189,40 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::OnClauses(size_t& P, TTry& S)
     } Pop{HandlerVars, !O.VarName.empty()};
     O.Stmt = Statement(P);
     for (const String& N : B.SlotNames) O.HidesSlot = O.HidesSlot || Cmp(N, O.VarName);
+    // Plain names of the statement that a slot gives (a local or unit-level
+    // variable of the variable's name, hidden while the clause runs).
+    std::vector<std::pair<size_t, Integer>> Hidden;
     if (!O.VarName.empty())
       for (size_t I = At; I < P; ++I) {
         if (B.T[I].Kind != ttIdentifier || !Cmp(B.T[I].Text, O.VarName)) continue;
-        if (B.T[I].Slot >= 0) O.NamesVar = true;
+        // A member of that name is no variable.
+        const bool Member = I > 0 && B.T[I - 1].Kind == ttPoint;
+        if (Member) continue;
         // Called or indexed, the name still means the variable (which
         // hides a routine of its name): only the token reader reads it so.
-        const bool Member = I > 0 && B.T[I - 1].Kind == ttPoint;
-        if (!Member && (Kind(I + 1) == ttLB || Kind(I + 1) == ttLS)) O.NamesVar = true;
+        if (Kind(I + 1) == ttLB || Kind(I + 1) == ttLS) O.NamesVar = true;
+        else if (B.T[I].Slot >= 0) Hidden.emplace_back(I, B.T[I].Slot);
       }
+    if (!O.NamesVar && !Hidden.empty()) {
+      // Compiled again with those names read as the clause's variable; a
+      // statement that does not compile so is read by tokens.
+      for (const auto& [I, Slot] : Hidden) B.T[I].Slot = -1;
+      // The first compile's twins read the hidden slots: the second
+      // compile makes its own where it can (see TBody::ExprTwins).
+      ExprTwinJobs.erase(ExprTwinJobs.lower_bound(Integer(At)), ExprTwinJobs.lower_bound(Integer(P)));
+      size_t Q = At;
+      PStmt Again;
+      try {
+        Again = Statement(Q);
+      } catch (TCompileFailed&) {
+      }
+      if (Again && Q == P) {
+        O.Stmt = std::move(Again);
+      } else {
+        for (const auto& [I, Slot] : Hidden) B.T[I].Slot = Slot;
+        O.NamesVar = true;
+      }
+    }
     if (Kind(P) == ttSemicolon) ++P;
     S.Ons.push_back(std::move(O));
   }
@@ -1176,6 +1248,13 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::RaiseObjectOf(TRaise& S, size
     S.Slot = Tk.Slot;
     return;
   }
+  // A name the interpreter may answer ahead with an object (Self, a
+  // component of the form whose method runs), which comes before the
+  // variables of the running 'on' clauses (see NamedNow).
+  if (Q == P + 1 && Tk.Slot < 0 && NamedObjects) {
+    S.Named = Tk.Text;
+    return;
+  }
   if (Q == P + 1)
     for (const String& N : HandlerVars)
       if (Cmp(N, Tk.Text)) {
@@ -1192,6 +1271,18 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::RaiseObjectOf(TRaise& S, size
   const TExpr* Root = X.Fast.get();
   if (Root->Kind == TExpr::ekNotEmpty) Root = static_cast<const TNotEmpty&>(*Root).Operand.get();
   if (Root->Kind != TExpr::ekCall) return;
+  // Where names are answered ahead, C.Create(...) on a plain name is read
+  // as the member of the object the name means; a raise's object is most
+  // often a constructor: the class the name means is asked first (which
+  // leaves any name answered ahead to the evaluator, see ClassIn).
+  if (NamedObjects) {
+    auto& C = const_cast<TCall&>(static_cast<const TCall&>(*Root));
+    if (!C.Base && !C.ObjName.empty() && C.ClassName.empty() && C.ObjSlot < 0 &&
+        Cmp(C.ObjName, B.T[P].Text) && !Cmp(C.ObjName, "Self")) {
+      C.ClassName = std::move(C.ObjName);
+      C.ObjName.clear();
+    }
+  }
   std::unique_ptr<TCallAssign> CA = CallAssignOf(P, Q, String(), X);
   if (!CA) return;
   CA->NotEmpty = false;
@@ -1237,7 +1328,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CaseOf(size_t& P) -> PStmt {
   const size_t Tok = P;
   try {
     auto S = Make<TCase>(Tok);
-    S->Selector = Expr(++P);
+    S->Selector = Condition(++P);
+    ExprTwin(S->Selector);
     P = size_t(S->Selector.End);
     if (Kind(P) != ttOf) Fail();
     ++P;
@@ -1441,7 +1533,20 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::MemberAssign(size_t Tok, size
   if (!Local) S->ObjName = B.T[Tok].Text;
   S->Name = B.T[Tok + 2].Text;
   S->Value = Expr(Tok + 5);
-  if (S->Value.Fast && size_t(S->Value.End) == Q) return S;
+  if (S->Value.Fast && size_t(S->Value.End) == Q) {
+    Later(TwinJobs, Integer(Tok), [this, Tok, Q, Name = S->Name, ObjSlot = S->ObjSlot, ObjName = S->ObjName] {
+      TX V = Expr(Tok + 5, true);
+      if (!V.Fast || size_t(V.End) != Q || Calls != 0) return;
+      if (auto CA = CallAssignOf(Tok, Q, Name, V)) {
+        CA->Slot = -1;
+        CA->MemberTarget = true;
+        CA->ObjSlot = ObjSlot;
+        CA->ObjName = ObjName;
+        B.StmtTwins[Integer(Tok)] = std::move(CA);
+      }
+    });
+    return S;
+  }
   // A right side with calls (see CallAssignOf).
   TX V = Expr(Tok + 5, true);
   if (!V.Fast || size_t(V.End) != Q || Calls == 0) return Fallback(Tok, Q, "member assignment: right side");
@@ -1731,7 +1836,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldAssign(size_t Tok, size_
     return nullptr;
   }
   std::vector<TFieldRef::TVia> Via;
-  NestedFields(Dot, Q, Index.Fast != nullptr, Via);
+  NestedFields(Dot, Q, Via);
   if (Kind(Dot + 1) != ttIdentifier || Kind(Dot + 2) != ttColon || Kind(Dot + 3) != ttEqu)
     return Fallback(Tok, Q, "field assignment: other form");
   auto S = Make<TFieldAssign>(Tok);
@@ -1741,7 +1846,14 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldAssign(size_t Tok, size_
   S->Index = std::move(Index);
   S->Ref.Index = S->Index.Fast.get();
   S->Value = Expr(Dot + 4);
-  if (S->Value.Fast && size_t(S->Value.End) == Q) return S;
+  if (S->Value.Fast && size_t(S->Value.End) == Q) {
+    const size_t First = Kind(Tok + 1) == ttLS ? Closing(Tok + 1) + 1 : Tok + 1;
+    const size_t Close = Kind(Tok + 1) == ttLS ? Closing(Tok + 1) : 0;
+    Later(TwinJobs, Integer(Tok), [this, Tok, Q, First, Close] {
+      if (auto CA = FieldTwinOf(Tok, Q, First, Close)) B.StmtTwins[Integer(Tok)] = std::move(CA);
+    });
+    return S;
+  }
   // A right side with calls (see CallAssignOf): the record is read
   // first, as the designator is, and takes the value once e is worked out.
   TX V = Expr(Dot + 4, true);
@@ -1838,6 +1950,10 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStm
                Chr && Chr->Which == TDirect::Chr) {
       S->ChrFrom = Chr;
     }
+    const size_t First = Plain ? 0 : Tok + 2, Close = Plain ? 0 : size_t(S->Index.End);
+    Later(TwinJobs, Integer(Tok), [this, Tok, Q, Rhs, First, Close] {
+      if (auto CA = TwinOf(Tok, Q, Rhs, B.T[Tok], First, Close)) B.StmtTwins[Integer(Tok)] = std::move(CA);
+    });
     return S;
   }
   auto CA = CallAssignOf(Tok, Q, Name.Text, S->Value);
@@ -1855,10 +1971,61 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStm
   return CA;
 }
 
-// The statement Tok..Q assigning the right side V, which calls, to
-// Target; null when V has more than operators, literals, locals and
-// calls in it (the evaluator's checks on the way then need another
-// place), or more calls or values than a statement keeps.
+auto TKxInterpreterFunction::TCompiled::TCompiler::TwinOf(size_t Tok, size_t Q, size_t Rhs, const TTok& Name, size_t IndexFirst, size_t IndexClose) -> std::shared_ptr<const TCallAssign> {
+  TX V = Expr(Rhs, true);
+  if (!V.Fast || size_t(V.End) != Q || Calls != 0) return nullptr;
+  auto CA = CallAssignOf(Tok, Q, Name.Text, V);
+  if (!CA) return nullptr;
+  CA->Slot = Name.Slot;
+  CA->UnitTarget = Name.Slot >= B.VarCount;
+  if (!IndexClose) {
+    CA->FindAppend();
+    return CA;
+  }
+  size_t I = IndexFirst;
+  PExpr Index = Eval(I, -1, IndexClose, 0);
+  if (!Index || I != IndexClose) return nullptr;
+  CA->Index.Fast = std::move(Index);
+  CA->Index.First = Integer(IndexFirst);
+  CA->Index.End = Integer(IndexClose);
+  CA->Index.Cost = Integer(IndexClose - Tok) + 2;
+  CA->Index.Seal();
+  if (B.T[IndexFirst].Kind == ttIdentifier && IndexClose == IndexFirst + 1)
+    CA->IndexName = B.T[IndexFirst].Text;
+  return CA;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::FieldTwinOf(size_t Tok, size_t Q, size_t Dot, size_t IndexClose) -> std::shared_ptr<const TCallAssign> {
+  TX Index;
+  if (IndexClose) {
+    size_t I = Tok + 2;
+    Index.Fast = Eval(I, -1, IndexClose, 0);
+    if (!Index.Fast || I != IndexClose) return nullptr;
+    Index.First = Integer(Tok + 2);
+    Index.End = Integer(IndexClose);
+    Index.Cost = Integer(IndexClose - Tok) + 2;
+    Index.Seal();
+  }
+  std::vector<TFieldRef::TVia> Via;
+  NestedFields(Dot, Q, Via);
+  TX V = Expr(Dot + 4, true);
+  if (!V.Fast || size_t(V.End) != Q || Calls != 0) return nullptr;
+  auto CA = CallAssignOf(Tok, Q, B.T[Dot + 1].Text, V);
+  if (!CA) return nullptr;
+  CA->Slot = -1;
+  CA->MemberTarget = CA->FieldTarget = true;
+  FieldRef(CA->FieldAt, Tok, Dot);
+  CA->FieldAt.Via = std::move(Via);
+  CA->FieldIndex = std::move(Index);
+  CA->FieldAt.Index = CA->FieldIndex.Fast.get();
+  return CA;
+}
+
+// The statement Tok..Q assigning the right side V (with calls, or none
+// for a twin) to Target; null when V has more than operators, literals,
+// locals, elements and fields read in order, and calls in it (the
+// evaluator's checks on the way then need another place), or more calls
+// or values than a statement keeps.
 auto TKxInterpreterFunction::TCompiled::TCompiler::CallAssignOf(size_t Tok, size_t Q, const String& Target, TX& V, PExpr TargetBase, std::vector<PExpr>* CallIndexes) -> std::unique_ptr<TCallAssign> {
   if (SawOther || SawField) return nullptr;
   auto CA = Make<TCallAssign>(Tok);
@@ -1983,6 +2150,7 @@ auto TKxInterpreterFunction::TCompiled::Compile(TFn& F, Integer ParamCount, bool
     C.LiveBuiltins = BuiltinMask(F, uint8_t((1u << BuiltinCount) - 1));
     size_t P = 1;
     B->Root.All = C.Items(P, ttEnd);
+    C.BuildTwins();
     B->Root.Index();
     B->EndIdx = Integer(P + 1);
     if (size_t(B->EndIdx) >= B->T.size()) Fail();

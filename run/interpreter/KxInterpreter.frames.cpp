@@ -15,6 +15,12 @@ auto TKxInterpreterFunction::TCompiled::TRaise::ValueOf(TFn& F, TRun& R, Variant
   } else if (!CaughtName.empty()) {
     for (const TCaught* C = R.Caught; C && !X; C = C->Outer)
       if (Cmp(C->Name, CaughtName)) X = C->Var;
+  } else if (!Named.empty()) {
+    // Anything else the name means now is read by the evaluator.
+    TObject* O = NamedNow(F, R, Named);
+    if (!O) return false;
+    V = O2V(O);
+    return true;
   } else {
     return Object && Object->ValueOf(F, R, V);
   }
@@ -38,8 +44,9 @@ auto TKxInterpreterFunction::TCompiled::TRaise::Exec(TFn& F, TRun& R) const -> v
     R.Lazy = -1;
     E = F.RaiseValue(V, R.B->T[size_t(ObjTok)].Start);
   } else {
-    NoteTokenRead(Slot >= 0 || !CaughtName.empty() || Object ? "given up: raise's exception object"
-                                                              : "raise: exception object read by tokens");
+    NoteTokenRead(Slot >= 0 || !CaughtName.empty() || !Named.empty() || Object
+                      ? "given up: raise's exception object"
+                      : "raise: exception object read by tokens");
     KxNoteTokenReadStatement();
     Sync(F, R, Tok);
     R.Lazy = -1;
@@ -280,8 +287,12 @@ auto TKxInterpreterFunction::TCompiled::TTry::NameMayMove(TFn& F, const TRun& R,
   if (F.GetOnGetValue() || F.AheadMode()) return true;
   if (typeid(F) != typeid(TKxInterpreterProgram) && typeid(F) != typeid(TKxInterpreterUnit))
     return true;
-  for (const auto* C = R.Caught; C; C = C->Outer)
+  Integer Standing = 0;
+  for (const auto* C = R.Caught; C; C = C->Outer, ++Standing)
     if (Cmp(C->Name, Name)) return true;
+  // A frame that grew by nothing but those variables holds the slots'
+  // variables (none of them so named, see KeepClass): no search.
+  if (R.Frame->Vars.Count() == R.B->VarCount + Standing) return false;
   return R.Frame->Vars.FindVisibleVar(F.FCurUnitName, Name) != nullptr;
 }
 

@@ -20,7 +20,11 @@ int OrdinalKind(Word T) { return T == varInteger ? 1 : T == varInt64 ? 2 : 0; }
 // variable of a running 'on' clause (unless names are answered ahead,
 // which come before it), else what the interpreter answers ahead.
 auto TKxInterpreterFunction::TCompiled::NamedNow(TFn& F, const TRun& R, const String& Name) -> TObject* {
-  if (R.Caught && !R.Ahead) [[unlikely]]
+  if (R.Caught) [[unlikely]] {
+    // Where names are answered ahead, Self and the components come first,
+    // then the locals, the variables of the running 'on' clauses among them.
+    if (R.Ahead)
+      if (TObject* O = F.ObjectAhead(Name)) return O;
     for (const TCaught* C = R.Caught; C; C = C->Outer)
       if (Cmp(C->Name, Name)) {
         // No longer a live object: the evaluator's way reads it.
@@ -28,6 +32,8 @@ auto TKxInterpreterFunction::TCompiled::NamedNow(TFn& F, const TRun& R, const St
         if (D.VType != varObject() || !D.VPointer || !KxObjectLive(D)) return nullptr;
         return static_cast<TObject*>(D.VPointer);
       }
+    if (R.Ahead) return nullptr;
+  }
   return F.ObjectAhead(Name);
 }
 
@@ -198,30 +204,17 @@ auto TKxInterpreterFunction::TCompiled::TElem2::Small(TRun& R, Integer& V) const
   return Eval(R, X) ? SmallOf(X, V) : skOther;
 }
 
-// The record value the field belongs to; null when Locate would fail.
-auto TKxInterpreterFunction::TCompiled::TFieldRef::Record(TRun& R) const -> const Variant* {
-  TKxInterpreterVar* V = R.Slots[Slot];
-  if (!V) return nullptr;
-  const Variant* Rec = &V->Value;
-  if (Index) {
-    size_t Offset;
-    TKxInterpreterArrayRec* A = ElementOf(R, V, ArrayType, *Index, Offset);
-    if (!A || Offset >= A->Vars.size()) return nullptr;
-    Rec = &A->Vars[Offset];
+auto TKxInterpreterFunction::TCompiled::TFieldRef::TKept::FindAnew(TKxInterpreterRecord* D, const String& Name) const -> const TKxInterpreterRecField* {
+  if (!D) return nullptr;
+  const TKxInterpreterRecField* Fd = D->FindField(Name);
+  if (!Fd) return nullptr;
+  if (D != Desc) {
+    D->AddRef();
+    if (Desc) Desc->Release();
+    Desc = D;
   }
-  if (Rec->Data().VType != RecordType) return nullptr;
-  for (const TVia& W : Via) {
-    // A record held in a field is shared with it, as any copy of a
-    // record value is: its fields are the nested record's own.
-    auto* H = static_cast<TKxInterpreterRecHolder*>(Rec->Data().VPointer);
-    if (!H || !H->RecordDesc) return nullptr;
-    const TKxInterpreterRecField* Fd = FindIn(H->RecordDesc, W.Name, W.Desc, W.At);
-    if (!Fd) return nullptr;
-    const Variant* Inner = VariantAt(*Fd, H->Data);
-    if (!Inner || Inner->Data().VType != RecordType) return nullptr;
-    Rec = Inner;
-  }
-  return Rec;
+  At = size_t(Fd - D->Fields.data());
+  return Fd;
 }
 
 // Cmp, with the usual case of the very same text decided here.
@@ -237,9 +230,11 @@ auto TKxInterpreterFunction::TCompiled::TFieldRef::SameName(const String& A, con
   return Cmp(A, B);
 }
 
-// Record and ElementOf, with the usual a[i] of a one-dimensional array
-// indexed by a local read here rather than through their calls.
-inline auto TKxInterpreterFunction::TCompiled::TFieldRef::LocateHere(TRun& R, void*& Data) const -> const TKxInterpreterRecField* {
+// The variable's record, or its element's a[i] of a one-dimensional array
+// (the index read here, a local without a call), then each record nested
+// on the way, one pass from the outside in: nothing is copied, and a
+// type seen before finds its field by its place alone.
+inline auto TKxInterpreterFunction::TCompiled::TFieldRef::RecordHere(TRun& R) const -> const Variant* {
   TKxInterpreterVar* V = R.Slots[Slot];
   if (!V) return nullptr;
   const Variant* Rec = &V->Value;
@@ -260,27 +255,34 @@ inline auto TKxInterpreterFunction::TCompiled::TFieldRef::LocateHere(TRun& R, vo
     Rec = &A->Vars[Offset];
   }
   if (Rec->Data().VType != RecordType) return nullptr;
-  auto* H = static_cast<TKxInterpreterRecHolder*>(Rec->Data().VPointer);
   for (const TVia& W : Via) {
     // A record held in a field is shared with it, as any copy of a
     // record value is: its fields are the nested record's own.
-    if (!H || !H->RecordDesc) return nullptr;
-    const TKxInterpreterRecField* Fd = FindIn(H->RecordDesc, W.Name, W.Desc, W.At);
+    auto* H = static_cast<TKxInterpreterRecHolder*>(Rec->Data().VPointer);
+    if (!H) return nullptr;
+    const TKxInterpreterRecField* Fd = W.Kept.Find(H->RecordDesc, W.Name);
     if (!Fd) return nullptr;
     const Variant* Inner = VariantAt(*Fd, H->Data);
     if (!Inner || Inner->Data().VType != RecordType) return nullptr;
-    H = static_cast<TKxInterpreterRecHolder*>(Inner->Data().VPointer);
+    Rec = Inner;
   }
-  if (!H || !H->RecordDesc) return nullptr;
-  const TKxInterpreterRecord* D = H->RecordDesc;
-  if (D != Desc || At >= D->Fields.size() || !SameName(D->Fields[At].Identifier, Name)) {
-    const TKxInterpreterRecField* Fd = D->FindField(Name);
-    if (!Fd) return nullptr;
-    Desc = D;
-    At = size_t(Fd - D->Fields.data());
-  }
+  return Rec;
+}
+
+// The record value the field belongs to; null when Locate would fail.
+auto TKxInterpreterFunction::TCompiled::TFieldRef::Record(TRun& R) const -> const Variant* {
+  return RecordHere(R);
+}
+
+inline auto TKxInterpreterFunction::TCompiled::TFieldRef::LocateHere(TRun& R, void*& Data) const -> const TKxInterpreterRecField* {
+  const Variant* Rec = RecordHere(R);
+  if (!Rec) return nullptr;
+  auto* H = static_cast<TKxInterpreterRecHolder*>(Rec->Data().VPointer);
+  if (!H) return nullptr;
+  const TKxInterpreterRecField* Fd = Last.Find(H->RecordDesc, Name);
+  if (!Fd) return nullptr;
   Data = H->Data;
-  return &D->Fields[At];
+  return Fd;
 }
 
 auto TKxInterpreterFunction::TCompiled::TFieldRef::Locate(TRun& R, void*& Data) const -> const TKxInterpreterRecField* {

@@ -115,6 +115,12 @@ auto TKxInterpreterFunction::TCompiled::BuiltinMask(TFn& F, uint8_t Want) -> uin
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::BindUnits(TFn& F, TRun& R) -> void {
   TKxInterpreterAdapter* A = F.FAdapter;
   const uint64_t Epoch = KxInterpreterLookupEpoch();
+  // The 'on' clauses running now each put their variable in the frame;
+  // a name none of them has still means the unit-level variable a lookup
+  // finds. Bound afresh while they stand: they come and go.
+  Integer Standing = 0;
+  for (const TCaught* C = R.Caught; C; C = C->Outer) ++Standing;
+  if (Standing && R.Frame->Vars.Count() == R.B->VarCount + Standing) return BindUnitsBeside(F, R);
   const bool FrameKept = R.Frame->Vars.Count() == R.B->VarCount;
   if (R.UnitBound && FrameKept && R.UnitAdapter == A && R.UnitEpoch == Epoch &&
       R.UnitSerial == F.FCurUnitSerial && A && R.UnitVars == A->SrcVars()->Changes())
@@ -146,6 +152,75 @@ auto TKxInterpreterFunction::TCompiled::BuiltinMask(TFn& F, uint8_t Want) -> uin
   Last.Vars = R.UnitVars;
   Last.Serial = R.UnitSerial;
   Last.Found.assign(U, U + N);
+}
+
+// BindUnits while 'on' clauses have variables in the frame (see there).
+auto TKxInterpreterFunction::TCompiled::BindUnitsBeside(TFn& F, TRun& R) -> void {
+  TKxInterpreterAdapter* A = F.FAdapter;
+  // Bound under a frame that will shrink again: found afresh next time.
+  R.UnitBound = false;
+  TKxInterpreterVar** U = R.Slots + R.B->SlotNames.size();
+  const bool Plain = A && typeid(*A) == typeid(TKxInterpreterAdapter);
+  for (size_t I = 0; I < R.B->UnitNames.size(); ++I) {
+    const String& Name = R.B->UnitNames[I];
+    bool Hidden = false;
+    for (const TCaught* C = R.Caught; C && !Hidden; C = C->Outer) Hidden = Cmp(C->Name, Name);
+    U[I] = Plain && !Hidden ? A->PlainUnitVar(Name, KxFoldName(Name), F.FCurUnitName) : nullptr;
+  }
+}
+
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TwinValue(TFn& F, TRun& R, const TX& X, Word Type, Variant& Out) -> bool {
+  const auto It = R.B->ExprTwins.find(X.First);
+  if (It == R.B->ExprTwins.end() || It->second->End != X.End) return false;
+  const TCallAssign& C = *It->second;
+  if (F.FNesting + C.Cost > KxMaxNesting || F.FValueTop + C.Cost >= KxStackSize - 1 ||
+      !F.FAdapter || !F.FSharedAdapter)
+    return false;
+  TCallAssign::TPreparedLease Lease(C);
+  TCallAssign::TPrepared& P = *Lease.P;
+  P.A = F.FAdapter;
+  P.S = F.FSharedAdapter;
+  P.U = nullptr;
+  P.Found = P.Targets.data();
+  TCallAssign::TRunState S{P, C};
+  S.Uses = F.FStreamUses;
+  S.Epoch = KxInterpreterLookupEpoch();
+  // Read as Expression2 reads it: no assignment inside, the value then
+  // of the type asked for.
+  const bool Allow = F.FAllowAssignment;
+  F.FAllowAssignment = false;
+  try {
+    TCallAssign::ValueHere(F, R, *C.Root, S, Out);
+  } catch (...) {
+    F.FAllowAssignment = Allow;
+    throw;
+  }
+  F.FAllowAssignment = Allow;
+  Sync(F, R, X.End);
+  if (C.NotEmpty && Out.Data().VType == varEmpty) F.ErrorExpected(RsEInterpreter301);
+  const Word T = Out.Data().VType;
+  if (T != Type) {
+    const Integer Pos = R.B->T[size_t(X.First)].Start;
+    if (Type == varInteger) {
+      switch (T) {
+        case varSmallint: case varShortInt: case varByte: case varWord: case varLongWord:
+        case varInt64: {
+          // Any integer that fits serves where an integer is required.
+          const Int64 N = Out.AsInt64();
+          if (N < INT32_MIN || N > INT32_MAX) KxInterpreterError(108, Pos);
+          Out = Integer(N);
+          break;
+        }
+        default:
+          KxInterpreterError(108, Pos);
+      }
+    } else {
+      KxInterpreterError(Type == varBoolean ? 105 : 1, Pos);
+    }
+  }
+  R.Lazy = -1;
+  Rebind(F, R);
+  return true;
 }
 
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::SlowCondition(TFn& F, TRun& R, const TX& X, TTokenKind Term, const char* Expected) -> bool {
@@ -330,7 +405,62 @@ auto TKxInterpreterFunction::TCompiled::TAssign::AppendInPlace(TFn& F, TRun& R, 
 auto TKxInterpreterFunction::TCompiled::TAssign::Exec(TFn& F, TRun& R) const -> void {
   TDepth D(F, R, Tok);
   Hook(F, R, Tok);
-  if (!TryFast(F, R)) RunOld(F, R, *this);
+  if (!TryFast(F, R)) GiveUp(F, R);
+}
+
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TAssign::GiveUp(TFn& F, TRun& R) const -> void {
+  if (!RunTwin(F, R)) RunOld(F, R, *this);
+}
+
+// TCallAssign::Exec without its depth and hook (this statement's own were
+// taken) and without the checks of calls there are none of: the right
+// side needs nothing worked out before it runs.
+auto TKxInterpreterFunction::TCompiled::TAssign::RunTwin(TFn& F, TRun& R) const -> bool {
+  const TCallAssign* T = StmtTwin(R, Tok);
+  if (!T) return false;
+  const TCallAssign& C = *T;
+  if (F.FNesting + C.Cost > KxMaxNesting || F.FValueTop + C.Cost >= KxStackSize - 1) return false;
+  if (!F.FAdapter || !F.FSharedAdapter || !R.Slots[C.Slot]) return false;
+  Integer At = 0;
+  if (C.Index.Fast && !C.ElementAt(F, R, At)) {
+    // An index outside a one-dimensional array or a string: the
+    // designator is read without a check, and the store refuses it once
+    // the right side ran (see TCallAssign::StoreElement).
+    const TKxInterpreterVar* V = R.Slots[C.Slot];
+    const TKxInterpreterArrayRec* A = ArrayRec(V->Value, C.ArrayType);
+    if (A ? A->DimCount != 1 : V->Value.Data().VType != varString) return false;
+    if (QuickSmall(F, R, C.Index, At) != skInt) return false;
+  }
+  TCallAssign::TPreparedLease Lease(C);
+  TCallAssign::TPrepared& P = *Lease.P;
+  P.A = F.FAdapter;
+  P.S = F.FSharedAdapter;
+  P.U = nullptr;
+  P.Found = P.Targets.data();
+  TCallAssign::TRunState S{P, C};
+  S.Uses = F.FStreamUses;
+  S.Epoch = KxInterpreterLookupEpoch();
+  Variant X;
+  TCallAssign::ValueHere(F, R, *C.Root, S, X);
+  if (C.NotEmpty && X.Data().VType == varEmpty) {
+    Sync(F, R, End);
+    F.ErrorExpected(RsEInterpreter301);
+  }
+  if (!C.Index.Fast) {
+    C.Store(F, R, X, S.Uses);
+    return true;
+  }
+  // An element or a character the operands did not move is stored in
+  // place, as the statement interpreter would store it; anything else by
+  // the variable's name.
+  if (C.UnitTarget) UnitsAgain(F, R);
+  if (F.FStreamUses == S.Uses && (C.StoreCharHere(F, R, At, X) || C.StoreElementHere(F, R, At, X))) {
+    R.Lazy = End;
+    CheckUnits(F, R);
+    return true;
+  }
+  C.StoreElement(F, R, At, X);
+  return true;
 }
 
   // x's declared type: varInteger, varBoolean or varDouble
@@ -480,7 +610,23 @@ auto TKxInterpreterFunction::TCompiled::TFieldAssign::TryFast(TFn& F, TRun& R) c
 auto TKxInterpreterFunction::TCompiled::TFieldAssign::Exec(TFn& F, TRun& R) const -> void {
   TDepth D(F, R, Tok);
   Hook(F, R, Tok);
-  if (!TryFast(F, R)) RunOld(F, R, *this);
+  if (!TryFast(F, R)) MemberTwin(F, R, *this, StmtTwin(R, Tok));
+}
+
+// The twin's run as TCallAssign::Exec makes it for a member or field
+// target, which reads the designator token by token itself where the
+// tree cannot find its object or record.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::MemberTwin(TFn& F, TRun& R, const TStmt& S, const TCallAssign* T) -> void {
+  if (!T || F.FNesting + T->Cost > KxMaxNesting || F.FValueTop + T->Cost >= KxStackSize - 1 ||
+      !F.FAdapter || !F.FSharedAdapter)
+    return RunOld(F, R, S);
+  TCallAssign::TPreparedLease Lease(*T);
+  TCallAssign::TPrepared& P = *Lease.P;
+  P.A = F.FAdapter;
+  P.S = F.FSharedAdapter;
+  P.U = nullptr;
+  P.Found = P.Targets.data();
+  T->ExecMember(F, R, P);
 }
 
 auto TKxInterpreterFunction::TCompiled::TIf::Exec(TFn& F, TRun& R) const -> void {
@@ -675,10 +821,29 @@ auto TKxInterpreterFunction::TCompiled::TCase::Exec(TFn& F, TRun& R) const -> vo
   RunArms<false>(F, R, Sel);
 }
 
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCase::CallsInteger(TFn& F, TRun& R, const TX& X, Integer& N) -> bool {
+  Variant V;
+  if (!X.Calls || !X.Calls->ValueOf(F, R, V)) return false;
+  // Any integer that fits serves, as the expression reader lets it.
+  switch (V.Data().VType) {
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
+    case varLongWord: case varInt64: {
+      const Int64 M = V.AsInt64();
+      if (M < INT32_MIN || M > INT32_MAX) break;
+      N = Integer(M);
+      return true;
+    }
+    default:
+      break;
+  }
+  Sync(F, R, X.End);
+  KxInterpreterError(108, R.B->T[size_t(X.First)].Start);
+}
+
   // Body when it is a begin..end
 auto TKxInterpreterFunction::TCompiled::TFor::Bound(TFn& F, TRun& R, const TX& X, bool Last) const -> Integer {
   Integer N;
-  if (FastInteger(F, R, X, N)) return N;
+  if (FastInteger(F, R, X, N) || TCase::CallsInteger(F, R, X, N)) return N;
   Variant V;
   SlowValue(F, R, X, varInteger, V);
   if (Last) {
@@ -771,7 +936,10 @@ auto TKxInterpreterFunction::TCompiled::TMemberAssign::TryFast(TFn& F, TRun& R) 
 auto TKxInterpreterFunction::TCompiled::TMemberAssign::Exec(TFn& F, TRun& R) const -> void {
   TDepth D(F, R, Tok);
   Hook(F, R, Tok);
-  if (!TryFast(F, R)) RunOld(F, R, *this);
+  if (TryFast(F, R)) return;
+  // A lone name may bind an event (by a routine's name, or by the name
+  // itself for an adapter's event), which the statement interpreter does.
+  MemberTwin(F, R, *this, LoneName.empty() ? StmtTwin(R, Tok) : nullptr);
 }
 
 }  // namespace kx

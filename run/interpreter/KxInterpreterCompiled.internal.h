@@ -70,6 +70,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -413,14 +414,50 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The field Name found in Desc last time, by its place in Fields.
     mutable const TKxInterpreterRecord* Desc = nullptr;
     mutable size_t At = 0;
+    // A field of a record type as the path last found it: the type is
+    // held, so while it is kept no other type can take its address, and a
+    // record of that very type has the field at the same place, found
+    // without comparing names.
+    struct TKept {
+      mutable TKxInterpreterRecord* Desc = nullptr;
+      mutable size_t At = 0;
+      TKept() = default;
+      TKept(const TKept& K) : Desc(K.Desc), At(K.At) {
+        if (Desc) Desc->AddRef();
+      }
+      TKept& operator=(const TKept& K) {
+        if (this != &K) {
+          if (K.Desc) K.Desc->AddRef();
+          if (Desc) Desc->Release();
+          Desc = K.Desc;
+          At = K.At;
+        }
+        return *this;
+      }
+      ~TKept() {
+        if (Desc) Desc->Release();
+      }
+      // The field Name of the type D (null for none).
+      [[gnu::always_inline]] const TKxInterpreterRecField* Find(TKxInterpreterRecord* D, const String& Name) const {
+        if (D == Desc && D && At < D->Fields.size()) [[likely]]
+          return &D->Fields[At];
+        return FindAnew(D, Name);
+      }
+      [[gnu::noinline]] const TKxInterpreterRecField* FindAnew(TKxInterpreterRecord* D, const String& Name) const;
+    };
     // a[i].p.q.f: the fields of nested records on the way (p, q), outer
-    // first, each with the place it was found at last time.
+    // first, each as it was found last time.
     struct TVia {
       String Name;
-      mutable const TKxInterpreterRecord* Desc = nullptr;
-      mutable size_t At = 0;
+      TKept Kept;
+      TVia(const String& AName) : Name(AName) {}
     };
     std::vector<TVia> Via;
+    // The field Name as the readers here last found it.
+    TKept Last;
+    // The record value the field belongs to, reading the element the
+    // usual way; null when the path cannot be followed here.
+    [[gnu::always_inline]] inline const Variant* RecordHere(TRun& R) const;
     // The field Name of the record type D, found where it was last time.
     static const TKxInterpreterRecField* FindIn(const TKxInterpreterRecord* D, const String& Name,
                                                 const TKxInterpreterRecord*& Seen, size_t& Place) {
@@ -1036,7 +1073,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // bit each), in a call whose arguments have no calls and that is its
     // statement's only one: a var parameter's value goes back to that
     // place, as the evaluator writes it (see TCallAssign::MarkPlaces).
-    uint32_t Places = 0;
+    // Also marked when a call of a routine with var parameters there is
+    // first answered (see TCallAssign::PlaceFor).
+    mutable uint32_t Places = 0;
+    // Counts the calls made here that ran as trees that only compute (see
+    // TCallAssign::RunPure): the caller tells by it that nothing else ran.
+    mutable uint32_t PureRuns = 0;
     // Which of them are elements and which fields, told once.
     mutable uint32_t PlaceElements = 0, PlaceFields = 0;
     mutable bool PlaceKindsKnown = false;
@@ -1259,6 +1301,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // turned out not to be one, or to stop too often.
     mutable std::unique_ptr<TPure> Pure;
     mutable bool PureOff = false;
+    // Conditions, case selectors and for bounds without calls, by their
+    // first token, as right sides with calls (here none) run them: what
+    // their trees give up on at run time (an operator or operand that
+    // raises, a value of another kind) is worked out there, with the
+    // evaluator's errors at their places (see TwinValue).
+    std::map<Integer, std::shared_ptr<const TCallAssign>> ExprTwins;
+    // Assignments without calls, by their first token, likewise (see
+    // TAssign::RunTwin); made once the body's tree is, apart from it.
+    std::map<Integer, std::shared_ptr<const TCallAssign>> StmtTwins;
   };
 
   [[gnu::noinline]] static void Sync(TFn& F, const TRun& R, Integer I);
@@ -1301,6 +1352,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     return false;
   }
   [[gnu::noinline]] static void BindUnits(TFn& F, TRun& R);
+  static void BindUnitsBeside(TFn& F, TRun& R);
+  // The twin of the assignment at Tok (see TBody::StmtTwins); null for none.
+  static const TCallAssign* StmtTwin(const TRun& R, Integer Tok) {
+    const auto It = R.B->StmtTwins.find(Tok);
+    return It == R.B->StmtTwins.end() ? nullptr : It->second.get();
+  }
   static void Refind(TRun& R) {
     for (size_t I = 0; I < R.B->SlotNames.size(); ++I)
       R.Slots[I] = R.Frame->Vars.FindVar(String(), R.B->SlotNames[I]);
@@ -1438,12 +1495,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
   // Expression2 of X, the token-reading way; the stream ends on X.End.
   static void SlowValue(TFn& F, TRun& R, const TX& X, Word Type, Variant& Out) {
+    if (!R.B->ExprTwins.empty() && TwinValue(F, R, X, Type, Out)) return;
     NoteTokenRead("expression given up");
     Sync(F, R, X.First);
     F.Expression2(Type, Out);
     R.Lazy = -1;
     Rebind(F, R);
   }
+
+  // SlowValue's work through X's twin (see TBody::ExprTwins), the stream
+  // left where reading X leaves it; false, with nothing run, without one.
+  [[gnu::noinline]] static bool TwinValue(TFn& F, TRun& R, const TX& X, Word Type, Variant& Out);
 
   [[gnu::always_inline]] static inline bool Condition(TFn& F, TRun& R, const TX& X,
                                                       TTokenKind Term, const char* Expected) {
@@ -1479,9 +1541,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // raise e: a node of its own; the statement always leaves by an
   // exception, so nothing here has to follow the stream. The exception
   // object is a designator: a local's or unit-level value (Slot), the variable of an 'on'
-  // clause running around it (CaughtName), a designator with calls
-  // (a constructor, a function) run as a right side with calls runs
-  // (Object), or anything else read by the evaluator from ObjTok. In the
+  // clause running around it (CaughtName), a plain name the interpreter
+  // answers ahead with an object of its own (Named: Self, a form's
+  // component), a designator with calls (a constructor, a function) run as
+  // a right side with calls runs (Object), or anything else read by the
+  // evaluator from ObjTok. In the
   // try part of a compiled try statement of this body (Pending), a new
   // exception object travels out to that statement as an exit does: every
   // statement between ends the way it ends for exit, which is the way it
@@ -1491,6 +1555,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer ObjTok = 0;
     Integer Slot = -1;
     String CaughtName;
+    String Named;
     std::shared_ptr<const TCallAssign> Object;
     void Exec(TFn& F, TRun& R) const override;
     // The object's value the compiled way; false, with nothing run, when
@@ -1697,6 +1762,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     [[gnu::noinline]] bool StoreLocal(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const;
     void Exec(TFn& F, TRun& R) const override;
+
+    // The statement once TryFast gave up: through its twin, the same
+    // statement as a right side with calls (here none) runs it (see
+    // TBody::StmtTwins): for what the ways above leave, a value they refuse
+    // or an operator or operand that raises, each operand and operator is
+    // worked out the evaluator's way, with its errors at its places, and
+    // the value stored the statement interpreter's way. The token-reading
+    // way where there is no twin (its shape does not cover the right side)
+    // or it cannot run.
+    [[gnu::noinline]] void GiveUp(TFn& F, TRun& R) const;
+    bool RunTwin(TFn& F, TRun& R) const;
   };
 
   // x := e for a local x declared Integer, Boolean or Double, e without
@@ -1706,7 +1782,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Word Base = varInteger;
     void Exec(TFn& F, TRun& R) const override;
     [[gnu::noinline]] void General(TFn& F, TRun& R) const {
-      if (!TryFast(F, R)) RunOld(F, R, *this);
+      if (!TryFast(F, R)) GiveUp(F, R);
     }
     // The variable when it holds a value of its declared type and the
     // value may be worked out here.
@@ -1730,7 +1806,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   struct TElemAssign final : TAssign {
     void Exec(TFn& F, TRun& R) const override;
     [[gnu::noinline]] void General(TFn& F, TRun& R) const {
-      if (!TryFast(F, R)) RunOld(F, R, *this);
+      if (!TryFast(F, R)) GiveUp(F, R);
     }
     [[gnu::always_inline]] inline bool StoreSmall(TFn& F, TRun& R) const;
   };
@@ -1865,6 +1941,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TKxInterpreterFunctionDesc* D = nullptr;
       TKxInterpreterMethod* M = nullptr;
       TKxInterpreterAdapter* MA = nullptr;
+      // Neither: a script routine the host's name event is asked about
+      // first, so the call asks for its name as the evaluator does (see
+      // Answer and CallAfterArgs).
+      bool Asked = false;
     };
     struct TPrepared {
       TKxInterpreterUnit* U = nullptr;
@@ -1991,6 +2071,50 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return true;
     }
 
+    // Whether argument I of C, given for a var parameter, is an element or
+    // a field whose place is marked when the call is made (see MarkPlaces),
+    // as the evaluator marks it while reading the argument: so in a plain
+    // call without calls in its arguments, nothing running between. The
+    // bit, once set, stays (marking a place for a value parameter does
+    // nothing).
+    static bool PlaceFor(const TCall& C, size_t I) {
+      if (I >= 32) return false;
+      if (C.Places & (1u << I)) return true;
+      if (C.IsMember || !C.AllPureArgs()) return false;
+      const TExpr* E = C.Args[I].get();
+      if (!dynamic_cast<const TElem*>(E) && !dynamic_cast<const TField*>(E)) return false;
+      C.Places |= 1u << I;
+      return true;
+    }
+
+    // Whether each var parameter of D gets back what the evaluator gives
+    // it, whatever answers C's name when the call runs: a lone name goes
+    // back to its name, an element or field to its place (see PlaceFor),
+    // and anything else, being no variable, is refused with the evaluator's
+    // error. False for a designator whose place only the evaluator finds.
+    static bool VarArgsPlaced(const TCall& C, const TKxInterpreterFunctionDesc& D) {
+      for (size_t I = 0; I < C.Args.size() && I < size_t(D.ParamCount) && I < size_t(KxMaxArgs); ++I) {
+        if (!(D.ParamTypes[I] & varByRef) || !C.Names[I].empty() || PlaceFor(C, I)) continue;
+        const TExpr& E = Looked(*C.Args[I]);
+        switch (E.Kind) {
+          case TExpr::ekLit:
+          case TExpr::ekLocal:
+          case TExpr::ekBinary:
+          case TExpr::ekBuiltin:
+          case TExpr::ekArray:
+            continue;
+          case TExpr::ekCall:
+            // A member's value may be a record's field.
+            if (!static_cast<const TCall&>(E).Member()) continue;
+            return false;
+          default:
+            if (dynamic_cast<const TUnary*>(&E)) continue;
+            return false;
+        }
+      }
+      return true;
+    }
+
     // An argument without calls; Integers and Booleans without Variant arithmetic.
     [[gnu::always_inline]] static inline bool PureValue(TRun& R, const TExpr& E, Variant& Out) {
       Integer V;
@@ -2033,9 +2157,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       uint64_t QuietSerial = 0, QuietUses = 0;
     };
     mutable TResolved Resolved;
+    // A name event set since (by host code the script called) asks for
+    // the names of script routines first: they are looked up again.
     [[gnu::always_inline]] inline bool ResolvedQuiet(const TFn& F) const {
       return Resolved.QuietUses == F.FStreamUses && Resolved.QuietSerial == F.FSerial &&
-             Resolved.Valid && Resolved.Under.Epoch == KxInterpreterLookupEpoch();
+             Resolved.Valid && Resolved.Under.Epoch == KxInterpreterLookupEpoch() && !F.FOnGetValue;
     }
     bool ResolvedStandsNow(const TFn& F, const TPrepared& P) const {
       // Names answered ahead depend on more than the answers rest on.
@@ -2054,7 +2180,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     [[gnu::always_inline]] inline bool PrepareValue(TRun& R, TPrepared& P, Integer I) const {
       const TExpr& E = *PureArgs[size_t(I)];
       Variant& Out = P.Values[size_t(I)];
-      if (!Borrowable[size_t(I)]) return PureValue(R, E, Out);
+      if (!Borrowable[size_t(I)]) return PureValue(R, E, Out) || RecordArg(R, E, Out);
       // An argument of the first call that is a local or a literal is
       // read in place: nothing runs between here and that call, so it
       // still holds the same value then. The call takes a copy of its
@@ -2065,7 +2191,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       } else {
         const auto& L = static_cast<const TLocal&>(E);
         TKxInterpreterVar* V = R.Slots[L.Slot];
-        if (!V || V->Value.Data().VType == L.RecordType) return false;
+        if (!V) return false;
+        if (V->Value.Data().VType == L.RecordType) [[unlikely]]
+          return RecordArg(R, E, Out);
         Src = &V->Value;
       }
       if (PlainScalar(Src->Data().VType)) {
@@ -2074,6 +2202,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         Out.Data() = Src->Data();
         P.Borrowed |= 1u << I;
       }
+      return true;
+    }
+    // A local holding a record, as an argument: the value reading its name
+    // gives (a copy, as any argument's value is), when the record has its
+    // type already; one that needs it found is read the evaluator's way.
+    [[gnu::cold, gnu::noinline]] static bool RecordArg(TRun& R, const TExpr& E, Variant& Out) {
+      if (E.Kind != TExpr::ekLocal) return false;
+      const auto& L = static_cast<const TLocal&>(E);
+      const TKxInterpreterVar* V = R.Slots[L.Slot];
+      if (!V || V->Value.Data().VType != L.RecordType) return false;
+      const auto* H = static_cast<const TKxInterpreterRecHolder*>(V->Value.Data().VPointer);
+      if (H && !H->RecordDesc) return false;
+      KxInterpreterVarCopy(Out, V->Value);
       return true;
     }
     // The values of a statement with InOrder calls: those read after an
@@ -2127,7 +2268,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
           for (const TCall* C : Calls) {
             TTarget T = Resolve(F, P, *C);
-            if (!T.D && !T.M && !C->IsMember && !AskedByName(F, *C)) return false;
+            if (!T.D && !T.M && !T.Asked && !C->IsMember && !AskedByName(F, *C)) return false;
             P.Targets[size_t(C->Index)] = T;
           }
           KeepResolved(F, P, Epoch, VarsA, VarsS);
@@ -2149,6 +2290,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const TPrepared& P;
       const TCallAssign& CA;
       Integer CallsDone = 0;
+      // Of those, the calls that ran as trees that only compute: no host
+      // code, no hook, no event, nothing reading the stream.
+      Integer PureDone = 0;
       // A var argument was written back: values worked out before may be
       // stale, so arguments and names are read the evaluator's way.
       bool Reading = false;
@@ -2163,11 +2307,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TTarget Fresh;
     };
 
+    // Whether every call made so far ran as a tree that only computes
+    // (none made counts too), nothing reading the stream: no host code can
+    // have run, so the unit-level slots and the built-ins' names stand as
+    // the statement found them.
+    [[gnu::always_inline]] static inline bool OnlyComputed(const TFn& F, const TRunState& S) {
+      return S.CallsDone == S.PureDone && F.FStreamUses == S.Uses;
+    }
+
     // What answers C's name now: the target found by the checks while
     // nothing can have changed since, else looked up again (kept in S).
     [[gnu::always_inline]] static inline const TTarget& Answered(TFn& F, const TCall& C,
                                                                  TRunState& S) {
-      if (S.CallsDone == 0 || (F.FStreamUses == S.Uses && KxInterpreterLookupEpoch() == S.Epoch))
+      // (A name event a host routine set since asks first.)
+      if (S.CallsDone == 0 ||
+          (F.FStreamUses == S.Uses && KxInterpreterLookupEpoch() == S.Epoch && !F.FOnGetValue))
         return S.P.Found[size_t(C.Index)];
       S.Fresh = Resolve(F, S.P, C);
       return S.Fresh;
@@ -2242,9 +2396,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         OwnValues(C, S);
         // Without code reading the stream since the statement began, the
         // hook is as the statement found it.
+        const uint32_t PureBefore = C.PureRuns;
         if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out,
                             F.FStreamUses == S.Uses ? R.Hooked : F.StatementHooked())) {
           ++S.CallsDone;
+          if (C.PureRuns != PureBefore) ++S.PureDone;
           // Values worked out before may be stale, as after any var argument.
           if (C.Callee.Refs) S.Reading = true;
           return;
@@ -2907,7 +3063,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           Fit &= Vals[I].Data().VType == Word(D->ParamTypes[size_t(I)]);
         if (!Fit) return GeneralCall<N>(F, R, C, D, Vals, NVals, Out, Hooked);
         // A body that only computes runs on frames of plain numbers.
-        if (!B->PureOff && !Hooked && RunPure(F, C, D, *B, Vals, Count, Out)) return true;
+        if (!B->PureOff && !Hooked && RunPure(F, C, D, *B, Vals, Count, Out)) {
+          ++C.PureRuns;
+          return true;
+        }
       }
       // Var parameters are given lone locals (see Answer), written back
       // after the call as the evaluator writes them.
@@ -2933,8 +3092,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TPlaces* const Marks = Places && !Places->empty() ? Places : nullptr;
       if constexpr (!Lean)
         if (!B->PureOff && !Hooked &&
-            RunPureGeneral(F, R, C, D, *B, Vals, Count, Out, Marks))
+            RunPureGeneral(F, R, C, D, *B, Vals, Count, Out, Marks)) {
+          ++C.PureRuns;
           return true;
+        }
       const bool HasResult = D->ResTyp != 0;
       // Kept while it runs, as RunCompiledBody keeps it; a routine calling
       // itself already holds it.
@@ -3177,10 +3338,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           // Booleans come without Variant arithmetic (a call inside gives
           // no such value, so Eval tells there). A call may have changed
           // what the built-ins' names mean.
-          if (S.CallsDone && R.B->BuiltinsUsed) BindBuiltins(F, R);
-          // A unit-level name read after a call: bound as a lookup finds it now.
-          if (S.CallsDone && S.CA.InOrder) [[unlikely]]
-            UnitsAgain(F, R);
+          if (!OnlyComputed(F, S)) {
+            if (R.B->BuiltinsUsed) BindBuiltins(F, R);
+            // A unit-level name read after a call: bound as a lookup finds it now.
+            if (S.CA.InOrder) [[unlikely]]
+              UnitsAgain(F, R);
+          }
           Integer N;
           const TSmall K = SmallOf(E, R, N);
           if (K != skOther) {
@@ -3308,6 +3471,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if ((In && !PureValues<NI>(R, *In, InVals)) || !PureValues<NO>(R, C, Vals, DirectInnerAt))
         return false;
       const uint64_t Uses = F.FStreamUses, Epoch = KxInterpreterLookupEpoch();
+      const uint32_t PureOuter = C.PureRuns, PureInner = In ? In->PureRuns : 0;
       Variant X;
       if (In) {
         if (!FastCallN<NI>(F, R, *In, DIn, InVals, Vals[DirectInnerAt], R.Hooked))
@@ -3324,7 +3488,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         Sync(F, R, End);
         F.ErrorExpected(RsEInterpreter301);
       }
-      Store(F, R, X, Uses);
+      // Calls that ran as trees that only compute leave the bindings be.
+      Store(F, R, X, Uses,
+            C.PureRuns != PureOuter && (!In || In->PureRuns != PureInner) && F.FStreamUses == Uses);
       return true;
     }
     template <size_t NO>
@@ -3362,6 +3528,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TArgValues<NG> GVals;
       if (!PureValues<NL>(R, L, LVals) || !PureValues<NG>(R, G, GVals)) return false;
       const uint64_t Uses = F.FStreamUses, Epoch = KxInterpreterLookupEpoch();
+      const uint32_t PureL = L.PureRuns, PureG = G.PureRuns;
       Variant A, B, X;
       if (!FastCallN<NL>(F, R, L, DL, LVals, A, R.Hooked)) return false;
       const bool Quiet = F.FStreamUses == Uses && KxInterpreterLookupEpoch() == Epoch;
@@ -3377,7 +3544,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         Sync(F, R, End);
         F.ErrorExpected(RsEInterpreter301);
       }
-      Store(F, R, X, Uses);
+      // (As in RunDirect.)
+      Store(F, R, X, Uses, L.PureRuns != PureL && G.PureRuns != PureG && F.FStreamUses == Uses);
       return true;
     }
     [[gnu::noinline]] void DirectRest(TFn& F, TRun& R, const TCall& C, Variant* Vals, Variant& X,
@@ -3399,20 +3567,22 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                      Variant* Indexes = nullptr) const;
     // The value X of the right-hand side (or of the call statement) stored
     // as the statement interpreter ends the statement; Uses: the stream
-    // uses when the statement's calls began.
-    [[gnu::always_inline]] inline void Store(TFn& F, TRun& R, Variant& X, uint64_t Uses) const {
+    // uses when the statement's calls began; Computed: they all ran as
+    // trees that only compute (see OnlyComputed), nothing to bind again.
+    [[gnu::always_inline]] inline void Store(TFn& F, TRun& R, Variant& X, uint64_t Uses,
+                                             bool Computed = false) const {
       if (Statement) {
         F.FValue = std::move(X);
         R.Lazy = End;
         if (F.FStreamUses != Uses) Rebind(F, R);
-        else CheckUnits(F, R);
+        else if (!Computed) CheckUnits(F, R);
         return;
       }
       // The assignment itself as the statement interpreter makes it; where
       // it cannot fail, straight into the variable (a unit-level one as a
       // lookup finds its name after the calls).
       const bool Moved = F.FStreamUses != Uses;
-      if (Slot >= R.B->VarCount) [[unlikely]]
+      if (Slot >= R.B->VarCount && !Computed) [[unlikely]]
         UnitsAgain(F, R);
       TKxInterpreterVar* V = R.Slots[Slot];
       const Word T = X.Data().VType;
@@ -3426,7 +3596,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           // Without code reading the stream nobody could touch the hook or
           // the frame.
           if (Moved) Rebind(F, R);
-          else CheckUnits(F, R);
+          else if (!Computed) CheckUnits(F, R);
           return;
         }
       }
@@ -3664,7 +3834,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TItems Else;
     Integer Select(TFn& F, TRun& R) const {
       Integer N;
-      if (FastInteger(F, R, Selector, N)) return N;
+      if (FastInteger(F, R, Selector, N) || CallsInteger(F, R, Selector, N)) return N;
       Variant V;
       SlowValue(F, R, Selector, varInteger, V);
       if (F.FTTyp != ttOf) F.ErrorExpected("'of'");
@@ -3705,6 +3875,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       RunItems(F, R, Else);
     }
     [[gnu::noinline]] void ExecLabels(TFn& F, TRun& R, Integer Sel) const { RunArms<true>(F, R, Sel); }
+    // X's value as the reading of an Integer expression gives it, for X
+    // with calls run as a right side with calls is (X.Calls); false, with
+    // nothing run, when the token-reading way has to read it.
+    [[gnu::noinline]] static bool CallsInteger(TFn& F, TRun& R, const TX& X, Integer& N);
     // Every label of the arm, in order, as the statement interpreter
     // reads them before it knows whether one matched.
     static bool LabelsHit(TFn& F, TRun& R, const TArm& A, Integer Sel) {
@@ -3847,6 +4021,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool TryFast(TFn& F, TRun& R) const;
     void Exec(TFn& F, TRun& R) const override;
   };
+  // S, a field or member assignment TryFast gave up on, through its twin
+  // T (see TBody::StmtTwins: the record or object found and the right side
+  // worked out as a member target's right side with calls is, the value
+  // stored the statement interpreter's way, see TCallAssign::ExecMember),
+  // or the token-reading way without one.
+  [[gnu::noinline]] static void MemberTwin(TFn& F, TRun& R, const TStmt& S, const TCallAssign* T);
 
   // -------------------------------------------------------------------------
   // Bodies that only compute
@@ -4023,11 +4203,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Ref.RecordType = RecordType;
       Ref.Name = B.T[Dot + 1].Text;
     }
-    // a[i].p.q.f: the names p, q of nested records after the '.' at Dot,
-    // and Dot moved to the '.' before f; only after an element, whose
-    // array the reading path reads as records too.
-    void NestedFields(size_t& Dot, size_t End, bool Element, std::vector<TFieldRef::TVia>& Via) const {
-      if (!Element) return;
+    // r.p.q.f and a[i].p.q.f: the names p, q of nested records after the
+    // '.' at Dot, and Dot moved to the '.' before f.
+    void NestedFields(size_t& Dot, size_t End, std::vector<TFieldRef::TVia>& Via) const {
       while (Dot + 3 < End && B.T[Dot + 1].Kind == ttIdentifier && B.T[Dot + 2].Kind == ttPoint &&
              B.T[Dot + 3].Kind == ttIdentifier) {
         Via.push_back(TFieldRef::TVia{B.T[Dot + 1].Text});
@@ -4206,6 +4384,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // (then, do); P goes past that.
     TX Guard(size_t& P, TTokenKind Keyword) {
       TX X = Condition(++P);
+      ExprTwin(X);
       P = size_t(X.End);
       if (Kind(P) != Keyword) Fail();
       ++P;
@@ -4215,6 +4394,22 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PStmt Statement(size_t& P);
 
     TX Condition(size_t P);
+    // Makes the twin of X, a tree without calls (see TBody::ExprTwins),
+    // once the body's tree is made.
+    void ExprTwin(const TX& X);
+    void ExprTwinOf(Integer First, Integer End);
+    // Twins are made after the body's tree (BuildTwins), so that the
+    // tree's nodes lie together: each by its first token, with the 'on'
+    // clause variables that stood where it was met.
+    struct TTwinJob {
+      std::vector<String> HandlerVars;
+      std::function<void()> Make;
+    };
+    std::map<Integer, TTwinJob> TwinJobs, ExprTwinJobs;
+    void Later(std::map<Integer, TTwinJob>& Jobs, Integer Tok, std::function<void()> Make) {
+      Jobs[Tok] = TTwinJob{HandlerVars, std::move(Make)};
+    }
+    void BuildTwins();
 
     PStmt TryOf(size_t& P);
 
@@ -4276,6 +4471,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
 
     PStmt Identifier(size_t& P);
+    // The twin of an assignment without calls (see TAssign::Twin): the
+    // right side from Rhs to Q compiled afresh, and for an element target
+    // its index from IndexFirst to IndexClose (0: a plain target).
+    std::shared_ptr<const TCallAssign> TwinOf(size_t Tok, size_t Q, size_t Rhs, const TTok& Name,
+                                              size_t IndexFirst, size_t IndexClose);
+    // The twin of a field assignment without calls (see TFieldAssign::Twin):
+    // Dot the first '.', IndexClose the ']' of an element's index (0: none).
+    std::shared_ptr<const TCallAssign> FieldTwinOf(size_t Tok, size_t Q, size_t Dot, size_t IndexClose);
     std::unique_ptr<TCallAssign> CallAssignOf(size_t Tok, size_t Q, const String& Target, TX& V,
                                               PExpr TargetBase = nullptr,
                                               std::vector<PExpr>* CallIndexes = nullptr);

@@ -1077,9 +1077,8 @@ TEST_F(UnitVariablesCompiled, HandlersWithoutOnClausesAgree) {
     const char* Name;
     const char* Source;
     const char* Result;
-    // Statements read token by token on a second run, or -1: a statement
-    // that raises is read that way to raise as the evaluator does, its
-    // handler is not.
+    // Statements read token by token on a second run, or -1 where the
+    // count is not pinned: a statement that raises raises compiled.
     int TokenRead;
   };
   const TCase Cases[] = {
@@ -1099,7 +1098,7 @@ TEST_F(UnitVariablesCompiled, HandlersWithoutOnClausesAgree) {
           Result := s;
         end;
         end.)",
-       "1743", 7},
+       "1743", 0},
       {"flags set in a handler", R"(
         unit A;
         function Find(n: Integer): Integer; var i, z: Integer;

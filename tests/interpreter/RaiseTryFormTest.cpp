@@ -1,0 +1,238 @@
+// Raises in the methods of a form's script class: the exception object is
+// a constructor of a class named by its plain name, a component, Self or a
+// script field, raised in a loop, in a method another method's try part
+// calls, through a finally part and to the host. Compiled methods give what
+// the token reader gives (the value, the error and its place, LastError,
+// the script fields) and read no raise by tokens.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "Helpers.h"
+#include "KxInterpreterFm.h"
+#include "KxInterpreter_all.h"
+#include "SysUtils.h"
+#include "vcl/StdCtrls.h"
+
+namespace {
+using namespace kx;
+
+const char* const RaiseTryFormPas = R"(unit RtForm;
+interface
+uses SysUtils, Classes, Forms, StdCtrls;
+type
+  TRtForm = class(TForm)
+    Edit1: TEdit;
+  private
+    FErr: Exception;
+    FLog: string;
+  public
+    procedure Check(I: Integer);
+    function NewInLoop: string;
+    function ThroughMethod: string;
+    function Component: string;
+    function SelfRaised: string;
+    function Field: string;
+    function Escapes: string;
+    function FinallyAndAgain: string;
+    function NotAnObject: string;
+  end;
+implementation
+procedure TRtForm.Check(I: Integer);
+begin
+  if I mod 2 = 0 then raise EConvertError.Create(Edit1.Text + IntToStr(I));
+  FLog := FLog + '.';
+end;
+function TRtForm.NewInLoop: string;
+var I: Integer;
+begin
+  FLog := '';
+  for I := 1 to 4 do
+    try
+      if I mod 2 = 1 then raise EAbort.Create('a' + IntToStr(I));
+      FLog := FLog + '-';
+    except
+      on E: EAbort do FLog := FLog + E.Message;
+    end;
+  Result := FLog;
+end;
+function TRtForm.ThroughMethod: string;
+var I: Integer;
+begin
+  FLog := '';
+  for I := 1 to 4 do
+    try
+      Check(I);
+    except
+      on E: EConvertError do FLog := FLog + E.Message;
+    end;
+  Result := FLog;
+end;
+function TRtForm.Component: string;
+begin
+  Result := 'r';
+  try raise Edit1; except on E: Exception do Result := Result + E.ClassName; end;
+end;
+function TRtForm.SelfRaised: string;
+begin
+  Result := 's';
+  raise Self;
+end;
+function TRtForm.Field: string;
+var I: Integer;
+begin
+  FLog := '';
+  FErr := EConvertError.Create(Edit1.Text);
+  for I := 1 to 2 do
+    try raise FErr; except on E: EConvertError do FLog := FLog + E.Message; end;
+  FErr.Free;
+  Result := FLog;
+end;
+function TRtForm.Escapes: string;
+begin
+  FLog := 'x';
+  raise EAbort.Create('out' + Edit1.Text);
+end;
+function TRtForm.FinallyAndAgain: string;
+begin
+  FLog := '';
+  try
+    try raise Exception.Create(Edit1.Text); finally FLog := FLog + 'f'; end;
+  except
+    on E: Exception do begin
+      FLog := FLog + E.Message;
+      try raise; except FLog := FLog + 'again'; end;
+    end;
+  end;
+  Result := FLog;
+end;
+function TRtForm.NotAnObject: string;
+begin
+  FLog := 'n';
+  raise FLog;
+end;
+end.
+)";
+
+const char* const RaiseTryFormDfm = R"(object RtForm: TRtForm
+  Left = 10
+  Top = 10
+  Width = 200
+  Height = 100
+  object Edit1: TEdit
+    Left = 8
+    Top = 8
+    Width = 100
+    Height = 21
+    Text = 'e1'
+  end
+end
+)";
+
+TKxInterpreterAdapter* RaiseTryFormAdapter() {
+  static TKxInterpreterAdapter* A = [] {
+    auto* R = new TKxInterpreterAdapter(nullptr);
+    RegisterKxInterpreterAdapters(R);
+    RegisterClasses({TEdit::StaticClass()});
+    return R;
+  }();
+  return A;
+}
+
+// Says nothing about its names: its methods are read token by token.
+class TRaiseTryReadFm : public TKxInterpreterFm {
+ public:
+  TRaiseTryReadFm() : TKxInterpreterFm(nullptr) { FSharedAdapter = RaiseTryFormAdapter(); }
+};
+// Answers names as the form interpreter does: its methods run compiled.
+class TRaiseTryCompiledFm : public TKxInterpreterFm {
+ public:
+  TRaiseTryCompiledFm() : TKxInterpreterFm(nullptr) { FSharedAdapter = RaiseTryFormAdapter(); }
+
+ protected:
+  bool NamesAhead() override { return true; }
+};
+
+// The unit and its form file in a folder of their own, removed as the
+// process ends.
+struct TRaiseTryFormDir {
+  std::filesystem::path Dir =
+      std::filesystem::temp_directory_path() / ("rtform-" + std::to_string(::getpid()));
+  TRaiseTryFormDir() {
+    std::filesystem::create_directories(Dir);
+    std::ofstream((Dir / "RtForm.pas").string()) << RaiseTryFormPas;
+    std::ofstream((Dir / "RtForm.dfm").string()) << RaiseTryFormDfm;
+  }
+  ~TRaiseTryFormDir() {
+    std::error_code Ignored;
+    std::filesystem::remove_all(Dir, Ignored);
+  }
+};
+
+String RaiseTryFormUnit() {
+  static const TRaiseTryFormDir Made;
+  return String((Made.Dir / "RtForm.pas").string());
+}
+
+// Method called on a fresh form of P: its value or error (with its place),
+// then LastError and the form's FLog.
+String RaiseTryFormCall(TKxInterpreterFm& P, const char* Method) {
+  std::unique_ptr<TKxInterpreterForm> F(P.MakeForm(RaiseTryFormUnit()));
+  String R;
+  try {
+    R = "= " + VarToStr(P.CallFunctionEx(F.get(), "RtForm", Method, nullptr, {}));
+  } catch (EKxInterpreterError& E) {
+    R = "error " + IntToStr(E.ErrCode) + " at " + IntToStr(E.ErrPos) + ": " + E.Message();
+  } catch (Exception& E) {
+    R = String(E.ClassName()) + ": " + E.Message();
+  }
+  const EKxInterpreterError* L = P.LastError();
+  R += " | last " + IntToStr(L->ErrCode) + " at " + IntToStr(L->ErrPos) + " " + L->Message();
+  TKxInterpreterVar* Log = F->ScriptFields()->FindVar(String(), "FLog");
+  return R + " | log " + (Log ? VarToStr(Log->Value) : String("-"));
+}
+
+// How many statements compiled code left to the token reader for their
+// raise: the exception object read or given up that way.
+std::uint64_t RaiseTryFormRaisesRead() {
+  const String All = KxTokenReadKinds();
+  std::uint64_t N = 0;
+  for (const char* Kind : {"raise: exception object read by tokens", "given up: raise's exception object"}) {
+    const String Key = String(Kind) + " ";
+    const size_t At = All.find(Key);
+    if (At != String::npos) N += std::stoull(All.substr(At + Key.size()));
+  }
+  return N;
+}
+
+TEST(RaiseTryForm, MethodsRaisingAgreeWithTheTokenReader) {
+  const struct {
+    const char *Method, *Want;
+  } Cases[] = {
+      {"NewInLoop", "= a1-a3-"},
+      {"ThroughMethod", "= .e12.e14"},
+      {"Component", "= rEKxInterpreterError"},
+      {"SelfRaised", "error 106"},
+      {"Field", "= e1e1"},
+      {"Escapes", "EAbort: oute1"},
+      {"FinallyAndAgain", "= fe1again"},
+      {"NotAnObject", "error 106"},
+  };
+  for (const auto& C : Cases) {
+    TRaiseTryReadFm Read;
+    const String Want = RaiseTryFormCall(Read, C.Method);
+    EXPECT_EQ(Want.substr(0, std::strlen(C.Want)), C.Want) << C.Method << ": " << Want;
+    TRaiseTryCompiledFm Compiled;
+    for (int Run = 1; Run <= 2; ++Run) {
+      const std::uint64_t Before = RaiseTryFormRaisesRead();
+      EXPECT_EQ(RaiseTryFormCall(Compiled, C.Method), Want) << C.Method << " run " << Run;
+      EXPECT_EQ(RaiseTryFormRaisesRead() - Before, 0u) << C.Method << " run " << Run;
+    }
+  }
+}
+
+}  // namespace
