@@ -91,6 +91,9 @@ Word varSet() { return Code(GVarSet); }
 Word varArray() { return Code(GVarArray); }
 
 void TKxSimpleVariantType::CastTo(TVarData& Dest, const TVarData& Source, TVarType AVarType) {
+  // A record or an array value's word is its holder's address: no number
+  // stands for it.
+  if (Source.VType == varRecord() || Source.VType == varArray()) RaiseCastError();
   // The word goes over as it stands; a text or a reference-counted target
   // would take the word for something it owns, so those are refused.
   switch (AVarType) {
