@@ -27,6 +27,12 @@ VCL_ENUM(TTableType, ttDefault, ttParadox, ttDBase, ttFoxPro, ttASCII)
 VCL_ENUM(TLockType, ltReadLock, ltWriteLock)
 VCL_ENUM(TBatchMode, batAppend, batUpdate, batAppendUpdate, batDelete, batCopy)
 
+void TBDEDataSet::SetUpdateRecordTypes(TUpdateRecordTypes Value) {
+  if (Value != TUpdateRecordTypes{rtModified, rtInserted, rtUnmodified})
+    EngineNotBuilt("Showing another choice of cached records than the modified, inserted and unmodified ones");
+  FUpdateRecordTypes = Value;
+}
+
 VCL_CLASS_EX(TDataSetUpdateObject, TComponent, nullptr, (void)0)
 VCL_CLASS_EX(TBDEDataSet, TDataSet, nullptr, (void)0)
 VCL_CLASS_EX(TDBDataSet, TBDEDataSet, nullptr, (void)0)

@@ -505,7 +505,9 @@ class TBDEDataSet : public TDataSet {
   void SetUpdateObject(TDataSetUpdateObject* Value);
   TUpdateRecordTypes UpdateRecordTypes() const { return FUpdateRecordTypes; }
   TUpdateRecordTypes GetUpdateRecordTypes() const { return FUpdateRecordTypes; }
-  void SetUpdateRecordTypes(TUpdateRecordTypes Value) { FUpdateRecordTypes = Value; }
+  // The records shown are always the modified, inserted and unmodified
+  // ones: another choice (deleted records shown, unmodified hidden) raises.
+  void SetUpdateRecordTypes(TUpdateRecordTypes Value);
   TUpdateErrorEvent OnUpdateError;
   TUpdateRecordEvent OnUpdateRecord;
 
