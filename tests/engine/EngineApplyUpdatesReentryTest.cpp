@@ -45,17 +45,7 @@ void AurWriteApplying(TDatabase* Db, TBDEDataSet* T, TUpdateKind Kind) {
   }
 }
 
-class AurUpdateObject : public TDataSetUpdateObject {
- public:
-  using TDataSetUpdateObject::TDataSetUpdateObject;
-  std::function<void(TUpdateKind)> OnApply;
-  void Apply(TUpdateKind UpdateKind) override { OnApply(UpdateKind); }
-  TDataSet* GetDataSet() const override { return FDataSet; }
-  void SetDataSet(TDataSet* Value) override { FDataSet = Value; }
-
- private:
-  TDataSet* FDataSet = nullptr;
-};
+using AurUpdateObject = TCallingUpdateObject;
 
 using TAurCase = std::tuple<TAurSite, TAurAction>;
 
@@ -66,17 +56,7 @@ TEST_P(ApplyUpdatesReentryTest, AHandlerTurningOnTheDataSetLeavesTheApplySound) 
   TTable* T = People({{1, "Ann", "Oslo"}, {2, "Bob", "Rome"}, {3, "Cid", "Rome"}}).release();
   vcl::TComponentWatch Watch(T);
   AurUpdateObject Updater(nullptr);
-  T->SetCachedUpdates(true);
-  T->FindKey({1});
-  T->Edit();
-  T->FieldByName("Name")->SetAsString("Anna");
-  T->Post();
-  T->FindKey({2});
-  T->Delete();
-  T->Append();
-  T->FieldByName("Id")->SetAsInteger(4);
-  T->FieldByName("Name")->SetAsString("Dan");
-  T->Post();
+  CacheOneChangeOfEachKind(T, 4, "Dan");
 
   int Calls = 0, Refused = 0;
   const bool Away = Action >= aurClose;  // the action takes the dataset being applied away

@@ -11,26 +11,12 @@ class CachedFaultsTest : public EngineTest {
   // Ann edited to Anna, Bob deleted, Dan appended: one change of each kind.
   std::unique_ptr<TTable> EcfThreeChanges() {
     auto T = People({{1, "Ann", "Oslo"}, {2, "Bob", "Rome"}, {3, "Cid", "Rome"}});
-    T->SetCachedUpdates(true);
-    T->FindKey({1});
-    T->Edit();
-    T->FieldByName("Name")->SetAsString("Anna");
-    T->Post();
-    T->FindKey({2});
-    T->Delete();
-    T->Append();
-    T->FieldByName("Id")->SetAsInteger(4);
-    T->FieldByName("Name")->SetAsString("Dan");
-    T->Post();
+    CacheOneChangeOfEachKind(T.get(), 4, "Dan");
     return T;
   }
   String EcfFile() { return Raw("SELECT group_concat(Id || ':' || Name) FROM (SELECT Id, Name FROM people ORDER BY Id)"); }
   // A trigger that refuses every change of Kind to people.
-  void EcfRefuse(TUpdateKind Kind) {
-    const char* Ev = Kind == ukModify ? "UPDATE" : Kind == ukInsert ? "INSERT" : "DELETE";
-    Db->Execute(String("CREATE TRIGGER ecf_refuse BEFORE ") + Ev +
-                " ON people BEGIN SELECT RAISE(ABORT, 'refused by the file'); END");
-  }
+  void EcfRefuse(TUpdateKind Kind) { RefuseChangesOfKind(Kind, "ecf_refuse"); }
   // The update status of the record of Id (usDeleted: not shown).
   static TUpdateStatus EcfStatusOf(TTable* T, int Id) {
     return T->FindKey({Id}) ? T->UpdateStatus() : usDeleted;
@@ -146,17 +132,7 @@ TEST_F(CachedFaultsTest, AppliedFromTheErrorHandlerCountsAsApplied) {
 
 // An update object standing for one whose own statements raise what they
 // raise.
-class EcfUpdateObject : public TDataSetUpdateObject {
- public:
-  using TDataSetUpdateObject::TDataSetUpdateObject;
-  std::function<void(TUpdateKind)> OnApply;
-  void Apply(TUpdateKind UpdateKind) override { OnApply(UpdateKind); }
-  TDataSet* GetDataSet() const override { return FDataSet; }
-  void SetDataSet(TDataSet* Value) override { FDataSet = Value; }
-
- private:
-  TDataSet* FDataSet = nullptr;
-};
+using EcfUpdateObject = TCallingUpdateObject;
 
 // Errors that are not database errors, raised while the modify is applied
 // (the other two changes go the default way), reach the error handler as

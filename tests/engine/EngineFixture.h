@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 #include "../support/TempDatabase.h"
@@ -12,6 +13,20 @@
 
 namespace engtest {
 using namespace vcl;
+
+// An update object whose Apply calls OnApply: it stands for one whose own
+// statements do what OnApply does.
+class TCallingUpdateObject : public TDataSetUpdateObject {
+ public:
+  using TDataSetUpdateObject::TDataSetUpdateObject;
+  std::function<void(TUpdateKind)> OnApply;
+  void Apply(TUpdateKind UpdateKind) override { OnApply(UpdateKind); }
+  TDataSet* GetDataSet() const override { return FDataSet; }
+  void SetDataSet(TDataSet* Value) override { FDataSet = Value; }
+
+ private:
+  TDataSet* FDataSet = nullptr;
+};
 
 class EngineTest : public testsupport::TempDatabaseTest {
  protected:
@@ -42,6 +57,28 @@ class EngineTest : public testsupport::TempDatabaseTest {
     return R;
   }
 
+  // Cached updates on for T, then one change of each kind: Ann (Id 1)
+  // edited to Anna, Bob (Id 2) deleted, NewName appended with NewId.
+  static void CacheOneChangeOfEachKind(TTable* T, int NewId, const char* NewName) {
+    T->SetCachedUpdates(true);
+    T->FindKey({1});
+    T->Edit();
+    T->FieldByName("Name")->SetAsString("Anna");
+    T->Post();
+    T->FindKey({2});
+    T->Delete();
+    T->Append();
+    T->FieldByName("Id")->SetAsInteger(NewId);
+    T->FieldByName("Name")->SetAsString(NewName);
+    T->Post();
+  }
+
+  // A trigger named Trigger that refuses every change of Kind to people.
+  void RefuseChangesOfKind(TUpdateKind Kind, const char* Trigger) {
+    const char* Ev = Kind == ukModify ? "UPDATE" : Kind == ukInsert ? "INSERT" : "DELETE";
+    Db->Execute(String("CREATE TRIGGER ") + Trigger + " BEFORE " + Ev +
+                " ON people BEGIN SELECT RAISE(ABORT, 'refused by the file'); END");
+  }
 };
 
 }  // namespace engtest

@@ -316,17 +316,7 @@ TEST_F(QueryTest, FailedApplyKeepsChangesPendingAndTheFileAsItWas) {
 
 TEST_F(QueryTest, AnUpdateHandlerAnsweringRetryIsAskedAgainAndAloneWrites) {
   auto T = People({{1, "Ann", "Oslo"}, {2, "Bob", "Rome"}});
-  T->SetCachedUpdates(true);
-  T->FindKey({1});
-  T->Edit();
-  T->FieldByName("Name")->SetAsString("Anna");
-  T->Post();
-  T->FindKey({2});
-  T->Delete();
-  T->Append();
-  T->FieldByName("Id")->SetAsInteger(3);
-  T->FieldByName("Name")->SetAsString("Cid");
-  T->Post();
+  CacheOneChangeOfEachKind(T.get(), 3, "Cid");
   // Each change: the first call answers retry, the second writes the change
   // its own way (names in capitals) and answers applied.
   int Calls[3] = {0, 0, 0};

@@ -23,26 +23,12 @@ class ReviewCachedActionsTest : public EngineTest {
       T = NewTable("people");
       T->Open();
     }
-    T->SetCachedUpdates(true);
-    T->FindKey({1});
-    T->Edit();
-    T->FieldByName("Name")->SetAsString("Anna");
-    T->Post();
-    T->FindKey({2});
-    T->Delete();
-    T->Append();
-    T->FieldByName("Id")->SetAsInteger(4);
-    T->FieldByName("Name")->SetAsString("Dan");
-    T->Post();
+    CacheOneChangeOfEachKind(T.get(), 4, "Dan");
     return T;
   }
   String RcaFile() { return Raw("SELECT group_concat(Name) FROM (SELECT Name FROM people ORDER BY Id)"); }
   // A trigger that refuses every change of Kind to people.
-  void RcaRefuse(TUpdateKind Kind) {
-    const char* Ev = Kind == ukModify ? "UPDATE" : Kind == ukInsert ? "INSERT" : "DELETE";
-    Db->Execute(String("CREATE TRIGGER rca_refuse BEFORE ") + Ev +
-                " ON people BEGIN SELECT RAISE(ABORT, 'refused by the file'); END");
-  }
+  void RcaRefuse(TUpdateKind Kind) { RefuseChangesOfKind(Kind, "rca_refuse"); }
   // What ApplyUpdates did: "ok", "abort" (silent) or "error".
   static String RcaApply(TTable* T) {
     try {

@@ -132,6 +132,22 @@ inline String ListenedOutcomeOf(TKxInterpreterProgram& P, const String& Source, 
   return Out + " stream@" + IntToStr(E.GetCurPos());
 }
 
+// The outcome (see ListenedOutcomeOf), then what LastError holds.
+inline String ListenedOutcomeAndLastError(TKxInterpreterProgram& P, const String& Source, TListenTo Listen,
+                                          std::vector<String>& Lines) {
+  const String Out = ListenedOutcomeOf(P, Source, Listen, Lines);
+  const EKxInterpreterError* L = P.LastError();
+  return Out + " | last " + IntToStr(L->ErrCode) + " at " + IntToStr(L->ErrPos) + " " + L->Message();
+}
+
+// A case of a table of sources run both ways: its name, its source, the
+// start of the outcome, and whether a second run reads no statement by
+// tokens.
+struct TBothWaysCase {
+  const char *Name, *Source, *Want;
+  bool Compiled;
+};
+
 // Runs Source in H, where reading the host name StartCounting gives Given
 // and switches on a statement hook that counts from there: the count; the
 // run's value is left in Value.

@@ -12,25 +12,13 @@
 namespace {
 using namespace kxtest;
 
-// The outcome (see ListenedOutcomeOf), then what LastError holds.
-String RaiseTryVarsRun(TKxInterpreterProgram& P, const String& Source, TListenTo Listen,
-                       std::vector<String>& Lines) {
-  const String Out = ListenedOutcomeOf(P, Source, Listen, Lines);
-  const EKxInterpreterError* L = P.LastError();
-  return Out + " | last " + IntToStr(L->ErrCode) + " at " + IntToStr(L->ErrPos) + " " + L->Message();
-}
-
-struct TRaiseTryVarsCase {
-  const char *Name, *Source, *Want;
-  // Whether a second run reads no statement by tokens.
-  bool Compiled;
-};
+using TRaiseTryVarsCase = TBothWaysCase;
 
 void RaiseTryVarsTable(std::initializer_list<TRaiseTryVarsCase> Cases) {
   RegisterTestBindings();
   for (const TRaiseTryVarsCase& C : Cases)
     ExpectBothWaysAgree<TTokenRead, TListenTo>(C.Name, C.Source, {ltNothing, ltStatements, ltAll}, C.Want,
-                                               C.Compiled, RaiseTryVarsRun);
+                                               C.Compiled, ListenedOutcomeAndLastError);
 }
 
 TEST(RaiseTryClauseVars, HideALocalOrUnitVariableWhileTheClauseRuns) {

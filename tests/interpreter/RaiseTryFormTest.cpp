@@ -12,7 +12,7 @@
 #include <fstream>
 #include <memory>
 
-#include "Helpers.h"
+#include "FormHelpers.h"
 #include "KxInterpreterFm.h"
 #include "KxInterpreter_all.h"
 #include "SysUtils.h"
@@ -20,6 +20,7 @@
 
 namespace {
 using namespace kx;
+using namespace kxtest;
 
 const char* const RaiseTryFormPas = R"(unit RtForm;
 interface
@@ -118,95 +119,14 @@ end;
 end.
 )";
 
-const char* const RaiseTryFormDfm = R"(object RtForm: TRtForm
-  Left = 10
-  Top = 10
-  Width = 200
-  Height = 100
-  object Edit1: TEdit
-    Left = 8
-    Top = 8
-    Width = 100
-    Height = 21
-    Text = 'e1'
-  end
-end
-)";
-
-TKxInterpreterAdapter* RaiseTryFormAdapter() {
-  static TKxInterpreterAdapter* A = [] {
-    auto* R = new TKxInterpreterAdapter(nullptr);
-    RegisterKxInterpreterAdapters(R);
-    RegisterClasses({TEdit::StaticClass()});
-    return R;
-  }();
-  return A;
-}
-
-// Says nothing about its names: its methods are read token by token.
-class TRaiseTryReadFm : public TKxInterpreterFm {
- public:
-  TRaiseTryReadFm() : TKxInterpreterFm(nullptr) { FSharedAdapter = RaiseTryFormAdapter(); }
-};
-// Answers names as the form interpreter does: its methods run compiled.
-class TRaiseTryCompiledFm : public TKxInterpreterFm {
- public:
-  TRaiseTryCompiledFm() : TKxInterpreterFm(nullptr) { FSharedAdapter = RaiseTryFormAdapter(); }
-
- protected:
-  bool NamesAhead() override { return true; }
-};
-
-// The unit and its form file in a folder of their own, removed as the
-// process ends.
-struct TRaiseTryFormDir {
-  std::filesystem::path Dir =
-      std::filesystem::temp_directory_path() / ("rtform-" + std::to_string(::getpid()));
-  TRaiseTryFormDir() {
-    std::filesystem::create_directories(Dir);
-    std::ofstream((Dir / "RtForm.pas").string()) << RaiseTryFormPas;
-    std::ofstream((Dir / "RtForm.dfm").string()) << RaiseTryFormDfm;
-  }
-  ~TRaiseTryFormDir() {
-    std::error_code Ignored;
-    std::filesystem::remove_all(Dir, Ignored);
-  }
-};
-
 String RaiseTryFormUnit() {
-  static const TRaiseTryFormDir Made;
-  return String((Made.Dir / "RtForm.pas").string());
+  static const TFormUnitFolder Made("rtform", "RtForm", RaiseTryFormPas, EditFormDfm("RtForm"));
+  return Made.Unit;
 }
 
-// Method called on a fresh form of P: its value or error (with its place),
-// then LastError and the form's FLog.
+// Method called on a fresh form of P (see FormMethodOutcome).
 String RaiseTryFormCall(TKxInterpreterFm& P, const char* Method) {
-  std::unique_ptr<TKxInterpreterForm> F(P.MakeForm(RaiseTryFormUnit()));
-  String R;
-  try {
-    R = "= " + VarToStr(P.CallFunctionEx(F.get(), "RtForm", Method, nullptr, {}));
-  } catch (EKxInterpreterError& E) {
-    R = "error " + IntToStr(E.ErrCode) + " at " + IntToStr(E.ErrPos) + ": " + E.Message();
-  } catch (Exception& E) {
-    R = String(E.ClassName()) + ": " + E.Message();
-  }
-  const EKxInterpreterError* L = P.LastError();
-  R += " | last " + IntToStr(L->ErrCode) + " at " + IntToStr(L->ErrPos) + " " + L->Message();
-  TKxInterpreterVar* Log = F->ScriptFields()->FindVar(String(), "FLog");
-  return R + " | log " + (Log ? VarToStr(Log->Value) : String("-"));
-}
-
-// How many statements compiled code left to the token reader for their
-// raise: the exception object read or given up that way.
-std::uint64_t RaiseTryFormRaisesRead() {
-  const String All = KxTokenReadKinds();
-  std::uint64_t N = 0;
-  for (const char* Kind : {"raise: exception object read by tokens", "given up: raise's exception object"}) {
-    const String Key = String(Kind) + " ";
-    const size_t At = All.find(Key);
-    if (At != String::npos) N += std::stoull(All.substr(At + Key.size()));
-  }
-  return N;
+  return FormMethodOutcome(P, RaiseTryFormUnit(), "RtForm", Method);
 }
 
 TEST(RaiseTryForm, MethodsRaisingAgreeWithTheTokenReader) {
@@ -223,14 +143,14 @@ TEST(RaiseTryForm, MethodsRaisingAgreeWithTheTokenReader) {
       {"NotAnObject", "error 106"},
   };
   for (const auto& C : Cases) {
-    TRaiseTryReadFm Read;
+    TEditFormReadFm Read;
     const String Want = RaiseTryFormCall(Read, C.Method);
     EXPECT_EQ(Want.substr(0, std::strlen(C.Want)), C.Want) << C.Method << ": " << Want;
-    TRaiseTryCompiledFm Compiled;
+    TEditFormCompiledFm Compiled;
     for (int Run = 1; Run <= 2; ++Run) {
-      const std::uint64_t Before = RaiseTryFormRaisesRead();
+      const std::uint64_t Before = RaisesLeftToTokens();
       EXPECT_EQ(RaiseTryFormCall(Compiled, C.Method), Want) << C.Method << " run " << Run;
-      EXPECT_EQ(RaiseTryFormRaisesRead() - Before, 0u) << C.Method << " run " << Run;
+      EXPECT_EQ(RaisesLeftToTokens() - Before, 0u) << C.Method << " run " << Run;
     }
   }
 }

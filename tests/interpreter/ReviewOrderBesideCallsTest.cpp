@@ -5,6 +5,7 @@
 // the library's program class and in a descendant (which reads bodies token
 // by token) with the same outcome, error position and statement count, and
 // the outcome is the one reading in source order gives.
+#include "FormHelpers.h"
 #include "KxInterpreterFm.h"
 #include "KxInterpreter_Classes.h"
 #include "KxInterpreter_all.h"
@@ -227,28 +228,8 @@ TEST(ReviewOrderBesideCalls, VarArgumentsAliasingTheElementReadBeside) {
 
 namespace {
 
-TKxInterpreterAdapter* ReviewOrderFormAdapter() {
-  static TKxInterpreterAdapter* A = [] {
-    auto* R = new TKxInterpreterAdapter(nullptr);
-    RegisterKxInterpreterAdapters(R);
-    RegisterClasses({TEdit::StaticClass()});
-    return R;
-  }();
-  return A;
-}
-
-class TReviewOrderReadFm : public TKxInterpreterFm {
- public:
-  TReviewOrderReadFm() : TKxInterpreterFm(nullptr) { FSharedAdapter = ReviewOrderFormAdapter(); }
-};
-
-class TReviewOrderCompiledFm : public TKxInterpreterFm {
- public:
-  TReviewOrderCompiledFm() : TKxInterpreterFm(nullptr) { FSharedAdapter = ReviewOrderFormAdapter(); }
-
- protected:
-  bool NamesAhead() override { return true; }
-};
+using TReviewOrderReadFm = TEditFormReadFm;
+using TReviewOrderCompiledFm = TEditFormCompiledFm;
 
 // A form unit whose methods free the form beside reads of its fields.
 String ReviewOrderFormUnit() {

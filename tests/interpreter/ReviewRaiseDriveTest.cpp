@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "Helpers.h"
+#include "FormHelpers.h"
 #include "KxInterpreterFm.h"
 #include "KxInterpreter_all.h"
 #include "MemberSites.h"
@@ -677,60 +677,13 @@ begin
 end;
 end.
 )";
-const char* const RdFormDfm = R"(object RdForm: TRdForm
-  Left = 10
-  Top = 10
-  Width = 200
-  Height = 100
-  object Edit1: TEdit
-    Left = 8
-    Top = 8
-    Width = 100
-    Height = 21
-    Text = 'e1'
-  end
-end
-)";
-
-TKxInterpreterAdapter* RdFormAdapter() {
-  static TKxInterpreterAdapter* A = [] {
-    auto* R = new TKxInterpreterAdapter(nullptr);
-    RegisterKxInterpreterAdapters(R);
-    kx::RegisterClasses({TEdit::StaticClass()});
-    return R;
-  }();
-  return A;
-}
-class TRdReadFm : public TKxInterpreterFm {
- public:
-  TRdReadFm() : TKxInterpreterFm(nullptr) { FSharedAdapter = RdFormAdapter(); }
-};
-class TRdCompiledFm : public TKxInterpreterFm {
- public:
-  TRdCompiledFm() : TKxInterpreterFm(nullptr) { FSharedAdapter = RdFormAdapter(); }
-
- protected:
-  bool NamesAhead() override { return true; }
-};
+using TRdReadFm = TEditFormReadFm;
+using TRdCompiledFm = TEditFormCompiledFm;
 
 // The unit's folder, made on first use and removed as the process ends.
-struct TRdFormDir {
-  std::filesystem::path Dir =
-      std::filesystem::temp_directory_path() / ("rdform-" + std::to_string(::getpid()));
-  TRdFormDir() {
-    std::filesystem::create_directories(Dir);
-    std::ofstream((Dir / "RdForm.pas").string()) << RdFormPas;
-    std::ofstream((Dir / "RdForm.dfm").string()) << RdFormDfm;
-  }
-  ~TRdFormDir() {
-    std::error_code Ignored;
-    std::filesystem::remove_all(Dir, Ignored);
-  }
-};
-
 String RdFormUnit() {
-  static const TRdFormDir Made;
-  return String((Made.Dir / "RdForm.pas").string());
+  static const TFormUnitFolder Made("rdform", "RdForm", RdFormPas, EditFormDfm("RdForm"));
+  return Made.Unit;
 }
 
 String RdFormCall(TKxInterpreterFm& P, const char* Method) {

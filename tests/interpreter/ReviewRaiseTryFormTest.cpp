@@ -12,7 +12,7 @@
 #include <fstream>
 #include <memory>
 
-#include "Helpers.h"
+#include "FormHelpers.h"
 #include "KxInterpreterFm.h"
 #include "KxInterpreter_all.h"
 #include "SysUtils.h"
@@ -20,6 +20,7 @@
 
 namespace {
 using namespace kx;
+using namespace kxtest;
 
 const char* const ReviewRaiseTryFormPas = R"(unit RvForm;
 interface
@@ -188,95 +189,14 @@ end;
 end.
 )";
 
-const char* const ReviewRaiseTryFormDfm = R"(object RvForm: TRvForm
-  Left = 10
-  Top = 10
-  Width = 200
-  Height = 100
-  object Edit1: TEdit
-    Left = 8
-    Top = 8
-    Width = 100
-    Height = 21
-    Text = 'e1'
-  end
-end
-)";
-
-TKxInterpreterAdapter* ReviewRaiseTryFormAdapter() {
-  static TKxInterpreterAdapter* A = [] {
-    auto* R = new TKxInterpreterAdapter(nullptr);
-    RegisterKxInterpreterAdapters(R);
-    RegisterClasses({TEdit::StaticClass()});
-    return R;
-  }();
-  return A;
-}
-
-// Says nothing about its names: its methods are read token by token.
-class TReviewRaiseTryReadFm : public TKxInterpreterFm {
- public:
-  TReviewRaiseTryReadFm() : TKxInterpreterFm(nullptr) { FSharedAdapter = ReviewRaiseTryFormAdapter(); }
-};
-// Answers names as the form interpreter does: its methods run compiled.
-class TReviewRaiseTryCompiledFm : public TKxInterpreterFm {
- public:
-  TReviewRaiseTryCompiledFm() : TKxInterpreterFm(nullptr) { FSharedAdapter = ReviewRaiseTryFormAdapter(); }
-
- protected:
-  bool NamesAhead() override { return true; }
-};
-
-// The unit and its form file in a folder of their own, removed as the
-// process ends.
-struct TReviewRaiseTryFormDir {
-  std::filesystem::path Dir =
-      std::filesystem::temp_directory_path() / ("rvform-" + std::to_string(::getpid()));
-  TReviewRaiseTryFormDir() {
-    std::filesystem::create_directories(Dir);
-    std::ofstream((Dir / "RvForm.pas").string()) << ReviewRaiseTryFormPas;
-    std::ofstream((Dir / "RvForm.dfm").string()) << ReviewRaiseTryFormDfm;
-  }
-  ~TReviewRaiseTryFormDir() {
-    std::error_code Ignored;
-    std::filesystem::remove_all(Dir, Ignored);
-  }
-};
-
 String ReviewRaiseTryFormUnit() {
-  static const TReviewRaiseTryFormDir Made;
-  return String((Made.Dir / "RvForm.pas").string());
+  static const TFormUnitFolder Made("rvform", "RvForm", ReviewRaiseTryFormPas, EditFormDfm("RvForm"));
+  return Made.Unit;
 }
 
-// Method called on a fresh form of P: its value or error (with its place),
-// then LastError and the form's FLog.
+// Method called on a fresh form of P (see FormMethodOutcome).
 String ReviewRaiseTryFormCall(TKxInterpreterFm& P, const char* Method) {
-  std::unique_ptr<TKxInterpreterForm> F(P.MakeForm(ReviewRaiseTryFormUnit()));
-  String R;
-  try {
-    R = "= " + VarToStr(P.CallFunctionEx(F.get(), "RvForm", Method, nullptr, {}));
-  } catch (EKxInterpreterError& E) {
-    R = "error " + IntToStr(E.ErrCode) + " at " + IntToStr(E.ErrPos) + ": " + E.Message();
-  } catch (Exception& E) {
-    R = String(E.ClassName()) + ": " + E.Message();
-  }
-  const EKxInterpreterError* L = P.LastError();
-  R += " | last " + IntToStr(L->ErrCode) + " at " + IntToStr(L->ErrPos) + " " + L->Message();
-  TKxInterpreterVar* Log = F->ScriptFields()->FindVar(String(), "FLog");
-  return R + " | log " + (Log ? VarToStr(Log->Value) : String("-"));
-}
-
-// How many statements compiled code left to the token reader for their
-// raise: the exception object read or given up that way.
-std::uint64_t ReviewRaiseTryFormRaisesRead() {
-  const String All = KxTokenReadKinds();
-  std::uint64_t N = 0;
-  for (const char* Kind : {"raise: exception object read by tokens", "given up: raise's exception object"}) {
-    const String Key = String(Kind) + " ";
-    const size_t At = All.find(Key);
-    if (At != String::npos) N += std::stoull(All.substr(At + Key.size()));
-  }
-  return N;
+  return FormMethodOutcome(P, ReviewRaiseTryFormUnit(), "RvForm", Method);
 }
 
 // The name a raise gives means what the token reader finds: Self and the
@@ -310,14 +230,14 @@ TEST(ReviewRaiseTryForm, RaisedNamesMeanWhatTheTokenReaderFinds) {
       {"FreedComponent", "error 106", false},
   };
   for (const auto& C : Cases) {
-    TReviewRaiseTryReadFm Read;
+    TEditFormReadFm Read;
     const String Want = ReviewRaiseTryFormCall(Read, C.Method);
     EXPECT_EQ(Want.substr(0, std::strlen(C.Want)), C.Want) << C.Method << ": " << Want;
-    TReviewRaiseTryCompiledFm Compiled;
+    TEditFormCompiledFm Compiled;
     for (int Run = 1; Run <= 2; ++Run) {
-      const std::uint64_t Before = ReviewRaiseTryFormRaisesRead();
+      const std::uint64_t Before = RaisesLeftToTokens();
       EXPECT_EQ(ReviewRaiseTryFormCall(Compiled, C.Method), Want) << C.Method << " run " << Run;
-      if (C.Compiled) EXPECT_EQ(ReviewRaiseTryFormRaisesRead() - Before, 0u) << C.Method << " run " << Run;
+      if (C.Compiled) EXPECT_EQ(RaisesLeftToTokens() - Before, 0u) << C.Method << " run " << Run;
     }
   }
 }

@@ -13,18 +13,8 @@
 namespace {
 using namespace kxtest;
 
-String ReviewHiddenRun(TKxInterpreterProgram& P, const String& Source, TListenTo Listen,
-                       std::vector<String>& Lines) {
-  const String Out = ListenedOutcomeOf(P, Source, Listen, Lines);
-  const EKxInterpreterError* L = P.LastError();
-  return Out + " | last " + IntToStr(L->ErrCode) + " at " + IntToStr(L->ErrPos) + " " + L->Message();
-}
-
-struct TReviewHiddenCase {
-  const char *Name, *Source, *Want;
-  // Whether a second run reads no statement by tokens (errors or not).
-  bool Compiled;
-};
+// Compiled: a second run reads no statement by tokens, errors or not.
+using TReviewHiddenCase = TBothWaysCase;
 
 void ReviewHiddenTokenReads(const TReviewHiddenCase& C) {
   TKxInterpreterProgram P(nullptr);
@@ -46,7 +36,7 @@ void ReviewHiddenTable(std::initializer_list<TReviewHiddenCase> Cases) {
   RegisterTestBindings();
   for (const TReviewHiddenCase& C : Cases)
     ExpectBothWaysAgree<TTokenRead, TListenTo>(C.Name, C.Source, {ltNothing, ltStatements, ltAll}, C.Want,
-                                               false, ReviewHiddenRun);
+                                               false, ListenedOutcomeAndLastError);
   for (const TReviewHiddenCase& C : Cases) ReviewHiddenTokenReads(C);
 }
 
