@@ -1031,21 +1031,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Condition(size_t P) -> TX {
   if (X.Fast) return X;
   TX Y = Expr(P, true);
   if (!Y.Fast || Y.End != X.End || Calls == 0 || SawOther || SawField) return X;
-  auto CA = std::make_shared<TCallAssign>();
-  CA->Tok = X.First;
-  CA->End = X.End;
-  CA->Slot = -1;
-  CA->ArrayType = ArrayType;
-  CA->RecordType = RecordType;
-  CA->Cost = Y.Cost;
-  CA->Root = std::move(Y.Fast);
-  if (CA->Root->Kind == TExpr::ekNotEmpty) {
-    PExpr Inner = std::move(static_cast<TNotEmpty&>(*CA->Root).Operand);
-    CA->Root = std::move(Inner);
-    CA->NotEmpty = true;
-  }
   Integer Values = 0;
-  Collect(*CA->Root, *CA, Values);
+  auto CA = ExprCall(Y, X.First, X.End, Values);
   if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return X;
   if (ReadCalls && CA->Calls.empty()) return X;
   CA->ValueCount = Values;
@@ -1055,16 +1042,10 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Condition(size_t P) -> TX {
   return X;
 }
 
-auto TKxInterpreterFunction::TCompiled::TCompiler::ExprTwin(const TX& X) -> void {
-  if (!X.Fast || X.Calls) return;
-  const Integer First = X.First, End = X.End;
-  Later(ExprTwinJobs, First, [this, First, End] { ExprTwinOf(First, End); });
-}
-
-auto TKxInterpreterFunction::TCompiled::TCompiler::ExprTwinOf(Integer First, Integer End) -> void {
-  ReadCalls = false;
-  TX Y = Expr(size_t(First), true);
-  if (!Y.Fast || Y.End != End || Calls != 0 || SawOther || SawField || ReadCalls) return;
+// The expression tree Y (with calls read as calls) from First to End as
+// a right side run the way calls run it; Values counts its values.
+auto TKxInterpreterFunction::TCompiled::TCompiler::ExprCall(TX& Y, Integer First, Integer End, Integer& Values)
+    -> std::shared_ptr<TCallAssign> {
   auto CA = std::make_shared<TCallAssign>();
   CA->Tok = First;
   CA->End = End;
@@ -1078,8 +1059,22 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ExprTwinOf(Integer First, Int
     CA->Root = std::move(Inner);
     CA->NotEmpty = true;
   }
-  Integer Values = 0;
   Collect(*CA->Root, *CA, Values);
+  return CA;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::ExprTwin(const TX& X) -> void {
+  if (!X.Fast || X.Calls) return;
+  const Integer First = X.First, End = X.End;
+  Later(ExprTwinJobs, First, [this, First, End] { ExprTwinOf(First, End); });
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::ExprTwinOf(Integer First, Integer End) -> void {
+  ReadCalls = false;
+  TX Y = Expr(size_t(First), true);
+  if (!Y.Fast || Y.End != End || Calls != 0 || SawOther || SawField || ReadCalls) return;
+  Integer Values = 0;
+  auto CA = ExprCall(Y, First, End, Values);
   InOrderOf(*CA, size_t(First), size_t(End));
   B.ExprTwins[First] = std::move(CA);
 }

@@ -4398,6 +4398,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // once the body's tree is made.
     void ExprTwin(const TX& X);
     void ExprTwinOf(Integer First, Integer End);
+    std::shared_ptr<TCallAssign> ExprCall(TX& Y, Integer First, Integer End, Integer& Values);
     // Twins are made after the body's tree (BuildTwins), so that the
     // tree's nodes lie together: each by its first token, with the 'on'
     // clause variables that stood where it was met.
