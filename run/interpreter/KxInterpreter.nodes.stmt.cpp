@@ -177,11 +177,7 @@ auto TKxInterpreterFunction::TCompiled::BindUnitsBeside(TFn& F, TRun& R) -> void
       !F.FAdapter || !F.FSharedAdapter)
     return false;
   TCallAssign::TPreparedLease Lease(C);
-  TCallAssign::TPrepared& P = *Lease.P;
-  P.A = F.FAdapter;
-  P.S = F.FSharedAdapter;
-  P.U = nullptr;
-  P.Found = P.Targets.data();
+  TCallAssign::TPrepared& P = Lease.ForFrame(F);
   TCallAssign::TRunState S{P, C};
   S.Uses = F.FStreamUses;
   S.Epoch = KxInterpreterLookupEpoch();
@@ -432,11 +428,7 @@ auto TKxInterpreterFunction::TCompiled::TAssign::RunTwin(TFn& F, TRun& R) const 
     if (QuickSmall(F, R, C.Index, At) != skInt) return false;
   }
   TCallAssign::TPreparedLease Lease(C);
-  TCallAssign::TPrepared& P = *Lease.P;
-  P.A = F.FAdapter;
-  P.S = F.FSharedAdapter;
-  P.U = nullptr;
-  P.Found = P.Targets.data();
+  TCallAssign::TPrepared& P = Lease.ForFrame(F);
   TCallAssign::TRunState S{P, C};
   S.Uses = F.FStreamUses;
   S.Epoch = KxInterpreterLookupEpoch();
@@ -621,11 +613,7 @@ auto TKxInterpreterFunction::TCompiled::TFieldAssign::Exec(TFn& F, TRun& R) cons
       !F.FAdapter || !F.FSharedAdapter)
     return RunOld(F, R, S);
   TCallAssign::TPreparedLease Lease(*T);
-  TCallAssign::TPrepared& P = *Lease.P;
-  P.A = F.FAdapter;
-  P.S = F.FSharedAdapter;
-  P.U = nullptr;
-  P.Found = P.Targets.data();
+  TCallAssign::TPrepared& P = Lease.ForFrame(F);
   T->ExecMember(F, R, P);
 }
 

@@ -2001,6 +2001,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           P = new TPrepared;
         }
       }
+      // The prepared state for a run with F's adapters and no unit or
+      // targets resolved before (a twin or a statement's own run).
+      TPrepared& ForFrame(const TFn& F) {
+        P->A = F.FAdapter;
+        P->S = F.FSharedAdapter;
+        P->U = nullptr;
+        P->Found = P->Targets.data();
+        return *P;
+      }
       // Numbers handed on to a call stay behind in their slot (moving a
       // plain value copies it); they hold nothing to free and the next
       // statement overwrites them, so only other values are cleared, and
