@@ -1062,10 +1062,6 @@ void TBDEDataSet::OpenRows() {
   FCursorOpen = true;
 }
 
-namespace {
-void ForgetPendingIndex(const void* DataSet);  // with the pending changes, below
-}
-
 void TBDEDataSet::InternalClose() {
   engine::BlobStreamsRelease(this);
   if (FApplying) {
@@ -1082,7 +1078,7 @@ void TBDEDataSet::InternalClose() {
   FCursorOpen = false;
   FStale = false;
   FCache.clear();
-  ForgetPendingIndex(this);
+  FCacheIndex.Forget();
   FFilterExpr.reset();
   FEngineFilters.clear();
   if (FLiveCursor && FAdopted) {
@@ -1325,68 +1321,6 @@ TUpdateStatus TBDEDataSet::UpdateStatus() const {
 }
 
 namespace {
-// Where each pending change of a dataset sits in its list, by rowid, so a
-// post or delete finds the change of its record at once instead of looking
-// through every change made before. Kept beside the datasets, guarded for
-// datasets of different threads. A dataset's entry goes when its list is
-// emptied; an entry out of step with the list (a change taken out of the
-// middle) is made again at the next look-up.
-struct TPendingIndex {
-  std::unordered_map<Int64, size_t> At;
-  // The id the next appended record gets (0: to be found), and the way the
-  // ids go: up behind every id in use; down below them only when the top
-  // id is taken.
-  Int64 NextId = 0;
-  int Step = 1;
-};
-struct TPendingIndexes {
-  std::mutex Lock;
-  std::unordered_map<const void*, TPendingIndex> Of;
-};
-TPendingIndexes& PendingIndexes() {
-  static TPendingIndexes* P = new TPendingIndexes;  // outlives datasets freed at exit
-  return *P;
-}
-// Forgets the index of a dataset whose list was emptied or changed other
-// than at its end.
-void ForgetPendingIndex(const void* DataSet) {
-  TPendingIndexes& P = PendingIndexes();
-  std::lock_guard<std::mutex> G(P.Lock);
-  P.Of.erase(DataSet);
-}
-// The position of RowId's change in List (-1: none), indexing the list
-// first when its index is out of step.
-template <class TList>
-std::ptrdiff_t PendingPosition(const void* DataSet, const TList& List, Int64 RowId) {
-  TPendingIndexes& P = PendingIndexes();
-  std::lock_guard<std::mutex> G(P.Lock);
-  if (List.empty()) {
-    P.Of.erase(DataSet);
-    return -1;
-  }
-  auto& M = P.Of[DataSet].At;
-  auto Build = [&] {
-    M.clear();
-    M.reserve(List.size());
-    for (size_t I = 0; I < List.size(); ++I) M[List[I].RowId] = I;
-  };
-  if (M.size() != List.size()) Build();
-  auto It = M.find(RowId);
-  if (It != M.end() && (It->second >= List.size() || List[It->second].RowId != RowId)) {
-    Build();
-    It = M.find(RowId);
-  }
-  return It == M.end() ? -1 : std::ptrdiff_t(It->second);
-}
-// Notes the change just added at the end of List.
-template <class TList>
-void PendingAdded(const void* DataSet, const TList& List) {
-  TPendingIndexes& P = PendingIndexes();
-  std::lock_guard<std::mutex> G(P.Lock);
-  auto& M = P.Of[DataSet].At;
-  if (M.size() + 1 == List.size()) M[List.back().RowId] = List.size() - 1;
-  else M.clear();  // made again at the next look-up
-}
 // The highest and lowest id of Rows and of the changes in List.
 template <class TRows, class TList>
 std::pair<Int64, Int64> IdsInUse(const TRows& Rows, const TList& List) {
@@ -1401,19 +1335,18 @@ std::pair<Int64, Int64> IdsInUse(const TRows& Rows, const TList& List) {
   }
   return {Hi, Lo};
 }
+}  // namespace
+
 // The id for a record appended with cached updates: one no row and no
 // change of the dataset has (the file's own rowids may be negative), and
 // above them all, so that the record sorts behind the rows read and the
 // records appended before it, as the user appended them. Found from the
 // rows once per batch of changes, then counted on.
-template <class TRows, class TList>
-Int64 PendingInsertId(const void* DataSet, const TRows& Rows, const TList& List) {
-  TPendingIndexes& P = PendingIndexes();
-  std::lock_guard<std::mutex> G(P.Lock);
-  TPendingIndex& X = P.Of[DataSet];
+Int64 TBDEDataSet::PendingInsertId() {
+  TCacheIndex& X = FCacheIndex;
   bool Ends = X.Step > 0 ? X.NextId == INT64_MAX : X.NextId == INT64_MIN;
   if (X.NextId == 0 || Ends) {
-    auto [Hi, Lo] = IdsInUse(Rows, List);
+    auto [Hi, Lo] = IdsInUse(FRows, FCache);
     if (Hi < INT64_MAX) {
       X.NextId = Hi + 1;
       X.Step = 1;
@@ -1429,25 +1362,41 @@ Int64 PendingInsertId(const void* DataSet, const TRows& Rows, const TList& List)
   X.NextId += X.Step;
   return Id;
 }
-}  // namespace
 
 TBDEDataSet::TCachedChange* TBDEDataSet::FindChange(Int64 RowId) {
-  std::ptrdiff_t I = PendingPosition(this, FCache, RowId);
-  return I < 0 ? nullptr : &FCache[size_t(I)];
+  auto& M = FCacheIndex.At;
+  if (FCache.empty()) {
+    FCacheIndex.Forget();
+    return nullptr;
+  }
+  auto Build = [&] {
+    M.clear();
+    M.reserve(FCache.size());
+    for (size_t I = 0; I < FCache.size(); ++I) M[FCache[I].RowId] = I;
+  };
+  if (M.size() != FCache.size()) Build();
+  auto It = M.find(RowId);
+  if (It != M.end() && (It->second >= FCache.size() || FCache[It->second].RowId != RowId)) {
+    Build();
+    It = M.find(RowId);
+  }
+  return It == M.end() ? nullptr : &FCache[It->second];
 }
 
 void TBDEDataSet::CacheChange(TUpdateKind Kind, Int64 RowId) {
   // A new change goes to the end of the list and into its index.
   auto Add = [&](TCachedChange&& C) {
     FCache.push_back(std::move(C));
-    PendingAdded(this, FCache);
+    auto& M = FCacheIndex.At;
+    if (M.size() + 1 == FCache.size()) M[FCache.back().RowId] = FCache.size() - 1;
+    else M.clear();  // made again at the next look-up
   };
   // An inserted row gets a new id of its own here, in the record being
   // posted (the one the row is made from): no change to look up.
   if (Kind == ukInsert) {
     TRecordBuffer B = ActiveBuffer();
     if (!B || RowIdOf(B) != RowId) DatabaseError("The appended record is not the active one", this);
-    Int64 Id = PendingInsertId(this, FRows, FCache);
+    Int64 Id = PendingInsertId();
     std::memcpy(B, &Id, 8);
     Add({ukInsert, Id, nullptr});
     return;
@@ -1458,7 +1407,7 @@ void TBDEDataSet::CacheChange(TUpdateKind Kind, Int64 RowId) {
       if (C->Kind == ukInsert) {
         // Never written: nothing to apply for it.
         FCache.erase(FCache.begin() + (C - FCache.data()));
-        ForgetPendingIndex(this);
+        FCacheIndex.Forget();
       } else {
         C->Kind = ukDelete;
       }
@@ -1476,7 +1425,7 @@ void TBDEDataSet::SetCachedUpdates(bool Value) {
   if (Active()) CheckBrowseMode();
   if (!Value && !FCache.empty()) {
     FCache.clear();
-    ForgetPendingIndex(this);
+    FCacheIndex.Forget();
     FCachedUpdates = false;
     if (Active()) {
       ReloadRows();
@@ -1664,7 +1613,7 @@ void TBDEDataSet::ApplyUpdates() {
     LeftRows.push_back(std::move(KeptRows[N]));
   }
   FCache = std::move(Left);
-  ForgetPendingIndex(this);
+  FCacheIndex.Forget();
   ReloadRows();
   if (!FCache.empty()) {
     std::unordered_map<Int64, size_t> At;
@@ -1674,7 +1623,7 @@ void TBDEDataSet::ApplyUpdates() {
     // program's) may have been given its old one in the file.
     for (size_t N = 0; N < FCache.size(); ++N) {
       if (FCache[N].Kind != ukInsert) continue;
-      Int64 Id = PendingInsertId(this, FRows, FCache);
+      Int64 Id = PendingInsertId();
       if (HasCur && Cur == FCache[N].RowId) Cur = Id;
       FCache[N].RowId = Id;
       LeftRows[N]->RowId = Id;
@@ -1711,7 +1660,7 @@ void TBDEDataSet::CommitUpdates() {
   // What is still pending (skipped by an apply, or never applied) is
   // dropped: the rows show the file again, as no one will write them.
   FCache.clear();
-  ForgetPendingIndex(this);
+  FCacheIndex.Forget();
   if (!Active()) return;
   if (State() != dsBrowse) {
     FStale = true;  // read when the edit ends
@@ -1726,7 +1675,7 @@ void TBDEDataSet::CancelUpdates() {
   if (FCache.empty()) return;
   if (Active()) Cancel();
   FCache.clear();
-  ForgetPendingIndex(this);
+  FCacheIndex.Forget();
   if (Active()) {
     ReloadRows();
     Resync({});
@@ -1752,7 +1701,7 @@ void TBDEDataSet::RevertRecord() {
     SortRows();
   }
   FCache.erase(FCache.begin() + (C - FCache.data()));
-  ForgetPendingIndex(this);
+  FCacheIndex.Forget();
   ApplyBounds();
   if (FIndex >= FHi) FIndex = FHi - 1;
   Resync({});

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Classes.h"
@@ -761,6 +762,25 @@ class TBDEDataSet : public TDataSet {
     std::unique_ptr<TRow> Old;
   };
   std::vector<TCachedChange> FCache;
+  // Where each change of FCache sits, by rowid, so that a post or delete
+  // finds the change of its record at once instead of looking through every
+  // change made before. An index out of step with the list (a change taken
+  // out of the middle) is made again at the next look-up; Forget drops it
+  // whenever the list is emptied or changed other than at its end.
+  struct TCacheIndex {
+    std::unordered_map<Int64, size_t> At;
+    // The id the next record appended with cached updates gets (0: to be
+    // found), and the way the ids go: up behind every id in use; down below
+    // them only when the top id is taken.
+    Int64 NextId = 0;
+    int Step = 1;
+    void Forget() {
+      At.clear();
+      NextId = 0;
+      Step = 1;
+    }
+  };
+  TCacheIndex FCacheIndex;
   Int64 FNextTempId = -1;
   const TRow* FApplyNew = nullptr;
   const TRow* FApplyOld = nullptr;
@@ -781,6 +801,7 @@ class TBDEDataSet : public TDataSet {
   bool FValueTypeCheck = false;
   TCachedChange* FindChange(Int64 RowId);
   void CacheChange(TUpdateKind Kind, Int64 RowId);
+  Int64 PendingInsertId();
 
   // The Filter text, parsed (while filtered and open), and the engine
   // filters added to the cursor (see BDE.h).

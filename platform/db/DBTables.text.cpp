@@ -4,10 +4,13 @@
 // data file, so keys, filters, posts and batch moves work as on any table;
 // a change is written back to the data file when it commits (at once
 // outside a transaction), through a new file renamed over the old one.
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -525,50 +528,85 @@ void MakeTempTable(TDatabase* Db, const String& Stored, const TTextSchema& S) {
 
 String SectionOf(const String& DataPath) { return ChangeFileExt(ExtractFileName(DataPath), ""); }
 
-// What each data file was after this program's last write to it (its
-// size, the file itself and its modification time), while its rows stay
-// open: a row added behind all others is then appended to the file in
-// place, without writing every row again. A file another program changed
-// or put in its place since differs in one of them.
+// What each data file was after this program's last write to it, while
+// its rows stay open: a row added behind all others is then appended to
+// the file in place, without writing every row again. A file another
+// program changed or put in its place since differs in its size, device,
+// inode, modification or change time (nanoseconds where the file system
+// keeps them; the change time cannot be set back by a program), or in the
+// last bytes this program wrote, which are read back before each append:
+// a change of the same size made within one tick of the file system's
+// clock keeps every time as it was, and is still seen when it touches the
+// end of the file, which is also where the append relies on a whole last
+// line. (A change of the same size, within the same tick, to bytes before
+// the last ones stays unseen: seeing it would mean reading the whole file
+// before every append.)
 struct TWrittenFile {
+  static constexpr size_t TailSize = 256;
   std::uintmax_t Size = 0;
   dev_t Dev = 0;
   ino_t Ino = 0;
   struct timespec Modified {};
-  static TWrittenFile Of(const struct stat& St) {
+  struct timespec Changed {};
+  String Tail;  // the file's last bytes (up to TailSize) as written
+  static TWrittenFile Of(const struct stat& St, String Tail) {
     TWrittenFile W;
     W.Size = std::uintmax_t(St.st_size);
     W.Dev = St.st_dev;
     W.Ino = St.st_ino;
     W.Modified = St.st_mtim;
+    W.Changed = St.st_ctim;
+    if (Tail.size() > TailSize) Tail.erase(0, Tail.size() - TailSize);
+    W.Tail = std::move(Tail);
     return W;
   }
   bool Is(const struct stat& St) const {
+    auto Same = [](const struct timespec& A, const struct timespec& B) {
+      return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
+    };
     return S_ISREG(St.st_mode) && std::uintmax_t(St.st_size) == Size && St.st_dev == Dev && St.st_ino == Ino &&
-           St.st_mtim.tv_sec == Modified.tv_sec && St.st_mtim.tv_nsec == Modified.tv_nsec;
+           Same(St.st_mtim, Modified) && Same(St.st_ctim, Changed);
+  }
+  // True when the file open as Fd ends in the bytes written last.
+  bool EndsAsWritten(int Fd) const {
+    if (Tail.empty()) return Size == 0;
+    String Now(Tail.size(), '\0');
+    size_t Got = 0;
+    const off_t From = off_t(Size - Tail.size());
+    while (Got < Now.size()) {
+      ssize_t N = ::pread(Fd, Now.data() + Got, Now.size() - Got, From + off_t(Got));
+      if (N < 0 && errno == EINTR) continue;
+      if (N <= 0) return false;
+      Got += size_t(N);
+    }
+    return Now == Tail;
   }
 };
 std::map<String, TWrittenFile>& WrittenFiles() {
   static std::map<String, TWrittenFile> W;
   return W;
 }
-// Notes Path as just written whole with Size bytes (forgotten when the file
-// found there is not that).
-void NoteWritten(const String& Path, std::uintmax_t Size) {
+// Notes Path as just written whole with Text (forgotten when the file found
+// there is not of its size).
+void NoteWritten(const String& Path, const String& Text) {
   struct stat St {};
-  if (::stat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode) && std::uintmax_t(St.st_size) == Size)
-    WrittenFiles()[Path] = TWrittenFile::Of(St);
+  if (::stat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode) && std::uintmax_t(St.st_size) == Text.size())
+    WrittenFiles()[Path] = TWrittenFile::Of(St, Text.substr(Text.size() - std::min(Text.size(), TWrittenFile::TailSize)));
   else
     WrittenFiles().erase(Path);
 }
 
 // Writes row Row, just added behind every other row of Stored, as the
 // file's last line, appended in place; a write that fails cuts the file
-// back to what it was and raises. False when the file must be written from
-// all rows: this program did not write it last, another program changed
-// it or put another file in its place, the row is not the last, or
-// something stands where a whole write puts its new file (which that write
-// then reports).
+// back to what it was and raises. The line goes to the file in one write:
+// a program that dies while appending leaves the line whole or not at all
+// (no half line for the next open to refuse); a write the file takes only
+// part of (it is full, or may grow no more) is cut back and not carried on,
+// as the program could die between the two parts. False when the file must
+// be written from all rows: this program did not write it last, another
+// program changed it or put another file in its place, the row is not the
+// last, or something stands where a whole write puts its new file (which
+// that write then reports).
 bool AppendRow(TDatabase* Db, const String& Stored, const String& DataPath, const String& SchemaPath, Int64 Row) {
   auto It = WrittenFiles().find(DataPath);
   if (It == WrittenFiles().end()) return false;
@@ -585,19 +623,36 @@ bool AppendRow(TDatabase* Db, const String& Stored, const String& DataPath, cons
   if (!ReadFile(SchemaPath, SchemaSource)) EngineError(EngNoSuchTable, "the schema file " + SchemaPath + " is missing");
   TTextSchema S = ParseSchema(SchemaSource, SectionOf(DataPath), SchemaPath);
   String Line = DataText(Db, Stored, S, DataPath, Row);
-  std::FILE* F = std::fopen(DataPath.c_str(), "ab");
-  bool Written = F && std::fwrite(Line.data(), 1, Line.size(), F) == Line.size() && std::fflush(F) == 0;
+  const int Fd = ::open(DataPath.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+  if (Fd < 0) EngineError(EngGeneralSQL, "cannot write " + DataPath);
+  // The file opened is the one checked above (not one put in its place
+  // since), and still ends in the bytes written last.
+  struct stat Opened {};
+  if (::fstat(Fd, &Opened) != 0 || !It->second.Is(Opened) || !It->second.EndsAsWritten(Fd)) {
+    ::close(Fd);
+    return false;
+  }
+  ssize_t N;
+  do N = ::write(Fd, Line.data(), Line.size());
+  while (N < 0 && errno == EINTR);  // interrupted before a byte was written
+  bool Written = N == ssize_t(Line.size());
   // The file as this write left it, for the next append to know it by.
   struct stat After {};
-  bool Known = Written && ::fstat(fileno(F), &After) == 0 && std::uintmax_t(After.st_size) == Size + Line.size();
-  if (F && std::fclose(F) != 0) Written = false;
-  if (!Written) {
+  bool Known = Written && ::fstat(Fd, &After) == 0 && std::uintmax_t(After.st_size) == Size + Line.size();
+  if (Written && ::close(Fd) != 0) {
+    // The file system reported the write lost only now.
+    Written = false;
+    std::filesystem::resize_file(DataPath, Size, Ec);
+  } else if (!Written) {
     // Nothing of the line stays behind: the file is as it was.
-    if (F) std::filesystem::resize_file(DataPath, Size, Ec);
+    if (N > 0 && ::ftruncate(Fd, off_t(Size)) != 0) std::filesystem::resize_file(DataPath, Size, Ec);
+    ::close(Fd);
+  }
+  if (!Written) {
     WrittenFiles().erase(DataPath);
     EngineError(EngGeneralSQL, "cannot write " + DataPath);
   }
-  if (Known) It->second = TWrittenFile::Of(After);
+  if (Known) It->second = TWrittenFile::Of(After, It->second.Tail + Line);
   else WrittenFiles().erase(DataPath);
   return true;
 }
@@ -609,7 +664,7 @@ void Flush(TTextPending& P) {
     WrittenFiles().erase(P.DataPath);
     if (!P.NewSchema.empty()) PutNew(P.SchemaPath);
     PutNew(P.DataPath);
-    if (TempTableExists(P.Db, P.Stored)) NoteWritten(P.DataPath, P.Text.size());
+    if (TempTableExists(P.Db, P.Stored)) NoteWritten(P.DataPath, P.Text);
     P.Text.clear();
     return;
   }
@@ -627,7 +682,7 @@ void Flush(TTextPending& P) {
   if (!P.NewSchema.empty()) WriteFileWhole(P.SchemaPath, P.NewSchema);
   WrittenFiles().erase(P.DataPath);
   WriteFileWhole(P.DataPath, Data);
-  if (TempTableExists(P.Db, P.Stored)) NoteWritten(P.DataPath, Data.size());
+  if (TempTableExists(P.Db, P.Stored)) NoteWritten(P.DataPath, Data);
 }
 
 }  // namespace texttable

@@ -855,14 +855,34 @@ void TOspreyLibrary::BlobReadBuffer(isc_blob_handle& BlobHandle, Cardinal& Size,
   Buffer = P;
 }
 
-void TOspreyLibrary::BlobReadSizedBuffer(isc_blob_handle& BlobHandle, void* Buffer) {
+namespace {
+// Reads up to Capacity bytes of the blob into Buffer, all or nothing: the
+// bytes land in room of their own first and reach the caller's buffer only
+// once the read went through, so a read that fails or stalls part way (with
+// errors switched off, or raised) leaves the caller's bytes as they were,
+// as the other blob reads give nothing then. Segments that end early still
+// give what came.
+template <class TReadInto>
+void ReadSizedAllOrNothing(void* Buffer, Cardinal Capacity, TReadInto&& ReadInto) {
+  String Bytes(Capacity, '\0');
   bool Failed = false;
-  BlobReadInto(BlobHandle, static_cast<char*>(Buffer), BlobTotalLength(BlobHandle), Failed);
+  const Cardinal Got = ReadInto(Bytes.data(), Capacity, Failed);
+  if (Failed) return;
+  if (Got > 0) std::memcpy(Buffer, Bytes.data(), Got);
+}
+}  // namespace
+
+void TOspreyLibrary::BlobReadSizedBuffer(isc_blob_handle& BlobHandle, void* Buffer) {
+  ReadSizedAllOrNothing(Buffer, BlobTotalLength(BlobHandle), [&](char* To, Cardinal Capacity, bool& Failed) {
+    return BlobReadInto(BlobHandle, To, Capacity, Failed);
+  });
 }
 
 void TOspreyLibrary::BlobReadSizedBuffer(isc_blob_handle& BlobHandle, void* Buffer, Cardinal MaxSize) {
-  bool Failed = false;
-  BlobReadInto(BlobHandle, static_cast<char*>(Buffer), std::min(MaxSize, BlobTotalLength(BlobHandle)), Failed);
+  ReadSizedAllOrNothing(Buffer, std::min(MaxSize, BlobTotalLength(BlobHandle)),
+                        [&](char* To, Cardinal Capacity, bool& Failed) {
+                          return BlobReadInto(BlobHandle, To, Capacity, Failed);
+                        });
 }
 
 void TOspreyLibrary::BlobReadVariant(isc_blob_handle& BlobHandle, Variant& Value) {

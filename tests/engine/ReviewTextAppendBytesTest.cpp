@@ -129,10 +129,10 @@ TEST_F(ReviewTextAppendBytesTest, AFileReplacedWithTheSameSizeIsWrittenWhole) {
   EXPECT_EQ(RtaSlurp("t.txt"), "1,\"Ann\"\r\n2,\"Bob\"\r\n3,\"Cid\"\r\n");
 }
 
-// A program that dies in the middle of an append (here: killed by its
-// file size limit once part of the line is in) leaves the rows before it
-// as they were; the next open refuses the broken line by its number
-// instead of reading part of a row.
+// An append the file takes only part of (here: the program's file size
+// limit is reached inside the line) is cut back and raises instead of
+// going on to write the rest: the file keeps the rows before it, whole,
+// and opens again with nothing of the refused row.
 TEST_F(ReviewTextAppendBytesTest, AnAppendCutShortByACrashLeavesTheRowsBeforeIt) {
   RtaPut("t.sch", "[t]\r\nFiletype=VARYING\r\nDelimiter=\"\r\nSeparator=,\r\nField1=Id,LONGINT,11\r\nField2=Name,CHAR,40\r\n");
   RtaPut("t.txt", "");
@@ -161,18 +161,15 @@ TEST_F(ReviewTextAppendBytesTest, AnAppendCutShortByACrashLeavesTheRowsBeforeIt)
       Add(3, "a name too long for the room left");
     } catch (...) {
     }
-    _exit(0);  // not reached when the limit kills the program
+    _exit(0);
   }
   int Status = 0;
   ASSERT_EQ(waitpid(Child, &Status, 0), Child);
-  EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGXFSZ) << Status;
-  const String After = RtaSlurp("t.txt");
-  ASSERT_EQ(After.size(), Before.size() + 6);
-  EXPECT_EQ(After.substr(0, Before.size()), Before);
+  EXPECT_TRUE(WIFEXITED(Status)) << Status;
+  EXPECT_EQ(RtaSlurp("t.txt"), Before);
   T->Close();
-  String Message;
-  EXPECT_EQ(EngineCode([&] { T->Open(); }, &Message), EngInvalidFieldValue);
-  EXPECT_NE(Message.find("line 3"), String::npos) << Message;
+  T->Open();
+  EXPECT_EQ(Names(T.get()), "Ann,Bob");
 }
 
 }  // namespace engtest
