@@ -124,6 +124,30 @@ TKxCustomInspectorItem::TKxCustomInspectorItem(TKxCustomInspectorItem* AParent, 
   FData = AData;
 }
 
+namespace {
+// Asks for the cache line at P ahead of its use. Written as an instruction
+// the compiler must keep: a helper made only of prefetch builtins and loads
+// counts as free of side effects, and its calls are dropped.
+inline void PrefetchLine(const void* P) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(P)));
+#else
+  __builtin_prefetch(P);
+  asm volatile("" : : "r"(P) : "memory");
+#endif
+}
+
+// Bytes of a row and of a data object asked for ahead: the larger item
+// classes reach past the base class, and neither starts on a line.
+constexpr size_t RowPrefetchBytes = 320, DataPrefetchBytes = 192;
+
+void PrefetchBytes(const void* P, size_t Bytes) {
+  const char* C = static_cast<const char*>(P);
+  for (size_t Off = 0; Off < Bytes; Off += 64) PrefetchLine(C + Off);
+}
+
+}  // namespace
+
 void TKxCustomInspectorItem::BeforeDestruction() {
   FDestroying = true;
   if (FParent) {
@@ -156,6 +180,11 @@ void TKxCustomInspectorItem::BeforeDestruction() {
 TKxCustomInspectorItem::~TKxCustomInspectorItem() {
   if (!FDestroying) BeforeDestruction();
   while (!FItems.empty()) {
+    const size_t N = FItems.size();
+    // The next rows and the next data object are asked for ahead (see
+    // PrefetchRowsAhead: the same holds for the rows under a row).
+    if (N > 2) PrefetchBytes(FItems[N - 3], RowPrefetchBytes);
+    if (N > 1 && FItems[N - 2]->FData) PrefetchBytes(FItems[N - 2]->FData, DataPrefetchBytes);
     TKxCustomInspectorItem* Child = FItems.back();
     delete Child;  // takes itself out of FItems
   }
@@ -255,18 +284,23 @@ namespace {
 // object throughout; in a large tree they are long out of the cache, so each
 // row would wait for memory several times. The rows a few steps up the list
 // are asked for ahead, their data objects a little later (once the row's own
-// line, which names them, has come in).
-template <class L, class F>
-void PrefetchRowsAhead(const L& Items, F DataOf) {
-  constexpr size_t RowAhead = 8, DataAhead = 4;
+// line, which names them, has come in), and the rows under a row later still
+// (once its list of them has come in).
+template <class L, class F, class G>
+void PrefetchRowsAhead(const L& Items, F DataOf, G ChildrenOf) {
+  constexpr size_t RowAhead = 12, DataAhead = 6, ChildAhead = 3;
   const size_t N = Items.size();
-  if (N <= DataAhead) return;
-  if (N > RowAhead) {
-    const char* Row = reinterpret_cast<const char*>(Items[N - 1 - RowAhead]);
-    for (size_t Off = 0; Off < sizeof(TKxCustomInspectorItem); Off += 64) __builtin_prefetch(Row + Off);
+  if (N > RowAhead) PrefetchBytes(Items[N - 1 - RowAhead], RowPrefetchBytes);
+  if (N > DataAhead) {
+    const auto* Row = Items[N - 1 - DataAhead];
+    if (const void* D = DataOf(Row)) PrefetchBytes(D, DataPrefetchBytes);
+    const auto& Kids = ChildrenOf(Row);
+    if (!Kids.empty()) PrefetchLine(Kids.data() + Kids.size() - 1);
   }
-  if (const char* D = reinterpret_cast<const char*>(DataOf(Items[N - 1 - DataAhead])))
-    for (size_t Off = 0; Off < 128; Off += 64) __builtin_prefetch(D + Off);
+  if (N > ChildAhead) {
+    const auto& Kids = ChildrenOf(Items[N - 1 - ChildAhead]);
+    for (size_t K = Kids.size(), Taken = 0; K-- > 0 && Taken < 4; ++Taken) PrefetchBytes(Kids[K], RowPrefetchBytes);
+  }
 }
 }  // namespace
 
@@ -296,7 +330,9 @@ void TKxCustomInspectorItem::Clear() {
     // From the last child up; freeing one may take others with it (the
     // members of a set go with the set's data).
     while (!FItems.empty()) {
-      PrefetchRowsAhead(FItems, [](const TKxCustomInspectorItem* I) { return I->FData; });
+      PrefetchRowsAhead(
+          FItems, [](const TKxCustomInspectorItem* I) { return I->FData; },
+          [](const TKxCustomInspectorItem* I) -> const TKxInspItemList& { return I->FItems; });
       if (!DeleteRow(Integer(FItems.size()) - 1, DP) || Life.expired()) break;
     }
     if (!Life.expired()) (DP ? DP : this)->InvalidateSort();

@@ -97,18 +97,22 @@ void CheckPropOwner(TObject* Instance, PPropInfo Prop) {
     throw EKxInspectorData(Format(RsEKxInspDataForeignProp, {Prop->Name, Instance->ClassName()}));
 }
 
+}  // namespace
+
 // Components under inspection tell the data objects that show them when
 // they go; other objects cannot be followed.
-class TInstanceWatch : public TComponent {
+class TKxInspInstanceWatch : public TComponent {
  public:
-  TInstanceWatch() : TComponent(nullptr) {}
+  TKxInspInstanceWatch() : TComponent(nullptr) {}
   static void Follow(TComponent* C, TKxInspectorPropData* Data, bool On) {
     if (!C) return;
     if (On) {
-      if (!FWatch) FWatch = new TInstanceWatch;
-      auto& List = FWatch->FData[C];
-      if (List.empty()) C->FreeNotification(FWatch);
-      List.push_back(Data);
+      if (!FWatch) FWatch = new TKxInspInstanceWatch;
+      TWatchList& List = FWatch->FData[C];
+      if (List.Live == 0) C->FreeNotification(FWatch);
+      Data->FWatchAt = uint32_t(List.Slots.size());
+      List.Slots.push_back(Data);
+      ++List.Live;
       return;
     }
     if (!FWatch) return;
@@ -122,13 +126,21 @@ class TInstanceWatch : public TComponent {
       FWatch->FLastKey = C;
       FWatch->FLastList = ListAt;
     }
-    // Rows go newest first: search from the end.
-    auto& List = *ListAt;
-    auto It = std::find(List.rbegin(), List.rend(), Data);
-    if (It != List.rend()) List.erase(std::next(It).base());
-    if (List.empty()) {
+    // Each object knows its place in the list: it leaves a hole there, so
+    // that rows going in any order (a sorted list goes by name) cost no
+    // search. Holes at the end go at once, the others when they outnumber
+    // the objects.
+    TWatchList& List = *ListAt;
+    const size_t At = Data->FWatchAt;
+    if (At >= List.Slots.size() || List.Slots[At] != Data) return;
+    List.Slots[At] = nullptr;
+    --List.Live;
+    while (!List.Slots.empty() && !List.Slots.back()) List.Slots.pop_back();
+    if (List.Live == 0) {
       FWatch->Forget(C);
       FWatch->RemoveFreeNotification(C);
+    } else if (List.Slots.size() > 2 * List.Live + 16) {
+      List.Pack();
     }
     if (FWatch->FData.empty()) {
       delete FWatch;
@@ -142,7 +154,10 @@ class TInstanceWatch : public TComponent {
     if (Operation != opRemove) return;
     auto Found = FData.find(AComponent);
     if (Found == FData.end()) return;
-    std::vector<TKxInspectorPropData*> Gone = std::move(Found->second);
+    std::vector<TKxInspectorPropData*> Gone;
+    Gone.reserve(Found->second.Live);
+    for (TKxInspectorPropData* D : Found->second.Slots)
+      if (D) Gone.push_back(D);
     Forget(AComponent);
     for (TKxInspectorPropData* D : Gone) D->InstanceFreed();
     if (FData.empty() && FWatch == this) {
@@ -153,7 +168,21 @@ class TInstanceWatch : public TComponent {
   }
 
  private:
-  using TWatchList = std::vector<TKxInspectorPropData*>;
+  // The data objects showing one component, in the order they came; an
+  // object gone leaves a hole (null) until the holes are packed.
+  struct TWatchList {
+    std::vector<TKxInspectorPropData*> Slots;
+    size_t Live = 0;
+    void Pack() {
+      size_t To = 0;
+      for (TKxInspectorPropData* D : Slots)
+        if (D) {
+          D->FWatchAt = uint32_t(To);
+          Slots[To++] = D;
+        }
+      Slots.resize(To);
+    }
+  };
   void Forget(TComponent* C) {
     if (FLastKey == C) {
       FLastKey = nullptr;
@@ -161,16 +190,14 @@ class TInstanceWatch : public TComponent {
     }
     FData.erase(C);
   }
-  // The data objects showing each component, in the order they came.
   std::unordered_map<TComponent*, TWatchList> FData;
   TComponent* FLastKey = nullptr;  // whose list FLastList is (a node's value: stays put)
   TWatchList* FLastList = nullptr;
-  static TInstanceWatch* FWatch;
-  static std::unique_ptr<TInstanceWatch> FPendingDelete;
+  static TKxInspInstanceWatch* FWatch;
+  static std::unique_ptr<TKxInspInstanceWatch> FPendingDelete;
 };
-TInstanceWatch* TInstanceWatch::FWatch = nullptr;
-std::unique_ptr<TInstanceWatch> TInstanceWatch::FPendingDelete;
-}  // namespace
+TKxInspInstanceWatch* TKxInspInstanceWatch::FWatch = nullptr;
+std::unique_ptr<TKxInspInstanceWatch> TKxInspInstanceWatch::FPendingDelete;
 
 Int64 WidenOrdinal(PTypeInfo T, Int64 Raw) { return Widen(T, Raw); }
 void CheckOrdinalBounds(PTypeInfo T, Int64 Value) { CheckOrdinalRange(T, Value); }
@@ -573,7 +600,7 @@ void TKxInspectorPropData::Follow(TObject* Instance, bool On) {
   // Any other object may be gone by now: it must not be asked again. A
   // followed one is a component, known without asking its type again.
   if (!FFollowed) return;
-  TInstanceWatch::Follow(static_cast<TComponent*>(Instance), this, On);
+  TKxInspInstanceWatch::Follow(static_cast<TComponent*>(Instance), this, On);
 }
 
 void TKxInspectorPropData::InstanceFreed() {

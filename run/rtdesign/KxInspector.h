@@ -61,6 +61,7 @@ class TKxInspectorRegister;
 class TKxCustomInspectorRegItem;
 class TKxInspectorListBox;
 class TKxInspectorPainter;
+class TKxInspInstanceWatch;
 
 using TKxInspectorItemInstances = std::vector<TKxCustomInspectorItem*>;
 using TKxInspectorDataInstances = std::vector<TKxCustomInspectorData*>;
@@ -1215,11 +1216,13 @@ class TKxInspectorPropData : public TKxCustomInspectorData {
   TKxInspectorPropData(const String& AName, TObject* AInstance, PPropInfo AProp);
 
  private:
+  friend class TKxInspInstanceWatch;
   void BeginWrite(TTypeKinds Kinds, const char* TypeWord);
   void Follow(TObject* Instance, bool On);
   TObject* FInstance = nullptr;
   PPropInfo FProp = nullptr;
   bool FFollowed = false;  // the instance is a component that reports its end
+  uint32_t FWatchAt = 0;   // its place in the list of the objects that follow it
 };
 
 // One member of a set, shown as a Boolean under the set's item.
