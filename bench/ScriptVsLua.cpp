@@ -15,34 +15,46 @@
 // several 'on' clauses. Each shape is a script in scripts/ beside
 // a Lua script computing the same result, written the way a Lua programmer
 // would; both run here, in one
-// run, and the ratio of their best times is printed, with the geometric mean
-// of the ratios, how many statements went through the token-reading
-// statement interpreter instead of a compiled body, and what compiled bodies
-// left to it, by kind.
+// run. For each shape the best times of both sides are printed, the ratio
+// of those best times, the median of the ratios of the turns (each turn's
+// best run of the script over the best run of Lua in the same turn) and the
+// worst of those turn ratios; the geometric mean is taken over the medians.
+// How many statements went through the token-reading statement interpreter
+// instead of a compiled body, and what compiled bodies left to it, by kind,
+// are printed too.
 //
 // Lua runs in one lua5.4 process per shape, which answers turn after turn.
-// The script and Lua take Turns short turns each, one after the other, so
-// that both see the machine in the same states; each turn is at least
-// MinRounds runs and lasts until MinSeconds have gone by, and the best run of
-// each side is kept. Both sides are timed in processor time (Lua's os.clock
-// is the C clock), so another program taking the processor counts against
-// neither, and Lua times itself, so neither process start-up nor the pipe
-// counts against it. The processors of a virtual machine need not run at one
-// speed, so the run keeps to the processor it started on, and Lua, started
-// from it, runs there too.
+// The script and Lua take Turns short turns each, one after the other, the
+// side that goes first changing from turn to turn, so that both see the
+// machine in the same states; each turn is at least MinRounds runs and lasts
+// until MinSeconds have gone by, and the best run of each side in the turn
+// is kept. A turn ratio compares runs made moments apart, so a spell of
+// load on the machine weighs on both sides of it; the median of them is
+// what the goal is checked against. Both sides are timed in processor time
+// (Lua's os.clock is the C clock), so another program taking the processor
+// counts against neither, and Lua times itself, so neither process start-up
+// nor the pipe counts against it. The processors of a virtual machine need
+// not run at one speed, so the run keeps to the processor it started on, and
+// Lua, started from it, runs there too.
+//
+// Arguments: a shape's name runs that shape alone; a number after it sets
+// the turns (for profiling one shape over a longer run).
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "KxInterpreter.h"
 #include "KxInterpreter_all.h"
@@ -63,7 +75,7 @@ std::string ReadFile(const std::string& Name) {
 constexpr int MinRounds = 3;
 constexpr int MaxRounds = 1000;
 constexpr double MinSeconds = 0.01;
-constexpr int Turns = 25;
+constexpr int DefaultTurns = 25;
 
 // The processor time of this process, in seconds, as C's clock gives it.
 double Clock() { return double(std::clock()) / CLOCKS_PER_SEC; }
@@ -163,11 +175,29 @@ class TLuaPeer {
   FILE* From = nullptr;
 };
 
+// The median of the values (not empty).
+double Median(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  const size_t N = V.size();
+  return N % 2 ? V[N / 2] : (V[N / 2 - 1] + V[N / 2]) / 2;
+}
+
 }  // namespace
 
-// With a shape's name as the argument, only that shape runs (for profiling).
 int main(int argc, char** argv) {
   const std::string Only = argc > 1 ? argv[1] : "";
+  int Turns = DefaultTurns;
+  if (argc > 2) {
+    // The whole argument must be the number ("5x" or "1e3" are refused too).
+    char* End = nullptr;
+    errno = 0;
+    const long N = std::strtol(argv[2], &End, 10);
+    Turns = errno == 0 && End != argv[2] && *End == '\0' && N >= 1 && N <= 100000 ? int(N) : 0;
+    if (Turns < 1) {
+      std::fprintf(stderr, "turns must be a whole number from 1 to 100000, not '%s'\n", argv[2]);
+      return 2;
+    }
+  }
   // A Lua process that ends early must not end this one.
   signal(SIGPIPE, SIG_IGN);
   const int Cpu = sched_getcpu();
@@ -187,12 +217,18 @@ int main(int argc, char** argv) {
                                 "globals", "proccalls", "unitcalls", "objects",  "varelems",
                                 "nestedrec", "tokenizer", "strbuild", "hash64",  "raises",
                                 "report", "varnested", "callmix", "onclauses"};
+  if (!Only.empty() && std::find_if(std::begin(Shapes), std::end(Shapes), [&](const char* N) {
+                         return Only == N;
+                       }) == std::end(Shapes)) {
+    std::fprintf(stderr, "no shape named '%s'\n", Only.c_str());
+    return 2;
+  }
   constexpr double Goal = 3, MeanGoal = 1.5;
   int Failures = 0, Measured = 0;
   double LogSum = 0;
   const std::uint64_t TokenReadBefore = KxTokenReadStatements();
-  std::printf("%-10s %10s %10s %8s %12s\n", "shape", "script ms", "lua ms", "ratio",
-              "token-read/run");
+  std::printf("%-10s %10s %10s %8s %8s %8s %12s\n", "shape", "script ms", "lua ms", "best",
+              "median", "worst", "token-read/run");
   for (const char* Name : Shapes) {
     if (!Only.empty() && Only != Name) continue;
     std::string ScriptResult, LuaResult;
@@ -205,32 +241,44 @@ int main(int argc, char** argv) {
     // How many runs a turn makes depends on the time they take, and so
     // does the total of token-read statements: the count per run does not.
     std::uint64_t Runs = 0;
+    std::vector<double> TurnRatios;
     for (int T = 0; T < Turns && !Failed; ++T) {
-      try {
-        TS = std::min(TS, TimeScript(P, ScriptResult, Runs));
-      } catch (Exception& E) {
-        std::printf("%-10s script failed: %s\n", Name, E.Message().c_str());
-        Failed = true;
-        break;
+      // Odd turns give Lua the first go.
+      double S = -1, L = -1;
+      for (int Side = 0; Side < 2 && !Failed; ++Side) {
+        if ((Side == 0) == (T % 2 == 0)) {
+          try {
+            S = TimeScript(P, ScriptResult, Runs);
+          } catch (Exception& E) {
+            std::printf("%-10s script failed: %s\n", Name, E.Message().c_str());
+            Failed = true;
+          }
+        } else {
+          L = Lua.Turn(LuaResult);
+          if (L < 0) {
+            std::printf("%-10s lua5.4 did not run\n", Name);
+            Failed = true;
+          }
+        }
       }
-      const double L = Lua.Turn(LuaResult);
-      if (L < 0) {
-        std::printf("%-10s lua5.4 did not run\n", Name);
-        Failed = true;
-        break;
-      }
+      if (Failed) break;
+      TS = std::min(TS, S);
       TL = std::min(TL, L);
+      TurnRatios.push_back(S / std::max(L, 1e-6));
     }
     if (Failed) {
       ++Failures;
       continue;
     }
     const std::uint64_t TokenRead = KxTokenReadStatements() - Before;
-    const double Ratio = TS / std::max(TL, 1e-6);
+    const double Best = TS / std::max(TL, 1e-6);
+    const double Ratio = Median(TurnRatios);
+    const double Worst = *std::max_element(TurnRatios.begin(), TurnRatios.end());
     LogSum += std::log(Ratio);
     ++Measured;
     const bool Same = ScriptResult == LuaResult;
-    std::printf("%-10s %10.2f %10.2f %8.2f %12llu%s%s\n", Name, TS * 1000, TL * 1000, Ratio,
+    std::printf("%-10s %10.2f %10.2f %8.2f %8.2f %8.2f %12llu%s%s\n", Name, TS * 1000, TL * 1000,
+                Best, Ratio, Worst,
                 static_cast<unsigned long long>(Runs ? TokenRead / Runs : TokenRead),
                 Ratio <= Goal ? "" : "  (over goal)",
                 Same ? "" : "  RESULTS DIFFER");
@@ -241,8 +289,8 @@ int main(int argc, char** argv) {
   }
   if (Measured > 0) {
     const double Mean = std::exp(LogSum / Measured);
-    std::printf("geometric mean of %d ratios: %.2f (goal %.1f)%s\n", Measured, Mean, MeanGoal,
-                Mean <= MeanGoal ? "" : "  (over goal)");
+    std::printf("geometric mean of %d median ratios: %.2f (goal %.1f)%s\n", Measured, Mean,
+                MeanGoal, Mean <= MeanGoal ? "" : "  (over goal)");
   }
   std::printf("statements run by the token reader: %llu\n",
               static_cast<unsigned long long>(KxTokenReadStatements() - TokenReadBefore));

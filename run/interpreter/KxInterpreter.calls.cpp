@@ -1,6 +1,7 @@
 // Calls from compiled bodies: call nodes, right-hand sides with calls,
 // arguments, member calls, var places, direct and pure calls.
 #include "KxInterpreterCompiled.internal.h"
+#include "KxInterpreterTokenRead.internal.h"
 
 namespace kx {
 
@@ -227,8 +228,9 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::TokenArg(TFn& F, TRun& R, c
 
 auto TKxInterpreterFunction::TCompiled::TCallAssign::OwnBorrowed(const TCall& C, TPrepared& P) -> void {
   for (Integer I = C.ValueBase; I < C.ValueBase + C.PureCount; ++I) {
-    if (!(P.Borrowed & (1u << I))) continue;
-    P.Borrowed &= ~(1u << I);
+    if (I >= 64) break;
+    if (!(P.Borrowed & (uint64_t(1) << I))) continue;
+    P.Borrowed &= ~(uint64_t(1) << I);
     Variant& V = P.Values[size_t(I)];
     Variant Shared;
     Shared.Data() = V.Data();
@@ -259,7 +261,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::OwnBorrowed(const TCall& C,
     return W.Class;
   TClass Found = nullptr;
   // Only the library's own adapters are known to answer names this way.
-  if (typeid(*A) == typeid(TKxInterpreterAdapter) && typeid(*S) == typeid(TKxInterpreterAdapter)) {
+  if (KxAdapterAnswersAsOwn(*A) && KxAdapterAnswersAsOwn(*S)) {
     const String Key = KxFoldName(C.ClassName);
     for (TKxInterpreterAdapter* X : {A, S}) {
       if (X == S && S == A) break;
@@ -394,13 +396,22 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::MemberCall(TFn& F, TRun& R,
     // may have changed any local.
     return WholeDesignator(F, R, C, S, Out);
   }
-  if (C.Args.empty() && KnownMember(F, R, C, S, Obj, nullptr, Out)) return;
+  if (C.Args.empty()) {
+    bool Getter = false;
+    if (KnownMember(F, R, C, S, Obj, nullptr, Out, &Getter)) {
+      if (Getter) ForgetFreed(F, R, C, Obj);
+      return;
+    }
+  }
   TArgsBlock Block(F);
   TKxInterpreterArgs* const Args = Block.Args;
   if (C.AllPure) ReadArgs(F, R, C, S, Args->Values.data());
   else ReadMemberArgs(F, R, C, S, Args->Values.data(), Obj);
   if (!KnownMember(F, R, C, S, Obj, Args, Out)) CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj);
-  // A local whose object the member freed forgets it.
+  ForgetFreed(F, R, C, Obj);
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::ForgetFreed(TFn& F, TRun& R, const TCall& C, TObject* Obj) -> void {
   if (F.FFreedObject == Obj && C.ObjSlot >= 0) {
     TKxInterpreterVar* V = C.ObjSlot < R.B->VarCount
                                ? R.Slots[C.ObjSlot]
@@ -451,7 +462,8 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::MemberCall(TFn& F, TRun& R,
     KxObjectSlotFreed(D);
   }
   auto* const Obj = static_cast<TObject*>(P);
-  if (T == varObject() && Obj && C.Args.empty() && KnownMember(F, R, C, S, Obj, nullptr, Out))
+  bool Getter = false;
+  if (T == varObject() && Obj && C.Args.empty() && KnownMember(F, R, C, S, Obj, nullptr, Out, &Getter))
     return;
   TArgsBlock Block(F);
   TKxInterpreterArgs* const Args = Block.Args;
@@ -590,12 +602,21 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallGetter(TFn& F, const TC
 // called as GetValue would call it, without looking the name up. Args
 // holds the arguments (null: none, and a published property alone is
 // read here). False, with nothing run, when the site knows no answer.
-auto TKxInterpreterFunction::TCompiled::TCallAssign::KnownMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TObject* Obj, TKxInterpreterArgs* Args, Variant& Out) -> bool {
+auto TKxInterpreterFunction::TCompiled::TCallAssign::KnownMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TObject* Obj, TKxInterpreterArgs* Args, Variant& Out, bool* BlockTaken) -> bool {
   TKxMemberSite& W = C.Site;
   if (!PlainOwner(F, W)) return false;
   const Integer Count = Integer(C.Args.size());
   const TKxMemberSite::TKind K = W.Find(F.FAdapter, F.FSharedAdapter, Obj->ClassType(), C.Name, Count);
-  if (K == TKxMemberSite::mkNone || (K == TKxMemberSite::mkGetter && !Args)) return false;
+  if (K == TKxMemberSite::mkNone) return false;
+  // A getter without arguments gets the block the caller would have taken
+  // for them (E.Message): taken as late, given back when the call is done.
+  std::optional<TArgsBlock> Block;
+  if (K == TKxMemberSite::mkGetter && !Args) {
+    if (!BlockTaken) return false;
+    Block.emplace(F);
+    Args = Block->Args;
+    *BlockTaken = true;
+  }
   ++S.CallsDone;
   // The stream stands after the member while host code runs, as for any call.
   Sync(F, R, C.AfterTok);

@@ -1,6 +1,7 @@
 // The compiler: reads a routine body's tokens once into the tree of nodes,
 // and the pure (numbers only) form of bodies that only compute.
 #include "KxInterpreterCompiled.internal.h"
+#include "KxInterpreterTokenRead.internal.h"
 
 namespace kx {
 
@@ -481,9 +482,13 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Operand(size_t& P, size_t End
   if (Tk.Slot < 0) {
     if (Next == ttLB)
       if (PExpr E = Builtin(P, End, Depth)) return E;
-    if (NilNodes && InArgs > 0 && LoneArgument(P) && Cmp(Tk.Text, "nil")) {
+    if (NilNodes && Cmp(Tk.Text, "nil") && (InArgs > 0 ? LoneArgument(P) : NilOperand(P))) {
+      // Where the node cannot say (the frame grown by an 'on' clause's
+      // variable, a host answering the name), the name is read at its token.
+      auto N = std::make_unique<TNil>();
+      N->Tok = Integer(P);
       ++P;
-      return std::make_unique<TNil>();
+      return N;
     }
     if (Next == ttPoint && ObjNamed(P) && AllowCalls) return NamedMember(P, End, Depth);
     if (ObjNamed(P) && Next != ttPoint && Next != ttLB && Next != ttLS &&
@@ -1237,6 +1242,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::OnClauses(size_t& P, TTry& S)
 // token after it); anything else the evaluator reads.
 auto TKxInterpreterFunction::TCompiled::TCompiler::RaiseObjectOf(TRaise& S, size_t P, size_t Q) -> void {
   if (!KxEndsStatement(Kind(Q))) return;
+  S.Plain = Q == P + 1;
   const TTok& Tk = B.T[P];
   if (Q == P + 1 && Tk.Slot >= 0) {
     // A unit-level variable is read where it stands as a local is.
@@ -1712,6 +1718,18 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Element2Assign(size_t Tok, si
     return Fallback(Tok, Q, "2-d element assignment: indexes");
   S->Value = Expr(Close + 3);
   if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q, "2-d element assignment: right side");
+  // What the node's own store refuses (a value the element converts or
+  // cannot take, an index outside the array) runs through its twin: the
+  // same statement as an element target whose indexes call (here none),
+  // stored by the name as the statement interpreter stores it.
+  Later(TwinJobs, Integer(Tok), [this, Tok, Q, Close] {
+    std::vector<size_t> Ends;
+    const char* Why = nullptr;
+    Integer CallCount = 0;
+    if (!IndexEnds(Tok + 2, Close, Ends)) return;
+    auto CA = IndexesAssignOf(Tok, Q, Close, Ends, Why, CallCount);
+    if (CA && CallCount == 0) B.StmtTwins[Integer(Tok)] = std::move(CA);
+  });
   return S;
 }
 
@@ -1727,18 +1745,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ElementCallsAssign(size_t Tok
   if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu || Close == Tok + 2) return nullptr;
   // Where each index ends.
   std::vector<size_t> Ends;
-  for (size_t A = Tok + 2; A < Close;) {
-    size_t E = A;
-    for (Integer D = 0; E < Close; ++E) {
-      const TTokenKind K = B.T[E].Kind;
-      if (K == ttLB || K == ttLS) ++D;
-      else if (K == ttRB || K == ttRS) --D;
-      else if (K == ttCol && D == 0) break;
-    }
-    if (E == A || E + 1 == Close) return nullptr;
-    Ends.push_back(E);
-    A = E + 1;
-  }
+  if (!IndexEnds(Tok + 2, Close, Ends)) return nullptr;
   // Indexes without calls are left to the other element assignments.
   {
     const bool SavedCalls = AllowCalls;
@@ -1759,22 +1766,52 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ElementCallsAssign(size_t Tok
       if (V.Fast && size_t(V.End) == Q) return nullptr;
     }
   }
-  const char* const Why = "element assignment: index";
-  if (Ends.size() > TCallAssign::MaxTargetIndexes) return Fallback(Tok, Q, Why);
+  const char* Why = nullptr;
+  Integer CallCount = 0;
+  auto CA = IndexesAssignOf(Tok, Q, Close, Ends, Why, CallCount);
+  if (!CA) return Fallback(Tok, Q, Why);
+  return CA;
+}
+
+// Where each index of the designator's brackets from First to Close ends
+// (its ',' or the ']'); false for an empty index.
+auto TKxInterpreterFunction::TCompiled::TCompiler::IndexEnds(size_t First, size_t Close, std::vector<size_t>& Ends) -> bool {
+  for (size_t A = First; A < Close;) {
+    size_t E = A;
+    for (Integer D = 0; E < Close; ++E) {
+      const TTokenKind K = B.T[E].Kind;
+      if (K == ttLB || K == ttLS) ++D;
+      else if (K == ttRB || K == ttRS) --D;
+      else if (K == ttCol && D == 0) break;
+    }
+    if (E == A || E + 1 == Close) return false;
+    Ends.push_back(E);
+    A = E + 1;
+  }
+  return true;
+}
+
+// a[i, ...] := e with the indexes ending at Ends before Close: each index
+// read where it stands (its calls made in order, as the designator reader
+// makes them in the arguments of the name), then e, then the element
+// stored by the name as the statement interpreter stores it, its range
+// checked there. Null, with Why, when an index or e goes beyond the tree;
+// CallCount tells how many calls the indexes and e make.
+auto TKxInterpreterFunction::TCompiled::TCompiler::IndexesAssignOf(size_t Tok, size_t Q, size_t Close, const std::vector<size_t>& Ends, const char*& Why, Integer& CallCount) -> std::unique_ptr<TCallAssign> {
+  Why = "element assignment: index";
+  if (Ends.size() > TCallAssign::MaxTargetIndexes) return nullptr;
   std::vector<PExpr> Indexes;
   std::vector<String> Names;
   bool InArgFields = false;
-  Integer Cost = 0;
+  Integer Cost = 0, IndexCalls = 0;
   for (size_t A = Tok + 2, K = 0; K < Ends.size(); A = Ends[K++] + 1) {
     const size_t E = Ends[K];
-    // An index that starts with an element or field is read as a place
-    // the designator reader marks; an open array is read as its items.
     // An index that starts with an element or a field is read where it
     // stands as any other operand: the place the designator reader marks
     // for it takes no value back, as no routine with var parameters is
-    // handed the index.
+    // handed the index. An open array stays with the designator reader.
     const TTokenKind First = B.T[A].Kind;
-    if (First == ttLS) return Fallback(Tok, Q, Why);
+    if (First == ttLS) return nullptr;
     AllowCalls = true;
     Calls = 0;
     InArgs = 0;
@@ -1788,21 +1825,26 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ElementCallsAssign(size_t Tok
     // the check for a value.
     if (!X || I != E || SawOther || SawField ||
         (Calls > 0 && First != ttIdentifier && X->Kind != TExpr::ekNotEmpty))
-      return Fallback(Tok, Q, Why);
+      return nullptr;
+    IndexCalls += Calls;
     InArgFields = InArgFields || ArgFields;
     Cost = std::max(Cost, Integer(E - A) + 2);
     Names.push_back(E == A + 1 && First == ttIdentifier ? B.T[A].Text : String());
     Indexes.push_back(std::move(X));
   }
   TX V = Expr(Close + 3, true);
-  if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q, "element assignment: right side");
+  Why = "element assignment: right side";
+  if (!V.Fast || size_t(V.End) != Q) return nullptr;
+  const Integer RightCalls = Calls;
   ArgFields = ArgFields || InArgFields;
   V.Cost = std::max(V.Cost, Cost);
   auto CA = CallAssignOf(Tok, Q, B.T[Tok].Text, V, nullptr, &Indexes);
-  if (!CA) return Fallback(Tok, Q, "element assignment: right side with calls");
+  Why = "element assignment: right side with calls";
+  if (!CA) return nullptr;
   CA->Slot = -1;
   CA->MemberTarget = CA->DefaultTarget = CA->IndexCalls = true;
   CA->TargetIndexNames = std::move(Names);
+  CallCount = IndexCalls + RightCalls;
   // The indexes' calls see their results used as an argument's are.
   for (const TCall* C : CA->Calls) {
     if (size_t(C->IdentTok) >= Close) continue;
@@ -2061,7 +2103,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CallAssignOf(size_t Tok, size
 // now get slots after the locals; each run binds them afresh.
 auto TKxInterpreterFunction::TCompiled::BindUnitNames(TFn& F, TBody& B) -> void {
   TKxInterpreterAdapter* A = F.FAdapter;
-  if (!A || typeid(*A) != typeid(TKxInterpreterAdapter)) return;
+  if (!A || !KxAdapterAnswersAsOwn(*A)) return;
   for (size_t I = 0; I < B.T.size(); ++I) {
     TTok& Tk = B.T[I];
     if (Tk.Kind != ttIdentifier || Tk.Slot >= 0) continue;

@@ -37,7 +37,9 @@ auto TKxInterpreterFunction::TCompiled::TRaise::Exec(TFn& F, TRun& R) const -> v
   // The object the designator creates is the one handed over.
   KxNoteCreatedException(nullptr);
   Variant V;
-  if (ValueOf(F, R, V)) {
+  const bool Compiled = ValueOf(F, R, V);
+  if (Compiled || Plain) {
+    if (!Compiled) ByName(F, R, V);
     // The stream stands after the designator, as reading it leaves it (a
     // call there left it so already).
     if (F.FTokenStart != R.B->T[size_t(End)].Start || F.FBacked) Sync(F, R, End);
@@ -55,6 +57,49 @@ auto TKxInterpreterFunction::TCompiled::TRaise::Exec(TFn& F, TRun& R) const -> v
   if (!Pending && !R.Across) E->Raise();
   F.FPendingRaise = std::move(E);
   F.FRaising = F.FExit = true;
+}
+
+// The lone name of the exception object asked for as the evaluator reads
+// a designator without brackets or members: with the stream after the
+// name, the interpreter's lookup (locals, what it answers ahead, the
+// adapters, the host's name event) gives the value or error 104 at the
+// name. What answers may be a routine, run here.
+auto TKxInterpreterFunction::TCompiled::TRaise::ByName(TFn& F, TRun& R, Variant& V) const -> void {
+  const TTok& Name = R.B->T[size_t(ObjTok)];
+  Sync(F, R, End);
+  R.Lazy = -1;
+  TKxInterpreterArgs* const Args = F.FCurrArgs;
+  Args->Clear();
+  Args->Indexed = false;
+  Args->Count = 0;
+  Args->Obj = nullptr;
+  Args->ObjTyp = 0;
+  // The token after the name ends the statement: nothing uses a result.
+  Args->ResultUsed = Args->ResultForced;
+  Args->IndexHandled = false;
+  VarClear(V);
+  // The block holds no call target once the name is read.
+  struct TClear {
+    TKxInterpreterArgs& A;
+    ~TClear() {
+      A.Obj = nullptr;
+      A.ObjTyp = 0;
+      VarClear(A.TargetValue);
+      A.Count = 0;
+    }
+  };
+  {
+    TClear Clear{*Args};
+    try {
+      if (!F.GetValue(Name.Text, V, *Args)) KxInterpreterErrorN(104, Name.Start, Name.Text);
+      if (ReadNeedsCompletion(V, *Args)) F.CompleteRead(Name.Start, V, *Args);
+    } catch (...) {
+      Rebind(F, R);
+      throw;
+    }
+  }
+  // Host code or a routine may have run: the slots follow what it did.
+  Rebind(F, R);
 }
 
 auto TKxInterpreterFunction::TCompiled::TReraise::Exec(TFn& F, TRun& R) const -> void {
@@ -285,8 +330,7 @@ auto TKxInterpreterFunction::TCompiled::TTry::Exec(TFn& F, TRun& R) const -> voi
 // adapters.
 auto TKxInterpreterFunction::TCompiled::TTry::NameMayMove(TFn& F, const TRun& R, const String& Name) -> bool {
   if (F.GetOnGetValue() || F.AheadMode()) return true;
-  if (typeid(F) != typeid(TKxInterpreterProgram) && typeid(F) != typeid(TKxInterpreterUnit))
-    return true;
+  if (!OwnUnitLookups(F)) return true;
   Integer Standing = 0;
   for (const auto* C = R.Caught; C; C = C->Outer, ++Standing)
     if (Cmp(C->Name, Name)) return true;
@@ -416,7 +460,15 @@ auto TKxInterpreterFunction::TCompiled::TTry::RunOn(TFn& F, TRun& R, const TOn& 
     const TCaught* Was;
     ~TUnbind() { R.Caught = Was; }
   } Unbind{R, R.Caught};
-  if (Var) R.Caught = &Caught;
+  struct TGrow {
+    Integer& Grown;
+    const Integer Was;
+    ~TGrow() { Grown = Was; }
+  } Grow{R.Grown, R.Grown};
+  if (Var) {
+    R.Caught = &Caught;
+    R.Grown = O.HidesSlot || R.Grown >= TRun::Hiding ? TRun::Hiding : R.Grown + 1;
+  }
   // One pointer for the clause's body keeps it inside the function object,
   // with nothing allocated.
   struct THere {
@@ -445,6 +497,7 @@ auto TKxInterpreterFunction::TCompiled::TTry::RunOn(TFn& F, TRun& R, const TOn& 
   // What the grown frame hid is bound again.
   Frame->Vars.RemoveVar(Var);
   Drop.Var = nullptr;
+  R.Grown = Grow.Was;
   if (O.HidesSlot) Refind(R);
   // Unit-level slots bound while the grown frame stood were left empty.
   R.UnitBound = false;
@@ -493,6 +546,32 @@ auto TKxInterpreterFunction::TCompiled::TTry::RunOn(TFn& F, TRun& R, const TOn& 
   if (!F.AnyFlag()) CheckAt(F, R, End);
 }
 
+namespace {
+
+// A record or array a body keeps as a variable's declared value, holding
+// nothing of a run: the frame's variable holds the very record or array the
+// declarations made (both are shared by reference), and what the run puts
+// into it (an open search, a file, the elements' values) must go with the
+// run, not live on with the body. A record gets a new one of its type, as
+// declared (the body is compiled before its first statement runs); an
+// array keeps its type alone (only that is read of a declared value that
+// is not of a simple type, and a copy would double a big array's room).
+void KxOwnDeclared(Variant& V) {
+  const Word T = V.Data().VType;
+  if (T != varRecord() && T != varArray()) return;
+  const auto* H = static_cast<const TKxInterpreterRecHolder*>(V.Data().VPointer);
+  Variant Own;
+  if (T == varRecord() && H && H->RecordDesc) {
+    H->RecordDesc->NewRecord(Own);
+  } else {
+    Own.Data().VType = T;
+    Own.Data().VPointer = nullptr;
+  }
+  V = std::move(Own);
+}
+
+}  // namespace
+
 bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc, TFrame* Frame,
                                              Integer ParamCount) {
   // What the reader did since compiled code last ran is unknown to it.
@@ -508,7 +587,11 @@ bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc
   }
   std::shared_ptr<void>* Slot = CompiledBodySlot(FTokenStart);
   if (!Slot) return false;
-  if (!*Slot) *Slot = TCompiled::Compile(*this, ParamCount, FunDesc != nullptr);
+  if (!*Slot) {
+    std::shared_ptr<TCompiled::TBody> Made = TCompiled::Compile(*this, ParamCount, FunDesc != nullptr);
+    for (TCompiled::TBody::TDecl& D : Made->Decls) KxOwnDeclared(D.Init);
+    *Slot = std::move(Made);
+  }
   // Kept while it runs: a nested call may drop the source's caches.
   std::shared_ptr<TCompiled::TBody> B = std::static_pointer_cast<TCompiled::TBody>(*Slot);
   if (B->Failed) {

@@ -2,11 +2,14 @@
 // interfaces, plain names, published properties and direct method calls.
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
 #include "KxInterpreter.h"
+#include "KxInterpreterFm.h"
 #include "KxInterpreterRanges.internal.h"
+#include "KxInterpreterTokenRead.internal.h"
 #include "PublishedTables.h"
 #include "SysConst.h"
 #include "SysUtils.h"
@@ -721,5 +724,102 @@ bool TKxInterpreterAdapter::DispatchCall(const String& Identifier, Variant& Valu
   // There is no automation server on this platform to bind members by name.
   KxInterpreterErrorN2(201, -1, Identifier, RsEOleNotAvailable);
 }
+
+// ---------------------------------------------------------------------------
+// Which interpreters run bodies compiled
+// ---------------------------------------------------------------------------
+
+namespace {
+// The switch is the instance's own cached lookup order: set to "not locals
+// first" and "no names ahead", every body F enters reads tokens; cleared,
+// F asks its class again. It lives and dies with the instance (a freed
+// one leaves nothing behind for another built at its address) and takes
+// effect at the next body F enters, whenever it is set.
+struct TKxTokenReadingProbe : TKxInterpreterFunction {
+  static void Set(TKxInterpreterFunction& F, bool On) {
+    F.*(&TKxTokenReadingProbe::FLocalsFirst) = On ? 0 : -1;
+    F.*(&TKxTokenReadingProbe::FAheadMode) = On ? 0 : -1;
+  }
+  static bool Reads(TKxInterpreterFunction& F) {
+    return !(F.*(&TKxTokenReadingProbe::LocalsFirst))() && !(F.*(&TKxTokenReadingProbe::AheadMode))();
+  }
+};
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+// Compares, member by member, the function F's class runs for a virtual
+// lookup with the one TBase runs (GCC resolves a bound member pointer to
+// the overrider it calls, and a constant one of a class to that class's
+// function). Deriving from TBase gives access to its protected members.
+template <class TBase>
+struct TKxLookupProbe : TBase {
+  static bool Same(TBase& F) {
+#define KX_SAME_MEMBER(M) ((void*)(F.*(&TKxLookupProbe::M)) == (void*)(&TKxLookupProbe::M))
+    // What compiled code reads and writes in place where the token reader
+    // asks the interpreter: plain names, elements, script variables.
+    if (!KX_SAME_MEMBER(GetValue) || !KX_SAME_MEMBER(SetValue) || !KX_SAME_MEMBER(GetElement) ||
+        !KX_SAME_MEMBER(SetElement) || !KX_SAME_MEMBER(FindScriptVar) || !KX_SAME_MEMBER(FastLocal))
+      return false;
+    // A class that says which names it answers ahead is compiled that way.
+    if (!KX_SAME_MEMBER(NamesAhead) || !KX_SAME_MEMBER(NameAhead) || !KX_SAME_MEMBER(AheadVar) ||
+        !KX_SAME_MEMBER(NamesAheadVersion) || !KX_SAME_MEMBER(ObjectAhead))
+      return false;
+    // Compiled code tells the statement hook only while StatementHooked
+    // says somebody listens; the token reader tells it always.
+    if (!KX_SAME_MEMBER(DoOnStatement) && KX_SAME_MEMBER(StatementHooked)) return false;
+    // The object an event binds to, and the script class behind an object
+    // whose members are asked.
+    if (!KX_SAME_MEMBER(EventInstance)) return false;
+    if constexpr (std::is_base_of_v<TKxInterpreterUnit, TBase>)
+      if (!KX_SAME_MEMBER(GetScriptClass)) return false;
+#undef KX_SAME_MEMBER
+    return true;
+  }
+};
+
+// The same for an adapter's lookups.
+struct TKxAdapterLookupProbe : TKxInterpreterAdapter {
+  static bool Same(TKxInterpreterAdapter& A) {
+#define KX_SAME_MEMBER(M) ((void*)(A.*(&TKxAdapterLookupProbe::M)) == (void*)(&TKxAdapterLookupProbe::M))
+    return KX_SAME_MEMBER(GetValue) && KX_SAME_MEMBER(SetValue) && KX_SAME_MEMBER(GetElement) &&
+           KX_SAME_MEMBER(SetElement) && KX_SAME_MEMBER(CheckAction) && KX_SAME_MEMBER(NewRecord) &&
+           KX_SAME_MEMBER(SetRecord) && KX_SAME_MEMBER(FindFunDesc) && KX_SAME_MEMBER(GetSrcClass) &&
+           KX_SAME_MEMBER(CurUnitChanged) && KX_SAME_MEMBER(UnitExists) && KX_SAME_MEMBER(IsEvent) &&
+           KX_SAME_MEMBER(NewEvent);
+#undef KX_SAME_MEMBER
+  }
+};
+#pragma GCC diagnostic pop
+
+bool KxOverridesNoLookup(TKxInterpreterFunction& F) {
+  if (auto* P = dynamic_cast<TKxInterpreterProgram*>(&F)) return TKxLookupProbe<TKxInterpreterProgram>::Same(*P);
+  if (auto* U = dynamic_cast<TKxInterpreterUnit*>(&F)) return TKxLookupProbe<TKxInterpreterUnit>::Same(*U);
+  return TKxLookupProbe<TKxInterpreterFunction>::Same(F);
+}
+bool KxAdapterOverridesNoLookup(TKxInterpreterAdapter& A) { return TKxAdapterLookupProbe::Same(A); }
+#else
+// Without a way to tell what a descendant overrides, it is taken to
+// override everything: its bodies read tokens, its adapters are asked.
+bool KxOverridesNoLookup(TKxInterpreterFunction&) { return false; }
+bool KxAdapterOverridesNoLookup(TKxInterpreterAdapter&) { return false; }
+#endif
+}  // namespace
+
+void KxSetTokenReading(TKxInterpreterFunction& F, bool On) { TKxTokenReadingProbe::Set(F, On); }
+
+bool KxTokenReading(TKxInterpreterFunction& F) { return TKxTokenReadingProbe::Reads(F); }
+
+bool KxLooksUpAsOwnClass(TKxInterpreterFunction& F) {
+  const std::type_info& T = typeid(F);
+  if (T == typeid(TKxInterpreterFunction) || T == typeid(TKxInterpreterUnit) ||
+      T == typeid(TKxInterpreterProgram))
+    return true;
+  // The form interpreter and its descendants answer names ahead.
+  if (dynamic_cast<TKxInterpreterFm*>(&F)) return false;
+  return KxOverridesNoLookup(F);
+}
+
+bool KxAdapterOverridesLookups(TKxInterpreterAdapter& A) { return !KxAdapterOverridesNoLookup(A); }
 
 }  // namespace kx

@@ -7,6 +7,7 @@
 #include "KxInterpreter.h"
 #include "KxInterpreterMembers.internal.h"
 #include "SysUtils.h"
+#include "KxInterpreterTokenRead.internal.h"
 
 namespace kx {
 
@@ -110,8 +111,7 @@ TKxMemberSite::TKind TKxMemberSite::Resolve(TKxInterpreterAdapter* A, TKxInterpr
   Prop = nullptr;
   Getter = nullptr;
   // Adapters of other classes may answer members their own way.
-  if (!A || !S || typeid(*A) != typeid(TKxInterpreterAdapter) ||
-      typeid(*S) != typeid(TKxInterpreterAdapter))
+  if (!A || !S || !KxAdapterAnswersAsOwn(*A) || !KxAdapterAnswersAsOwn(*S))
     return Kind;
   using TAnswer = TKxInterpreterAdapter::TMemberAnswer;
   TAnswer W = Cls ? A->ClassMemberAnswer(C, Name) : A->MemberAnswer(C, Name);

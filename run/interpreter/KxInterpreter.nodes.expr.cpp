@@ -300,10 +300,37 @@ auto TKxInterpreterFunction::TCompiled::TField::Eval(TRun& R, Variant& Out) cons
   return true;
 }
 
+// Same path, same record: the variable, the index and every field on the
+// way are read alike, and nothing between two such reads changes them.
+auto TKxInterpreterFunction::TCompiled::TFieldRef::SamePath(const TFieldRef& O) const -> bool {
+  if (Slot != O.Slot || ArrayType != O.ArrayType || RecordType != O.RecordType ||
+      !Index != !O.Index || Via.size() != O.Via.size())
+    return false;
+  if (Index) {
+    const TExpr &I = Looked(*Index), &J = Looked(*O.Index);
+    const bool Locals = I.Read == TExpr::rkSlot && J.Read == TExpr::rkSlot && I.DirectSlot >= 0 &&
+                        I.DirectSlot == J.DirectSlot;
+    const bool Literals = I.Kind == TExpr::ekLit && J.Kind == TExpr::ekLit &&
+                          I.ConstKind == skInt && J.ConstKind == skInt &&
+                          I.ConstValue == J.ConstValue;
+    if (!Locals && !Literals) return false;
+  }
+  for (size_t K = 0; K < Via.size(); ++K)
+    if (!Cmp(Via[K].Name, O.Via[K].Name)) return false;
+  return true;
+}
+
 auto TKxInterpreterFunction::TCompiled::TField::SmallHere(TRun& R, Integer& V) const -> TSmall {
-  void* Data;
-  const TKxInterpreterRecField* Fd = Ref.LocateHere(R, Data);
+  const Variant* Rec = Ref.RecordHere(R);
+  return Rec ? SmallIn(*Rec, V) : skOther;
+}
+
+auto TKxInterpreterFunction::TCompiled::TField::SmallIn(const Variant& Rec, Integer& V) const -> TSmall {
+  auto* H = static_cast<TKxInterpreterRecHolder*>(Rec.Data().VPointer);
+  if (!H) return skOther;
+  const TKxInterpreterRecField* Fd = Ref.Last.Find(H->RecordDesc, Ref.Name);
   if (!Fd) return skOther;
+  void* Data = H->Data;
   if (const Variant* X = TFieldRef::VariantAt(*Fd, Data)) return SmallOf(*X, V);
   if (Fd->Typ != varInteger && Fd->Typ != varBoolean) return skOther;
   std::memcpy(&V, static_cast<const char*>(Data) + Fd->Offset, sizeof(Integer));
@@ -660,11 +687,55 @@ auto TKxInterpreterFunction::TCompiled::WithLocalConst(std::unique_ptr<TBinary> 
   return N;
 }
 
+template <TTokenKind K>
+auto TKxInterpreterFunction::TCompiled::FieldPairSmall(const TExpr& E, TRun& R, Integer& V) -> TSmall {
+  const auto& Bin = static_cast<const TBinary&>(E);
+  const auto& L = static_cast<const TField&>(*Bin.LeftQ);
+  const Variant* Rec = L.Ref.RecordHere(R);
+  Integer A, B;
+  const TSmall KA = Rec ? L.SmallIn(*Rec, A) : skOther;
+  if (KA == skOther) [[unlikely]]
+    return BinarySmall<K, owAny, owAny>(E, R, V);
+  const TSmall KB = static_cast<const TField&>(*Bin.RightQ).SmallIn(*Rec, B);
+  return TBinary::Pair<K>(KA, A, KB, B, V);
+}
+
+// Two fields of one record under an operator that Small answers: the
+// record found once for both (see FieldPairSmall).
+auto TKxInterpreterFunction::TCompiled::SpecializeFields(TBinary& Bin) -> void {
+  const auto* L = dynamic_cast<const TField*>(Bin.LeftQ);
+  const auto* Rt = dynamic_cast<const TField*>(Bin.RightQ);
+  if (!L || !Rt || L->SmallFn != &TField::FieldSmall || Rt->SmallFn != &TField::FieldSmall ||
+      !L->Ref.SamePath(Rt->Ref))
+    return;
+  switch (Bin.Op) {
+    case ttPlus: Bin.SmallFn = &FieldPairSmall<ttPlus>; break;
+    case ttMinus: Bin.SmallFn = &FieldPairSmall<ttMinus>; break;
+    case ttMul: Bin.SmallFn = &FieldPairSmall<ttMul>; break;
+    case ttIntDiv: Bin.SmallFn = &FieldPairSmall<ttIntDiv>; break;
+    case ttMod: Bin.SmallFn = &FieldPairSmall<ttMod>; break;
+    case ttEqu: Bin.SmallFn = &FieldPairSmall<ttEqu>; break;
+    case ttNotEqu: Bin.SmallFn = &FieldPairSmall<ttNotEqu>; break;
+    case ttLess: Bin.SmallFn = &FieldPairSmall<ttLess>; break;
+    case ttGreater: Bin.SmallFn = &FieldPairSmall<ttGreater>; break;
+    case ttEquLess: Bin.SmallFn = &FieldPairSmall<ttEquLess>; break;
+    case ttEquGreater: Bin.SmallFn = &FieldPairSmall<ttEquGreater>; break;
+    case ttAnd: Bin.SmallFn = &FieldPairSmall<ttAnd>; break;
+    case ttOr: Bin.SmallFn = &FieldPairSmall<ttOr>; break;
+    case ttXor: Bin.SmallFn = &FieldPairSmall<ttXor>; break;
+    case ttShl: Bin.SmallFn = &FieldPairSmall<ttShl>; break;
+    case ttShr: Bin.SmallFn = &FieldPairSmall<ttShr>; break;
+    default: break;
+  }
+}
+
 // Bin's functions for its operator and operands; a plain TBinary of an
 // operator without one keeps the general ways.
 auto TKxInterpreterFunction::TCompiled::Specialize(std::unique_ptr<TBinary> Bin) -> std::unique_ptr<TBinary> {
   Bin->LeftQ = &Looked(*Bin->Left);
   Bin->RightQ = &Looked(*Bin->Right);
+  TakeOperand(Bin->LeftIn, *Bin->LeftQ);
+  TakeOperand(Bin->RightIn, *Bin->RightQ);
   switch (Bin->Op) {
     case ttPlus: SpecializeOp<ttPlus>(*Bin); break;
     case ttMinus: SpecializeOp<ttMinus>(*Bin); break;
@@ -685,6 +756,7 @@ auto TKxInterpreterFunction::TCompiled::Specialize(std::unique_ptr<TBinary> Bin)
     case ttShr: SpecializeOp<ttShr>(*Bin); break;
     default: break;
   }
+  SpecializeFields(*Bin);
   return Bin;
 }
 

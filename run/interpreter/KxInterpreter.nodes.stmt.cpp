@@ -2,6 +2,7 @@
 // unit-level names, depth and hook checks, the hand-over to the token reader,
 // assignments, if, while, repeat, case, for and member assignments.
 #include "KxInterpreterCompiled.internal.h"
+#include "KxInterpreterTokenRead.internal.h"
 
 namespace kx {
 
@@ -103,8 +104,7 @@ namespace kx {
 auto TKxInterpreterFunction::TCompiled::BuiltinMask(TFn& F, uint8_t Want) -> uint8_t {
   TKxInterpreterAdapter *A = F.FAdapter, *S = F.FSharedAdapter;
   // Only the library's own adapters are known to answer names this way.
-  if (!A || !S || typeid(*A) != typeid(TKxInterpreterAdapter) ||
-      typeid(*S) != typeid(TKxInterpreterAdapter))
+  if (!A || !S || !KxAdapterAnswersAsOwn(*A) || !KxAdapterAnswersAsOwn(*S))
     return 0;
   uint8_t Mask = 0;
   for (size_t I = 0; I < BuiltinCount; ++I)
@@ -141,7 +141,7 @@ auto TKxInterpreterFunction::TCompiled::BuiltinMask(TFn& F, uint8_t Want) -> uin
   }
   // Only the library's own adapter is known to answer plain names this
   // way; a frame that grew may hide a unit variable behind a local.
-  const bool Plain = A && FrameKept && typeid(*A) == typeid(TKxInterpreterAdapter);
+  const bool Plain = A && FrameKept && KxAdapterAnswersAsOwn(*A);
   for (size_t I = 0; I < N; ++I) {
     const String& Name = R.B->UnitNames[I];
     U[I] = Plain ? A->PlainUnitVar(Name, KxFoldName(Name), F.FCurUnitName) : nullptr;
@@ -160,7 +160,7 @@ auto TKxInterpreterFunction::TCompiled::BindUnitsBeside(TFn& F, TRun& R) -> void
   // Bound under a frame that will shrink again: found afresh next time.
   R.UnitBound = false;
   TKxInterpreterVar** U = R.Slots + R.B->SlotNames.size();
-  const bool Plain = A && typeid(*A) == typeid(TKxInterpreterAdapter);
+  const bool Plain = A && KxAdapterAnswersAsOwn(*A);
   for (size_t I = 0; I < R.B->UnitNames.size(); ++I) {
     const String& Name = R.B->UnitNames[I];
     bool Hidden = false;
@@ -540,7 +540,7 @@ auto TKxInterpreterFunction::TCompiled::TElem2Assign::TryFast(TFn& F, TRun& R) c
 auto TKxInterpreterFunction::TCompiled::TElem2Assign::Exec(TFn& F, TRun& R) const -> void {
   TDepth D(F, R, Tok);
   Hook(F, R, Tok);
-  if (!TryFast(F, R)) RunOld(F, R, *this);
+  if (!TryFast(F, R)) MemberTwin(F, R, *this, StmtTwin(R, Tok));
 }
 
 auto TKxInterpreterFunction::TCompiled::TFieldAssign::TryFast(TFn& F, TRun& R) const -> bool {
@@ -921,10 +921,32 @@ auto TKxInterpreterFunction::TCompiled::TMemberAssign::TryFast(TFn& F, TRun& R) 
   return true;
 }
 
+// o.f := e where the local o holds nil, or nothing while declared of a
+// class: reading the designator stops at f, as the statement interpreter's
+// does, the last value o's own and the stream on f; false, with nothing
+// done, for anything else.
+[[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TMemberAssign::NilOwner(TFn& F, TRun& R) const -> bool {
+  // Where names are answered ahead, an empty slot may stand for an object
+  // the interpreter answers its name with (see AheadObject).
+  if (ObjSlot < 0 || R.Ahead) return false;
+  const TKxInterpreterVar* V = R.Slots[ObjSlot];
+  if (!V) return false;
+  const TVarData& D = V->Value.Data();
+  // Empty only counts for a local declared of a class: one of a record
+  // type the host registers later is completed by the reading path.
+  const bool Nothing = D.VType == varEmpty && ObjSlot < R.B->VarCount &&
+                       size_t(ObjSlot) < R.B->SlotObjects.size() && R.B->SlotObjects[size_t(ObjSlot)];
+  if (!Nothing && ((D.VType != varObject() && D.VType != varPointer()) || D.VPointer)) return false;
+  F.FValue = V->Value;
+  Sync(F, R, Tok + 2);
+  KxInterpreterError(109, R.B->T[size_t(Tok + 2)].Start);
+}
+
 auto TKxInterpreterFunction::TCompiled::TMemberAssign::Exec(TFn& F, TRun& R) const -> void {
   TDepth D(F, R, Tok);
   Hook(F, R, Tok);
   if (TryFast(F, R)) return;
+  if (NilOwner(F, R)) return;
   // A lone name may bind an event (by a routine's name, or by the name
   // itself for an adapter's event), which the statement interpreter does.
   MemberTwin(F, R, *this, LoneName.empty() ? StmtTwin(R, Tok) : nullptr);

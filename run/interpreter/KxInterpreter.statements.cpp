@@ -8,6 +8,7 @@
 
 #include "KxInterpreter.h"
 #include "KxInterpreterEval.internal.h"
+#include "KxInterpreterTokenRead.internal.h"
 #include "SysUtils.h"
 
 namespace kx {
@@ -150,13 +151,10 @@ void TKxInterpreterFunction::SetCurUnitName(const String& Name) {
 }
 
 bool TKxInterpreterFunction::LocalsFirst() {
-  // Only the library's own classes are known to ask the frame first; a
-  // descendant may answer names in GetValue before the locals.
-  if (FLocalsFirst < 0) {
-    const std::type_info& T = typeid(*this);
-    FLocalsFirst = T == typeid(TKxInterpreterFunction) || T == typeid(TKxInterpreterUnit) ||
-                   T == typeid(TKxInterpreterProgram);
-  }
+  // The library's own classes ask the frame first, and so does a
+  // descendant that overrides none of the lookups; one that does may
+  // answer names in GetValue before the locals.
+  if (FLocalsFirst < 0) FLocalsFirst = KxLooksUpAsOwnClass(*this);
   return FLocalsFirst;
 }
 

@@ -87,6 +87,7 @@
 #include "KxInterpreter_System.h"
 #include "SysUtils.h"
 #include "Variants.internal.h"
+#include "KxInterpreterTokenRead.internal.h"
 
 namespace kx {
 
@@ -201,6 +202,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The exception variables of the 'on' clauses running now, innermost
     // first (see TTry::RunOn).
     const TCaught* Caught = nullptr;
+    // How many of those variables the frame holds beyond the slots'
+    // variables while none of them is named like a slot, so that a frame
+    // grown by exactly that many still has every slot naming what it named;
+    // Hiding once one of them hides a slot.
+    Integer Grown = 0;
+    static constexpr Integer Hiding = 1 << 30;
   };
   // An 'on Name: Class do' clause's variable while its statement runs: a
   // local of the frame that no slot names, read by its name (its value now:
@@ -230,6 +237,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // -------------------------------------------------------------------------
   // Expressions
   // -------------------------------------------------------------------------
+  // What reading an operand in place takes (its slot, or its literal's
+  // values; see TOperandWay), copied from the operand into the node that
+  // reads it when that node is specialised: one load less on every read.
+  struct TOperandIn {
+    Integer Slot = -1;
+    Integer Const = 0;
+    TSmall Kind = skOther;
+    int NumKind = 0;
+    Double Num = 0;
+  };
   struct TExpr {
     virtual ~TExpr() = default;
     // False when the value cannot be given here; nothing has changed then.
@@ -313,8 +330,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool Eval(TRun& R, Variant& Out) const override;
     static bool MeansNil(const TFn& F) {
       TKxInterpreterAdapter *A = F.FAdapter, *S = F.FSharedAdapter;
-      return A && S && typeid(*A) == typeid(TKxInterpreterAdapter) &&
-             typeid(*S) == typeid(TKxInterpreterAdapter) && !A->PlainClass(KxFoldName("nil")) &&
+      return A && S && KxAdapterAnswersAsOwn(*A) && KxAdapterAnswersAsOwn(*S) && !A->PlainClass(KxFoldName("nil")) &&
              !S->PlainClass(KxFoldName("nil"));
     }
   };
@@ -364,6 +380,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Word ArrayType;
     PExpr Index;
     const TExpr* IndexQ = nullptr;  // Index, or what its check for a value checks
+    TOperandIn IndexIn;
     // The array and the element's offset; null when the tree cannot read it.
     TKxInterpreterArrayRec* Locate(TRun& R, size_t& Offset) const {
       return ElementOf(R, R.Slots[Slot], ArrayType, *Index, Offset);
@@ -470,6 +487,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return &D->Fields[Place];
     }
     const Variant* Record(TRun& R) const;
+    // Whether O reads its field from the record this one reads from: the
+    // same variable, no index or the same local or literal one, and the
+    // same fields on the way, so that both find the same record as long
+    // as nothing runs between them.
+    bool SamePath(const TFieldRef& O) const;
     const TKxInterpreterRecField* Locate(TRun& R, void*& Data) const;
     // Locate, for the readers of fields beside it.
     [[gnu::always_inline]] inline const TKxInterpreterRecField* LocateHere(TRun& R, void*& Data) const;
@@ -488,6 +510,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool Eval(TRun& R, Variant& Out) const override;
     TSmall Small(TRun& R, Integer& V) const override { return SmallHere(R, V); }
     TSmall SmallHere(TRun& R, Integer& V) const;
+    // SmallHere of the field in Rec, the record RecordHere found.
+    TSmall SmallIn(const Variant& Rec, Integer& V) const;
     int Num(TRun& R, Double& D) const override;
   };
   // Ord(x), Chr(x) and Length(x) with an argument without calls, while the
@@ -546,6 +570,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TTokenKind Op;
     PExpr Operand;
     const TExpr* OperandQ = nullptr;
+    TOperandIn OperandIn;
     // With calls in the operand: the token after it, where an error of the
     // operator is raised (see TCallAssign::UnaryHere); -1 without calls.
     Integer After = -1;
@@ -577,6 +602,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     const TExpr* RightQ = nullptr;
     // The token the evaluator stands on when it applies the operator.
     Integer After = 0;
+    // The operands' slots or literal values (see TOperandIn).
+    TOperandIn LeftIn, RightIn;
     int Num(TRun& R, Double& D) const override;
     // A Op B for +, -, * or /, in Doubles: 2, or 0 when it would not end finite.
     [[gnu::always_inline]] static inline int Arith(TTokenKind Op, Double A, Double B, Double& D) {
@@ -805,17 +832,41 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     D = E.NumValue;
     return E.NumKind;
   }
+  // In for the operand E, as it stands once built.
+  static void TakeOperand(TOperandIn& In, const TExpr& E) {
+    In.Slot = E.DirectSlot;
+    In.Const = E.ConstValue;
+    In.Kind = E.ConstKind;
+    In.NumKind = E.NumKind;
+    In.Num = E.NumValue;
+  }
+  // An operand's Small and Num, read the way W, in place from In for a
+  // local or a literal.
   template <TOperandWay W>
-  [[gnu::always_inline]] static inline TSmall OperandSmall(const TExpr& E, TRun& R, Integer& V) {
-    if constexpr (W == owSlot) return SlotSmall(E, R, V);
-    else if constexpr (W == owConst) return ConstSmall(E, R, V);
-    else return E.SmallFn(E, R, V);
+  [[gnu::always_inline]] static inline TSmall InSmall(const TOperandIn& In, const TExpr& E,
+                                                      TRun& R, Integer& V) {
+    if constexpr (W == owSlot) {
+      const TKxInterpreterVar* Var = R.Slots[In.Slot];
+      return Var ? SmallOf(Var->Value, V) : skOther;
+    } else if constexpr (W == owConst) {
+      V = In.Const;
+      return In.Kind;
+    } else {
+      return E.SmallFn(E, R, V);
+    }
   }
   template <TOperandWay W>
-  [[gnu::always_inline]] static inline int OperandNum(const TExpr& E, TRun& R, Double& D) {
-    if constexpr (W == owSlot) return SlotNum(E, R, D);
-    else if constexpr (W == owConst) return ConstNum(E, R, D);
-    else return E.NumFn(E, R, D);
+  [[gnu::always_inline]] static inline int InNum(const TOperandIn& In, const TExpr& E, TRun& R,
+                                                 Double& D) {
+    if constexpr (W == owSlot) {
+      const TKxInterpreterVar* Var = R.Slots[In.Slot];
+      return Var ? NumOf(Var->Value, D) : 0;
+    } else if constexpr (W == owConst) {
+      D = In.Num;
+      return In.NumKind;
+    } else {
+      return E.NumFn(E, R, D);
+    }
   }
   static constexpr bool Comparison(TTokenKind K) {
     return K == ttEqu || K == ttNotEqu || K == ttLess || K == ttGreater || K == ttEquLess ||
@@ -826,7 +877,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   template <TTokenKind K, TOperandWay L, TOperandWay W>
   [[gnu::noinline]] static TSmall DoubleCompare(const TBinary& Bin, TRun& R, Integer& V) {
     Double A, B;
-    if (OperandNum<L>(*Bin.LeftQ, R, A) != 2 || OperandNum<W>(*Bin.RightQ, R, B) != 2) return skOther;
+    if (InNum<L>(Bin.LeftIn, *Bin.LeftQ, R, A) != 2 || InNum<W>(Bin.RightIn, *Bin.RightQ, R, B) != 2)
+      return skOther;
     switch (K) {
       case ttEqu: V = A == B; break;
       case ttNotEqu: V = A != B; break;
@@ -842,12 +894,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   static TSmall BinarySmall(const TExpr& E, TRun& R, Integer& V) {
     const auto& Bin = static_cast<const TBinary&>(E);
     Integer A, B;
-    const TSmall KA = OperandSmall<L>(*Bin.LeftQ, R, A);
+    const TSmall KA = InSmall<L>(Bin.LeftIn, *Bin.LeftQ, R, A);
     if (KA == skOther) [[unlikely]] {
       if constexpr (Comparison(K)) return DoubleCompare<K, L, W>(Bin, R, V);
       return skOther;
     }
-    const TSmall KB = OperandSmall<W>(*Bin.RightQ, R, B);
+    const TSmall KB = InSmall<W>(Bin.RightIn, *Bin.RightQ, R, B);
     return TBinary::Pair<K>(KA, A, KB, B, V);
   }
   // TBinary::Num for the arithmetic operator K, its operands read the ways
@@ -857,9 +909,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   static int BinaryNum(const TExpr& E, TRun& R, Double& D) {
     const auto& Bin = static_cast<const TBinary&>(E);
     Double A, B;
-    const int KA = OperandNum<L>(*Bin.LeftQ, R, A);
+    const int KA = InNum<L>(Bin.LeftIn, *Bin.LeftQ, R, A);
     if (!KA) return 0;
-    const int KB = OperandNum<W>(*Bin.RightQ, R, B);
+    const int KB = InNum<W>(Bin.RightIn, *Bin.RightQ, R, B);
     if (!KB) return 0;
     if (K != ttDiv && KA == 1 && KB == 1) {
       // Both are Integers, exactly.
@@ -872,9 +924,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   }
   // OrdinalOf of an operand read the way W.
   template <TOperandWay W>
-  [[gnu::always_inline]] static inline int OperandOrd(const TExpr& E, TRun& R, Int64& V) {
+  [[gnu::always_inline]] static inline int OperandOrd(const TOperandIn& In, const TExpr& E,
+                                                      TRun& R, Int64& V) {
     if constexpr (W == owSlot) {
-      const TKxInterpreterVar* Var = R.Slots[E.DirectSlot];
+      const TKxInterpreterVar* Var = R.Slots[In.Slot];
       return Var ? OrdinalIn(Var->Value.Data(), V) : 0;
     } else if constexpr (W == owConst) {
       return OrdinalIn(static_cast<const TLit&>(E).Value.Data(), V);
@@ -888,9 +941,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   static int BinaryOrd(const TExpr& E, TRun& R, Int64& V) {
     const auto& Bin = static_cast<const TBinary&>(E);
     Int64 A, B;
-    const int KA = OperandOrd<L>(*Bin.LeftQ, R, A);
+    const int KA = OperandOrd<L>(Bin.LeftIn, *Bin.LeftQ, R, A);
     if (!KA) return 0;
-    const int KB = OperandOrd<W>(*Bin.RightQ, R, B);
+    const int KB = OperandOrd<W>(Bin.RightIn, *Bin.RightQ, R, B);
     if (!KB) return 0;
     return OrdPair<K>(KA, A, KB, B, V);
   }
@@ -924,6 +977,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       default: return SpecializeRight<K, owAny>(Bin, W);
     }
   }
+  // BinarySmall of two fields of one record (B[i].P.X < B[i].P.Y, see
+  // TFieldRef::SamePath): the record is found once, for both. Where the
+  // left field gives no Integer or Boolean there, both are read the way
+  // BinarySmall reads them.
+  template <TTokenKind K>
+  static TSmall FieldPairSmall(const TExpr& E, TRun& R, Integer& V);
+  static void SpecializeFields(TBinary& Bin);
   static std::unique_ptr<TBinary> Specialize(std::unique_ptr<TBinary> Bin);
 
   // TElem::Small for an index read the way W: an element of a
@@ -935,7 +995,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     const TKxInterpreterVar* Var = R.Slots[El.Slot];
     TKxInterpreterArrayRec* A = Var ? ArrayRec(Var->Value, El.ArrayType) : nullptr;
     Integer At;
-    if (!A || A->DimCount != 1 || OperandSmall<W>(*El.IndexQ, R, At) != skInt) return El.Small(R, V);
+    if (!A || A->DimCount != 1 || InSmall<W>(El.IndexIn, *El.IndexQ, R, At) != skInt) return El.Small(R, V);
     if (At < A->LowBounds[0] || At > A->HighBounds[0]) return skOther;
     const size_t Offset = size_t(At - A->LowBounds[0]);
     if (A->ElemType == varInteger && A->ElemSize == Integer(sizeof(Integer))) {
@@ -949,7 +1009,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   template <TTokenKind Op, TOperandWay W>
   static TSmall UnarySmall(const TExpr& E, TRun& R, Integer& V) {
     Integer A;
-    const TSmall K = OperandSmall<W>(*static_cast<const TUnary&>(E).OperandQ, R, A);
+    const auto& U = static_cast<const TUnary&>(E);
+    const TSmall K = InSmall<W>(U.OperandIn, *U.OperandQ, R, A);
     return TUnary::Apply(Op, K, A, V);
   }
   template <TTokenKind Op>
@@ -962,12 +1023,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   }
   static void SpecializeUnary(TUnary& U) {
     U.OperandQ = &Looked(*U.Operand);
+    TakeOperand(U.OperandIn, *U.OperandQ);
     if (U.Op == ttNot) SpecializeUnaryOp<ttNot>(U);
     else if (U.Op == ttMinus) SpecializeUnaryOp<ttMinus>(U);
     else if (U.Op == ttPlus) SpecializeUnaryOp<ttPlus>(U);
   }
   static void SpecializeElem(TElem& E) {
     E.IndexQ = &Looked(*E.Index);
+    TakeOperand(E.IndexIn, *E.IndexQ);
     switch (WayOf(*E.IndexQ)) {
       case owSlot: E.SmallFn = &ElemSmall<owSlot>; break;
       case owConst: E.SmallFn = &ElemSmall<owConst>; break;
@@ -1545,7 +1608,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // answers ahead with an object of its own (Named: Self, a form's
   // component), a designator with calls (a constructor, a function) run as
   // a right side with calls runs (Object), or anything else read by the
-  // evaluator from ObjTok. In the
+  // evaluator from ObjTok. A lone name that none of these gives when the
+  // raise runs (a routine without brackets, a class, a name nothing
+  // answers, a var parameter) is asked for by its name (see ByName). In the
   // try part of a compiled try statement of this body (Pending), a new
   // exception object travels out to that statement as an exit does: every
   // statement between ends the way it ends for exit, which is the way it
@@ -1557,10 +1622,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     String CaughtName;
     String Named;
     std::shared_ptr<const TCallAssign> Object;
+    // The object is one name, the statement ending after it.
+    bool Plain = false;
     void Exec(TFn& F, TRun& R) const override;
     // The object's value the compiled way; false, with nothing run, when
     // the evaluator has to read it.
     bool ValueOf(TFn& F, TRun& R, Variant& V) const;
+    [[gnu::noinline]] void ByName(TFn& F, TRun& R, Variant& V) const;
   };
 
   // raise alone: interpreter error 4 at the raise, which the handler running
@@ -1813,7 +1881,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
   // a[i, j] := e of a two-dimensional array, indexes and e without calls:
   // stored in the array's own storage where e's value needs no conversion
-  // that could fail; anything else the token-reading way.
+  // that could fail; anything else (a conversion, an index outside the
+  // array) through the statement's twin, stored by the array's name.
   struct TElem2Assign : TStmt {
     Integer Slot = 0;
     Word ArrayType = 0;
@@ -1946,20 +2015,48 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // Answer and CallAfterArgs).
       bool Asked = false;
     };
+    // N items kept in place, as most statements need no more; a statement
+    // with more calls or values has them all on the heap (Fit, once, when
+    // its state is made), so the common case indexes its own array.
+    template <class T, size_t N>
+    struct TInline {
+      std::array<T, N> Own;
+      std::vector<T> Wide;
+      void Fit(size_t Count) {
+        if (Count > N) Wide.resize(Count);
+      }
+      T* data() { return Wide.empty() ? Own.data() : Wide.data(); }
+      const T* data() const { return Wide.empty() ? Own.data() : Wide.data(); }
+      T& operator[](size_t I) { return data()[I]; }
+      const T& operator[](size_t I) const { return data()[I]; }
+    };
     struct TPrepared {
       TKxInterpreterUnit* U = nullptr;
       TKxInterpreterAdapter* A = nullptr;
       TKxInterpreterAdapter* S = nullptr;
-      std::array<TTarget, MaxCalls> Targets;
+      TInline<TTarget, MaxCalls> Targets;
       // The targets the calls resolved to: Targets, or those found last
       // time while they stand (see Prepare).
       const TTarget* Found = nullptr;
-      std::array<Variant, MaxPureArgs> Values;  // the pure arguments
+      TInline<Variant, MaxPureArgs> Values;  // the pure arguments
       // Values that are the very data of a local or a literal, not a copy
-      // of their own (see Prepare): one bit per value.
-      uint32_t Borrowed = 0;
+      // of their own (see Prepare): one bit per value. Only the first
+      // call's arguments are borrowed, fewer than KxMaxArgs.
+      uint64_t Borrowed = 0;
+      // Some argument without calls could not be worked out ahead (the tree
+      // refused it: an error on its way, a value it does not compute), or a
+      // member call's name means no object now: the statement runs with
+      // every argument and such designator read where it stands, the
+      // evaluator's way, in order (see TRunState::Reading).
+      bool ReadAll = false;
       TPrepared* NextSpare = nullptr;
+      TPrepared() = default;
+      TPrepared(size_t Calls, Integer ValueCount) {
+        Targets.Fit(Calls);
+        Values.Fit(size_t(ValueCount));
+      }
     };
+    static_assert(KxMaxArgs <= 64, "a borrowed value's bit");
 
     // s := s + x ... : the concatenation whose left operand is the target
     // itself, when everything after it up to the assignment only appends
@@ -1998,8 +2095,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           CA.Spare = P->NextSpare;
           --CA.SpareCount;
         } else {
-          P = new TPrepared;
+          P = new TPrepared(CA.Calls.size(), CA.ValueCount);
         }
+        P->ReadAll = false;
       }
       // The prepared state for a run with F's adapters and no unit or
       // targets resolved before (a twin or a statement's own run).
@@ -2015,7 +2113,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // statement overwrites them, so only other values are cleared, and
       // borrowed ones are just forgotten.
       ~TPreparedLease() {
-        const uint32_t Borrowed = P->Borrowed;
+        const uint64_t Borrowed = P->Borrowed;
         Word Types = 0;
         // Values past ValueCount are never written: they stand empty.
         if (CA.ValueCount <= 4)
@@ -2025,7 +2123,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (Borrowed || Types > varDate)
           for (Integer I = 0; I < CA.ValueCount; ++I) {
             Variant& V = P->Values[size_t(I)];
-            if (Borrowed & (1u << I)) V.Data() = TVarData();
+            if (I < 64 && (Borrowed & (uint64_t(1) << I))) V.Data() = TVarData();
             else if (!PlainScalar(V.Data().VType)) VarClear(V);
           }
         P->Borrowed = 0;
@@ -2145,8 +2243,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool PlainAdapters(const TPrepared& P) const {
       const uint64_t Epoch = KxInterpreterLookupEpoch();
       if (Plain.A == P.A && Plain.S == P.S && Plain.Epoch == Epoch) return true;
-      if (typeid(*P.A) != typeid(TKxInterpreterAdapter) ||
-          typeid(*P.S) != typeid(TKxInterpreterAdapter))
+      if (!KxAdapterAnswersAsOwn(*P.A) || !KxAdapterAnswersAsOwn(*P.S))
         return false;
       Plain = TPlainCheck{P.A, P.S, Epoch};
       return true;
@@ -2158,7 +2255,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     struct TResolved {
       bool Valid = false;
       TCall::TAnswer Under;
-      std::array<TTarget, MaxCalls> Targets;
+      TInline<TTarget, MaxCalls> Targets;
       // The interpreter that found them (its FSerial), and its stream uses
       // when they were last found to stand: while only compiled code has
       // run since, nothing they rest on but the lookup epoch can have
@@ -2209,7 +2306,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         Out = *Src;
       } else {
         Out.Data() = Src->Data();
-        P.Borrowed |= 1u << I;
+        P.Borrowed |= uint64_t(1) << I;
       }
       return true;
     }
@@ -2259,8 +2356,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         TKxInterpreterVar* V = R.Slots[L->Slot];
         if (!V || V->Value.Data().VType == L->RecordType) return false;
       }
-      if (Members && !ObjectsReady(F, R)) [[unlikely]]
-        return false;
+      P.ReadAll = false;
+      if (Members && !ObjectsReady(F, R)) [[unlikely]] {
+        // A chained target reads its chain as a designator to store into,
+        // which only the statement interpreter does whole.
+        if (TargetBase) return false;
+        P.ReadAll = true;
+      }
       try {
         if (Quiet || ResolvedStandsNow(F, P)) {
           // The adapters were found plain with the targets, and still stand
@@ -2282,20 +2384,31 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           }
           KeepResolved(F, P, Epoch, VarsA, VarsS);
         }
-        if (OrderedCalls) [[unlikely]] {
-          if (!OrderedValues(R, P)) return false;
-        } else {
-          for (Integer I = 0; I < ValueCount; ++I)
-            if (!PrepareValue(R, P, I)) return false;
-        }
       } catch (...) {
         return false;
+      }
+      if (P.ReadAll) [[unlikely]]
+        return true;  // nothing is worked out ahead
+      // A value the tree refuses or fails on (a division by zero) is read
+      // where it stands instead, and fails there as the evaluator fails.
+      try {
+        if (OrderedCalls) [[unlikely]] {
+          if (!OrderedValues(R, P)) P.ReadAll = true;
+        } else {
+          for (Integer I = 0; I < ValueCount; ++I)
+            if (!PrepareValue(R, P, I)) [[unlikely]] {
+              P.ReadAll = true;
+              break;
+            }
+        }
+      } catch (...) {
+        P.ReadAll = true;
       }
       return true;
     }
 
     struct TRunState {
-      TRunState(const TPrepared& AP, const TCallAssign& ACA) : P(AP), CA(ACA) {}
+      TRunState(const TPrepared& AP, const TCallAssign& ACA) : P(AP), CA(ACA), Reading(AP.ReadAll) {}
       const TPrepared& P;
       const TCallAssign& CA;
       Integer CallsDone = 0;
@@ -2316,12 +2429,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TTarget Fresh;
     };
 
-    // Whether every call made so far ran as a tree that only computes
-    // (none made counts too), nothing reading the stream: no host code can
-    // have run, so the unit-level slots and the built-ins' names stand as
-    // the statement found them.
+    // Whether nothing read the stream since the statement began: the calls
+    // made so far ran as compiled code only (trees that only compute, or
+    // bodies run the light way, which use the stream for whatever reaches
+    // outside them: host code, hooks, events), so no host code can have
+    // run, and the unit-level slots and the built-ins' names stand as the
+    // statement found them.
     [[gnu::always_inline]] static inline bool OnlyComputed(const TFn& F, const TRunState& S) {
-      return S.CallsDone == S.PureDone && F.FStreamUses == S.Uses;
+      return F.FStreamUses == S.Uses;
     }
 
     // What answers C's name now: the target found by the checks while
@@ -2491,7 +2606,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static bool PlainOwner(TFn& F, TKxMemberSite& W) {
       if (W.Owner != F.FSerial) {
         W.Owner = F.FSerial;
-        W.OwnerPlain = typeid(F) == typeid(TKxInterpreterProgram) || typeid(F) == typeid(TKxInterpreterUnit);
+        W.OwnerPlain = OwnUnitLookups(F);
       }
       return W.OwnerPlain;
     }
@@ -2506,8 +2621,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     [[gnu::noinline, gnu::cold]] static bool KnownClassMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TClass K,
                                  TKxInterpreterArgs* Args, Variant& Out);
+    // Without Args, a getter answering the member is called too when
+    // BlockTaken is given: with a block of its own, taken only then, and
+    // *BlockTaken set (the member found once, not again after the
+    // arguments are read).
     static bool KnownMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TObject* Obj,
-                            TKxInterpreterArgs* Args, Variant& Out);
+                            TKxInterpreterArgs* Args, Variant& Out, bool* BlockTaken = nullptr);
+    // A local whose object the member call C freed forgets it.
+    static void ForgetFreed(TFn& F, TRun& R, const TCall& C, TObject* Obj);
     static void CallInBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out);
     static void CallAfterArgs(TFn& F, TRun& R, const TCall& C, TRunState& S, const TTarget& T,
                               TKxInterpreterArgs* Args, Variant& Out, TObject* Obj = nullptr,
@@ -3480,7 +3601,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if ((In && !PureValues<NI>(R, *In, InVals)) || !PureValues<NO>(R, C, Vals, DirectInnerAt))
         return false;
       const uint64_t Uses = F.FStreamUses, Epoch = KxInterpreterLookupEpoch();
-      const uint32_t PureOuter = C.PureRuns, PureInner = In ? In->PureRuns : 0;
       Variant X;
       if (In) {
         if (!FastCallN<NI>(F, R, *In, DIn, InVals, Vals[DirectInnerAt], R.Hooked))
@@ -3497,9 +3617,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         Sync(F, R, End);
         F.ErrorExpected(RsEInterpreter301);
       }
-      // Calls that ran as trees that only compute leave the bindings be.
-      Store(F, R, X, Uses,
-            C.PureRuns != PureOuter && (!In || In->PureRuns != PureInner) && F.FStreamUses == Uses);
+      // Calls that ran as compiled code only leave the bindings be (see
+      // OnlyComputed).
+      Store(F, R, X, Uses, F.FStreamUses == Uses);
       return true;
     }
     template <size_t NO>
@@ -4028,6 +4148,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return !O || KxIsClassAsObject(O) ? nullptr : static_cast<TObject*>(O);
     }
     bool TryFast(TFn& F, TRun& R) const;
+    bool NilOwner(TFn& F, TRun& R) const;
     void Exec(TFn& F, TRun& R) const override;
   };
   // S, a field or member assignment TryFast gave up on, through its twin
@@ -4237,6 +4358,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (I == 0 || I + 1 >= B.T.size()) return false;
       const TTokenKind Before = B.T[I - 1].Kind, After = B.T[I + 1].Kind;
       return (Before == ttLB || Before == ttCol) && (After == ttRB || After == ttCol);
+    }
+    // Whether nil at I is an operand of its own outside arguments (x := nil,
+    // o = nil): not a designator's start, not in a case label, and not the
+    // lone right side of a member's assignment (which may unbind an event
+    // the statement interpreter's way).
+    bool NilOperand(size_t I) const {
+      if (InLabel || I + 1 >= B.T.size()) return false;
+      const TTokenKind After = B.T[I + 1].Kind;
+      if (After == ttPoint || After == ttLB || After == ttLS || After == ttColon) return false;
+      if (I > 0 && B.T[I - 1].Kind == ttPoint) return false;
+      return !(I >= 4 && B.T[I - 1].Kind == ttEqu && B.T[I - 2].Kind == ttColon &&
+               B.T[I - 3].Kind == ttIdentifier && B.T[I - 4].Kind == ttPoint);
     }
     // Whether the name at P is a local or a unit-level name that held no
     // record when the body was compiled: o.f there is an object's member.
@@ -4467,6 +4600,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PStmt Element2Assign(size_t Tok, size_t Q);
 
     PStmt ElementCallsAssign(size_t Tok, size_t Q);
+    bool IndexEnds(size_t First, size_t Close, std::vector<size_t>& Ends);
+    std::unique_ptr<TCallAssign> IndexesAssignOf(size_t Tok, size_t Q, size_t Close,
+                                                 const std::vector<size_t>& Ends, const char*& Why,
+                                                 Integer& CallCount);
 
     PStmt FieldAssign(size_t Tok, size_t Q);
 
@@ -4511,6 +4648,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   static void BindUnitNames(TFn& F, TBody& B);
 
   static std::shared_ptr<TBody> Compile(TFn& F, Integer ParamCount, bool HasDesc);
+
+  // Descendant classes: whether F is a unit interpreter whose lookups go
+  // the library's way (its own classes at no cost, see LocalsFirst).
+  static bool OwnUnitLookups(TFn& F) {
+    const std::type_info& T = typeid(F);
+    if (T == typeid(TKxInterpreterProgram) || T == typeid(TKxInterpreterUnit)) return true;
+    return T != typeid(TKxInterpreterFunction) && F.LocalsFirst() &&
+           dynamic_cast<TKxInterpreterUnit*>(&F) != nullptr;
+  }
 };
 
 }  // namespace kx

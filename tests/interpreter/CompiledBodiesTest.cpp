@@ -1,8 +1,8 @@
 // Routine bodies run from their compiled form in the library's own program
-// class. A descendant class may answer names before the locals, so the
-// interpreter reads its bodies token by token: every script here runs in
-// both, and results, errors, positions, statement counts, what the host is
-// asked and where the token stream is left must agree.
+// class. Every script here runs compiled and in an instance set to read
+// bodies token by token (TTokenRead), and results, errors, positions,
+// statement counts, what the host is asked and where the token stream is
+// left must agree.
 #include "TestBindings.h"
 #include <cstdio>
 #include <cstdlib>
@@ -27,11 +27,8 @@ void AddTestRoutine(const String& Name, TKxInterpreterGetProc Func, Integer Para
   GlobalKxInterpreterAdapter()->AddFunction("Test", Name, Func, ParamCount, ParamTypes, ResTyp);
 }
 
-// Reads every body token by token, as the interpreter does for descendants.
-class TTokenReadProgram : public TKxInterpreterProgram {
- public:
-  TTokenReadProgram() : TKxInterpreterProgram(nullptr) {}
-};
+// Reads every body token by token: the reference run (see TTokenRead).
+class TTokenReadProgram : public TTokenRead {};
 
 // Everything a host can see of a run, as one text.
 struct TTrace {

@@ -13,10 +13,8 @@ using namespace kxtest;
 
 namespace {
 
-class TElemIndexTokenProgram : public TKxInterpreterProgram {
- public:
-  TElemIndexTokenProgram() : TKxInterpreterProgram(nullptr) {}
-};
+// Reads every body token by token: the reference run (see TTokenRead).
+class TElemIndexTokenProgram : public TTokenRead {};
 
 enum TElemIndexListen { eiNothing, eiStatements, eiAll };
 

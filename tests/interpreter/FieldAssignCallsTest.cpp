@@ -11,11 +11,8 @@ using namespace kxtest;
 
 namespace {
 
-// Reads every body token by token, as the interpreter does for descendants.
-class TFieldCallsTokenProgram : public TKxInterpreterProgram {
- public:
-  TFieldCallsTokenProgram() : TKxInterpreterProgram(nullptr) {}
-};
+// Reads every body token by token: the reference run (see TTokenRead).
+class TFieldCallsTokenProgram : public TTokenRead {};
 
 // What the host listens to: nothing, the statement hook, or that and the
 // name events (with which script calls run the token-reading way).

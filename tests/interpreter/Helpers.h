@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "KxInterpreter.h"
+#include "KxInterpreterTokenRead.internal.h"
 #include "SysUtils.h"
 
 namespace kxtest {
@@ -61,11 +62,12 @@ inline TErrorResult ErrorOf(const String& Source) {
   return ErrorOf(P);
 }
 
-// Reads every routine body token by token: the library's own program class
-// runs compiled bodies, and a descendant may answer names first.
+// Reads every routine body token by token, the reference run compiled
+// bodies must match: the internal switch keeps this instance off compiled
+// code (a descendant overriding no lookup would run compiled otherwise).
 class TTokenRead : public TKxInterpreterProgram {
  public:
-  TTokenRead() : TKxInterpreterProgram(nullptr) {}
+  TTokenRead() : TKxInterpreterProgram(nullptr) { KxSetTokenReading(*this, true); }
 };
 
 // Runs Source in P: the value as text, or the error it raised.

@@ -2,8 +2,8 @@
 // changes the array, its length, the index, a record or the object read
 // beside it; exceptions from the call and from an index out of range in
 // each position; var arguments aliasing the element. Every script runs in
-// the library's program class and in a descendant (which reads bodies token
-// by token) with the same outcome, error position and statement count, and
+// the library's program class and in an instance set to read bodies token
+// by token with the same outcome, error position and statement count, and
 // the outcome is the one reading in source order gives.
 #include "FormHelpers.h"
 #include "KxInterpreterFm.h"
@@ -20,10 +20,8 @@ using namespace kxtest;
 
 namespace {
 
-class TReviewOrderTokenProgram : public TKxInterpreterProgram {
- public:
-  TReviewOrderTokenProgram() : TKxInterpreterProgram(nullptr) {}
-};
+// Reads every body token by token: the reference run (see TTokenRead).
+class TReviewOrderTokenProgram : public TTokenRead {};
 
 void ReviewOrderRegister() {
   RegisterTestBindings();
