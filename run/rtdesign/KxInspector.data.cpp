@@ -109,7 +109,8 @@ class TKxInspInstanceWatch : public TComponent {
     if (On) {
       if (!FWatch) FWatch = new TKxInspInstanceWatch;
       TWatchList& List = FWatch->FData[C];
-      if (List.Live == 0) C->FreeNotification(FWatch);
+      // A list being told of its component's end is still followed.
+      if (List.Live == 0 && !List.Telling) C->FreeNotification(FWatch);
       Data->FWatchAt = uint32_t(List.Slots.size());
       List.Slots.push_back(Data);
       ++List.Live;
@@ -135,6 +136,9 @@ class TKxInspInstanceWatch : public TComponent {
     if (At >= List.Slots.size() || List.Slots[At] != Data) return;
     List.Slots[At] = nullptr;
     --List.Live;
+    // The list is being told of its component's end: the objects still to
+    // be told keep their places, and the list goes when all are told.
+    if (List.Telling) return;
     while (!List.Slots.empty() && !List.Slots.back()) List.Slots.pop_back();
     if (List.Live == 0) {
       FWatch->Forget(C);
@@ -154,12 +158,20 @@ class TKxInspInstanceWatch : public TComponent {
     if (Operation != opRemove) return;
     auto Found = FData.find(AComponent);
     if (Found == FData.end()) return;
-    std::vector<TKxInspectorPropData*> Gone;
-    Gone.reserve(Found->second.Live);
-    for (TKxInspectorPropData* D : Found->second.Slots)
-      if (D) Gone.push_back(D);
+    // Told in place, in the order they came: what an object does when told
+    // (an editor leaving, its handlers) may free objects still to be told,
+    // which then leave their places empty, or make new ones, which are told
+    // too. The list stays (a node's value: it stays put) until all are told.
+    TWatchList& List = Found->second;
+    List.Telling = true;
+    for (size_t I = 0; I < List.Slots.size(); ++I) {
+      TKxInspectorPropData* D = List.Slots[I];
+      if (!D) continue;
+      List.Slots[I] = nullptr;
+      --List.Live;
+      D->InstanceFreed();
+    }
     Forget(AComponent);
-    for (TKxInspectorPropData* D : Gone) D->InstanceFreed();
     if (FData.empty() && FWatch == this) {
       FWatch = nullptr;
       // Released after the notifying component is done with its list.
@@ -173,6 +185,7 @@ class TKxInspInstanceWatch : public TComponent {
   struct TWatchList {
     std::vector<TKxInspectorPropData*> Slots;
     size_t Live = 0;
+    bool Telling = false;  // its component is going and telling it now
     void Pack() {
       size_t To = 0;
       for (TKxInspectorPropData* D : Slots)
