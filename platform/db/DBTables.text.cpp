@@ -600,7 +600,8 @@ void NoteWritten(const String& Path, const String& Text) {
 // file's last line, appended in place; a write that fails cuts the file
 // back to what it was and raises. The line goes to the file in one write:
 // a program that dies while appending leaves the line whole or not at all
-// (no half line for the next open to refuse); a write the file takes only
+// (no half line for the next open to refuse; only a kill in the moment the
+// kernel copies a line spanning two pages of the file can cut it); a write the file takes only
 // part of (it is full, or may grow no more) is cut back and not carried on,
 // as the program could die between the two parts. False when the file must
 // be written from all rows: this program did not write it last, another
