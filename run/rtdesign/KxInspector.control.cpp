@@ -697,11 +697,14 @@ void TKxCustomInspector::SetReadOnly(bool Value) {
   FReadOnly = Value;
   TKxCustomInspectorItem* S = FocusedItem();
   if (!S || IsDestroying()) return;
+  // The editor's handlers may free the row or this inspector.
+  std::weak_ptr<void> Alive = FAlive;
   if (Value) {
     if (S->GetEditing()) S->DoneEdit(true);
   } else if (!S->GetEditing()) {
     S->InitEdit();
   }
+  if (Alive.expired()) return;
   InvalidateItem();
 }
 
@@ -752,6 +755,8 @@ void TKxCustomInspector::ChangeSelection(Integer Index, bool MayRefuse) {
       New->ShowEditorAgain();
     else
       New->InitEdit();
+    // The editor's OnEnter (or BeforeEdit) may have freed the inspector.
+    if (Alive.expired()) return;
   }
   DoItemSelected();
   // The handler may have freed the inspector.
@@ -1009,20 +1014,29 @@ void TKxCustomInspector::Clear() {
   if (!Alive.expired()) EndUpdate();
 }
 
+// Ends the selected row's edit and starts it anew. The editor's handlers
+// (its OnExit as the focus comes back here) may free the row or this
+// inspector; a row that went starts nothing.
+void TKxCustomInspector::RestartEdit(bool CancelEdits) {
+  TKxCustomInspectorItem* S = GetSelected();
+  if (!S || !S->GetEditing()) return;
+  std::weak_ptr<void> Alive = FAlive;
+  std::weak_ptr<void> Life = S->GetLife();
+  S->DoneEdit(CancelEdits);
+  if (Alive.expired() || Life.expired()) return;
+  S->InitEdit();
+}
+
 void TKxCustomInspector::RefreshValues() {
-  if (TKxCustomInspectorItem* S = GetSelected(); S && S->GetEditing()) {
-    S->DoneEdit(true);
-    S->InitEdit();
-  }
-  Invalidate();
+  std::weak_ptr<void> Alive = FAlive;
+  RestartEdit(true);
+  if (!Alive.expired()) Invalidate();
 }
 
 void TKxCustomInspector::SaveValues() {
-  if (TKxCustomInspectorItem* S = GetSelected(); S && S->GetEditing()) {
-    S->DoneEdit(false);
-    S->InitEdit();
-  }
-  Invalidate();
+  std::weak_ptr<void> Alive = FAlive;
+  RestartEdit(false);
+  if (!Alive.expired()) Invalidate();
 }
 
 // ---------------------------------------------------------------------------

@@ -386,11 +386,14 @@ void TKxCustomInspectorData::DoneEdits(bool CancelEdits) {
 }
 
 void TKxCustomInspectorData::RefreshEdits() {
-  TKxInspectorItemInstances Items(FItems.begin(), FItems.end());
+  // The editors' handlers may free rows still to come (or this object's
+  // last row, and with it this object): each row's life is taken first.
+  std::vector<std::pair<TKxCustomInspectorItem*, std::weak_ptr<void>>> Items;
+  for (TKxCustomInspectorItem* I : FItems) Items.emplace_back(I, I->GetLife());
   for (auto It = Items.rbegin(); It != Items.rend(); ++It)
-    if ((*It)->GetEditing()) {
-      (*It)->DoneEdit(true);
-      (*It)->InitEdit();
+    if (!It->second.expired() && It->first->GetEditing()) {
+      It->first->DoneEdit(true);
+      if (!It->second.expired()) It->first->InitEdit();
     }
 }
 

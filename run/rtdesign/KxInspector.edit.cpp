@@ -137,7 +137,16 @@ void TKxCustomInspectorItem::InitEdit() {
   E->OnKeyUp = TKeyEvent([this](TObject* S, Word& K, TShiftState Sh) { EditKeyUp(S, K, Sh); });
   E->OnExit = TNotifyEvent([this](TObject* S) { EditFocusLost(S); });
   SetEditCtrl(E);
-  if (I->BeforeEdit) I->BeforeEdit(I, this, E);
+  if (I->BeforeEdit) {
+    // The handler may free this row or the inspector (the editor goes with
+    // either), or end the edit. The editor holds the stored value
+    // meanwhile, so that an edit ended here writes nothing.
+    LoadEditor();
+    EditState().LastEditValue = E->GetText();
+    std::weak_ptr<void> Life = GetLife();
+    I->BeforeEdit(I, this, E);
+    if (Life.expired() || FEditCtrl != E) return;
+  }
   if (HasFlag(iifEditFixed)) {
     E->SetReadOnly(true);
     E->SetTabStop(false);
@@ -253,23 +262,34 @@ void DetachList(TKxInspectorListBox* L) {
 void TKxCustomInspectorItem::SetEditCtrl(TCustomEdit* Value) {
   if (Value == FEditCtrl) return;
   if (TCustomEdit* Old = FEditCtrl) {
+    // Moving the focus runs the editor's exit handlers, which may free this
+    // row (its destructor then lets go of the editor itself), or end the
+    // edit and let go of the editor meanwhile.
+    // (In the row's own destructor its life is over already.)
+    std::weak_ptr<void> Life = GetLife();
+    const bool Lives = !Life.expired();
+    const bool WasDestroying = FEditCtrlDestroying;
     FEditCtrlDestroying = true;
     try {
       if (FInspector && !FFocusLeaving && !FInspector->IsDestroying() && !InspectorUnitEnding() &&
-          FInspector->CanFocus() && Old->Focused())
+          FInspector->CanFocus() && Old->Focused()) {
         FInspector->SetFocus();
-      if (FEditState && FEditState->SavedEditWndProc) Old->WindowProc = FEditState->SavedEditWndProc;
-      DetachEditor(Old);
-      FEditCtrl = nullptr;
-      if (FInspector)
-        FInspector->DisposeControl(Old);
-      else
-        delete Old;
+        if (Lives && Life.expired()) return;
+      }
+      if (FEditCtrl == Old) {
+        if (FEditState && FEditState->SavedEditWndProc) Old->WindowProc = FEditState->SavedEditWndProc;
+        DetachEditor(Old);
+        FEditCtrl = nullptr;
+        if (FInspector)
+          FInspector->DisposeControl(Old);
+        else
+          delete Old;
+      }
     } catch (...) {
-      FEditCtrlDestroying = false;
+      if (!Lives || !Life.expired()) FEditCtrlDestroying = WasDestroying;
       throw;
     }
-    FEditCtrlDestroying = false;
+    FEditCtrlDestroying = WasDestroying;
   }
   FEditCtrl = Value;
   if (Value) {
@@ -292,7 +312,13 @@ void TKxCustomInspectorItem::DoneEdit(bool CancelEdits) {
         InvalidateItem();
       }
     }
+    std::weak_ptr<void> Life = GetLife();
+    const bool Lives = !Life.expired();  // not so in the row's destructor
+    // The edit is over: a handler run while the editor goes (its OnExit,
+    // losing this row meanwhile) finds nothing left to store or drop.
+    FEditing = false;
     ReleaseEditor();
+    if (Lives && Life.expired()) return;
   }
   FEditing = false;
 }
@@ -337,7 +363,10 @@ void TKxCustomInspectorItem::ReleaseEditor() {
     FListBox = nullptr;
     if (FEditState) FEditState->AutoComplete.reset();
   }
+  std::weak_ptr<void> Life = GetLife();
+  const bool Lives = !Life.expired();  // not so in the row's destructor
   SetEditCtrl(nullptr);
+  if (Lives && Life.expired()) return;
   if (FEditState && FEditState->SavedEditWndProc) FEditState->SavedEditWndProc = TWndMethod();
 }
 
@@ -726,7 +755,10 @@ void TKxCustomInspectorItem::CloseUp(bool Accept) {
   FDroppedDown = false;
   InvalidateItem();
   if (Accept && FEditCtrl) {
+    // The editor's change handlers may free this row or end the edit.
+    std::weak_ptr<void> Life = GetLife();
     FEditCtrl->SetText(Text);
+    if (Life.expired() || !FEditCtrl) return;
     Apply();
   }
 }
@@ -837,12 +869,20 @@ void TKxCustomInspector::GetDlgCode(TDlgCodes& Code) {
 }
 
 void TKxCustomInspector::FocusSet(HWND PreviousWindow) {
+  // The focus coming here tells the control that had it (an editor whose
+  // exit handler may free this inspector, or the selected row).
+  std::weak_ptr<void> Alive = FAlive;
   TKxExCustomControl::FocusSet(PreviousWindow);
+  if (Alive.expired()) return;
   TKxCustomInspectorItem* S = GetSelected();
   // An edit that ended when the focus left starts again when it comes back,
-  // so the selected row always has its editor.
+  // so the selected row always has its editor. Its BeforeEdit and OnEnter
+  // handlers may free the row or this inspector.
+  std::weak_ptr<void> Life = S ? S->GetLife() : std::weak_ptr<void>();
   if (S && !S->GetEditing() && !S->GetEditCtrlDestroying()) S->InitEdit();
-  if (S && !S->GetEditCtrlDestroying()) S->SetFocus();
+  if (Alive.expired()) return;
+  if (S && !Life.expired() && !S->GetEditCtrlDestroying()) S->SetFocus();
+  if (Alive.expired()) return;
   Invalidate();
 }
 

@@ -780,6 +780,7 @@ class TKxCustomInspector : public TKxExCustomControl {
   void MoveSelection(Integer Index);
   void NextColumnOrRow(bool Forward);
   void ExpandSelected(bool Expand);
+  void RestartEdit(bool CancelEdits);
 
   TKxCustomInspectorItem* FRoot = nullptr;
   Integer FItemHeight = 16;
