@@ -296,6 +296,10 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ObjectOf(TFn& F, TRun& R, c
   const Word T = V ? V->Value.Data().VType : varEmpty;
   if (!V || T == varClass() || T == varRecord() || T == varDispatch || T == varUnknown)
     return nullptr;
+  // A call statement reads its designator into the last value: the name's
+  // value (nil, nothing) is what it holds when the member is refused.
+  const TCall& Top = C.ChainTop ? *C.ChainTop : C;
+  if (Top.Statement) F.FValue = V->Value;
   Sync(F, R, C.IdentTok);
   KxInterpreterError(109, F.PosBeg());
 }

@@ -1038,7 +1038,6 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Condition(size_t P) -> TX {
   if (!Y.Fast || Y.End != X.End || Calls == 0 || SawOther || SawField) return X;
   Integer Values = 0;
   auto CA = ExprCall(Y, X.First, X.End, Values);
-  if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return X;
   if (ReadCalls && CA->Calls.empty()) return X;
   CA->ValueCount = Values;
   InOrderOf(*CA, size_t(X.First), size_t(X.End));
@@ -1460,8 +1459,6 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CallStatement(size_t Tok, siz
                     static_cast<const TCall&>(*X.Fast).AllPureArgs();
   if (SawField && !Lone) return Fallback(Tok, Q, "call statement: fields beside calls");
   auto CA = StatementOfCall(Tok, Q, X.Cost, std::move(X.Fast));
-  if (CA->Calls.size() > MaxCalls || size_t(CA->ValueCount) > MaxPureArgs)
-    return Fallback(Tok, Q, "call statement: too many calls");
   if (Lone) {
     auto& C = static_cast<TCall&>(*CA->Root);
     for (size_t I = 0; I < C.Args.size() && I < 32; ++I)
@@ -1930,6 +1927,12 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStm
     if (Tok + 3 == Q) return MemberStatement(Tok, Q);
     if (Kind(Tok + 3) == ttLB && Closing(Tok + 3) + 1 == Q) return CallStatement(Tok, Q);
   }
+  // N.f(...) on a plain name no slot holds: the member of the class N means
+  // when the statement runs, else the designator read the evaluator's way,
+  // which asks the host for N (see TCallAssign::ClassCall).
+  if (Name.Slot < 0 && Tok + 3 < Q && Kind(Tok + 1) == ttPoint && Kind(Tok + 2) == ttIdentifier &&
+      Kind(Tok + 3) == ttLB && KxEndsStatement(Kind(Q)) && Closing(Tok + 3) + 1 == Q)
+    return CallStatement(Tok, Q);
   if (PStmt S = MemberAssign(Tok, Q)) return S;
   // o.f.g; and o.f.g(...); run as the call they end on.
   if (Kind(Tok + 1) == ttPoint && KxEndsStatement(Kind(Q)) && ChainNext(Tok + 1, Q) &&
@@ -2089,7 +2092,6 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CallAssignOf(size_t Tok, size
     CA->TargetIndex = std::move(*CallIndexes);
   }
   Collect(*CA->Root, *CA, Values);
-  if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return nullptr;
   // Only the evaluator's calls: nothing here orders them.
   if (ReadCalls && CA->Calls.empty()) return nullptr;
   CA->ValueCount = Values;

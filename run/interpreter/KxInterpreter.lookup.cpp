@@ -822,4 +822,11 @@ bool KxLooksUpAsOwnClass(TKxInterpreterFunction& F) {
 
 bool KxAdapterOverridesLookups(TKxInterpreterAdapter& A) { return !KxAdapterOverridesNoLookup(A); }
 
+bool KxFieldsInPlaceAnew(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S, TKxFieldAdapters& Seen) {
+  // No adapter answers nothing: the storage is all there is.
+  if ((A && !KxAdapterAnswersAsOwn(*A)) || (S && S != A && !KxAdapterAnswersAsOwn(*S))) return false;
+  Seen = TKxFieldAdapters{A, S, KxInterpreterLookupEpoch()};
+  return true;
+}
+
 }  // namespace kx

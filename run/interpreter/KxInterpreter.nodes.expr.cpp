@@ -233,8 +233,13 @@ auto TKxInterpreterFunction::TCompiled::TFieldRef::SameName(const String& A, con
 // The variable's record, or its element's a[i] of a one-dimensional array
 // (the index read here, a local without a call), then each record nested
 // on the way, one pass from the outside in: nothing is copied, and a
-// type seen before finds its field by its place alone.
+// type seen before finds its field by its place alone. Only while the
+// adapters answer fields the library's way (KxFieldsInPlace): one that
+// answers them its own way is asked for each field, as the reading path
+// asks it.
 inline auto TKxInterpreterFunction::TCompiled::TFieldRef::RecordHere(TRun& R) const -> const Variant* {
+  if (!KxFieldsInPlace(*R.Fn, R.FieldAdapters)) [[unlikely]]
+    return nullptr;
   TKxInterpreterVar* V = R.Slots[Slot];
   if (!V) return nullptr;
   const Variant* Rec = &V->Value;

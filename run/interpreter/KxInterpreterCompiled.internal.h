@@ -98,8 +98,9 @@ constexpr size_t MaxBodyTokens = 200000;
 constexpr Integer MaxStatementNesting = 100;
 // Expressions nest no deeper than this in the tree.
 constexpr Integer MaxTreeDepth = 64;
-// A right-hand side with more calls, or more arguments without calls in
-// them, stays token-read.
+// Calls and arguments without calls a right-hand side keeps in place;
+// one with more keeps them in one heap array (see TCallAssign::TInline).
+// MaxPureArgs also bounds the items of an array argument (TArrayArg).
 constexpr size_t MaxCalls = 8;
 constexpr size_t MaxPureArgs = 16;
 // After this many evaluations that had to be redone the token-reading way, a
@@ -208,6 +209,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Hiding once one of them hides a slot.
     Integer Grown = 0;
     static constexpr Integer Hiding = 1 << 30;
+    // Adapters found answering records' fields as the library's (KxFieldsInPlace).
+    TKxFieldAdapters FieldAdapters{};
   };
   // An 'on Name: Class do' clause's variable while its statement runs: a
   // local of the frame that no slot names, read by its name (its value now:
@@ -1385,7 +1388,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // After the token-reading way ran: the host may have touched the locals.
   [[gnu::always_inline]] static inline void Rebind(TFn& F, TRun& R) {
     R.Hooked = F.StatementHooked();
-    if (R.Frame->Vars.Count() != R.B->VarCount) Refind(R);
+    // Clause variables standing that hide no slot (R.Grown of them) leave
+    // every slot naming what it named: a frame grown by just them needs no
+    // lookup again.
+    if (R.Frame->Vars.Count() != R.B->VarCount + R.Grown) Refind(R);
     CheckUnits(F, R);
   }
   // After anything that may have run host code: the unit-level slots still
@@ -1523,6 +1529,71 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   }
 
+  // One spare block of a one-character string per thread. c := s[i] gives
+  // the last value a text of its own in it (CopyChar) and the next store of
+  // a number there puts it back (Put), so a loop doing both shares no text
+  // with c: no reference count goes up and down, nothing is allocated.
+  // The pointer itself is a plain thread-local (no guard on the hot path);
+  // the first block a thread keeps sets up its freeing at the thread's end.
+  struct TCharSpare {
+    vcl::detail::TVarStrBlock* Block;
+    bool Armed;
+  };
+  static TCharSpare& CharSpare() {
+    [[gnu::tls_model("initial-exec")]] static thread_local TCharSpare Spare{nullptr, false};
+    return Spare;
+  }
+  [[gnu::noinline, gnu::cold]] static void ArmCharSpare() {
+    struct TFree {
+      ~TFree() {
+        delete CharSpare().Block;
+        CharSpare() = TCharSpare{nullptr, true};
+      }
+    };
+    static thread_local TFree Free;
+    (void)Free;
+    CharSpare().Armed = true;
+  }
+
+  // Lets go of a string's text: a one-character text held by nobody else
+  // becomes the spare when there is none.
+  [[gnu::always_inline]] static inline void LetGoText(void* Text) {
+    auto* B = static_cast<vcl::detail::TVarStrBlock*>(Text);
+    TCharSpare& Spare = CharSpare();
+    if (!Spare.Block && B->Text.size() == 1 && B->RefCount.load(std::memory_order_acquire) == 1) {
+      if (!Spare.Armed) ArmCharSpare();
+      Spare.Block = B;
+      return;
+    }
+    vcl::detail::ReleaseStrBlock(Text);
+  }
+
+  // The last value (Dest) becomes the one-character string C: written in
+  // place where Dest holds such a text alone; where it holds nothing to
+  // free, a text of its own (the spare block, or a new one that Put then
+  // keeps as the spare); else shared from Src, which holds C.
+  [[gnu::always_inline]] static inline void LastValueChar(Variant& Dest, Char C, const Variant& Src) {
+    TVarData& D = Dest.Data();
+    if (D.VType == varString) {
+      auto* B = static_cast<vcl::detail::TVarStrBlock*>(D.VString);
+      if (B && B->Text.size() == 1 && B->RefCount.load(std::memory_order_acquire) == 1) {
+        B->Text[0] = C;
+        return;
+      }
+    } else if (OwnsNothing(D.VType)) {
+      TCharSpare& Spare = CharSpare();
+      vcl::detail::TVarStrBlock* B = Spare.Block;
+      Spare.Block = nullptr;
+      if (B) B->Text[0] = C;
+      else B = static_cast<vcl::detail::TVarStrBlock*>(vcl::detail::NewStrBlock(String(1, C)));
+      D = TVarData();
+      D.VType = varString;
+      D.VString = B;
+      return;
+    }
+    ShareValue(Dest, Src);
+  }
+
   // Stores an Integer or Boolean payload in place where the variant already
   // holds one.
   [[gnu::always_inline]] static inline void Put(Variant& Dest, TSmall K, Integer V) {
@@ -1538,7 +1609,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       D = TVarData();
       if (K == skInt) D.VType = varInteger, D.VInteger = V;
       else D.VType = varBoolean, D.VBoolean = V != 0;
-      if (Text) vcl::detail::ReleaseStrBlock(Text);
+      if (Text) LetGoText(Text);
     } else {
       Dest = FromSmall(K, V);
     }
@@ -1779,7 +1850,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         Block->Text[0] = C;
       else
         V->Value = String(1, C);
-      ShareValue(F.FValue, V->Value);
+      LastValueChar(F.FValue, C, V->Value);
       return true;
     }
 
@@ -2302,7 +2373,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           return RecordArg(R, E, Out);
         Src = &V->Value;
       }
-      if (PlainScalar(Src->Data().VType)) {
+      // Only the first 64 values can be marked borrowed; later ones are copied.
+      if (PlainScalar(Src->Data().VType) || I >= 64) {
         Out = *Src;
       } else {
         Out.Data() = Src->Data();

@@ -1,9 +1,12 @@
 // Which interpreters run routine bodies compiled: the library's own classes
 // and descendants that answer names the library's way, unless an instance
 // was set to read tokens (a switch the interpreter's tests use to get the
-// token reader's run as the reference a compiled run must match).
+// token reader's run as the reference a compiled run must match); and
+// which adapters compiled code may pass by, reading their tables or a
+// record's storage itself.
 #pragma once
 
+#include <cstdint>
 #include <typeinfo>
 
 #include "KxInterpreter.h"
@@ -37,6 +40,35 @@ bool KxAdapterOverridesLookups(TKxInterpreterAdapter& A);
 // tables the lookups read as well).
 inline bool KxAdapterAnswersAsOwn(TKxInterpreterAdapter& A) {
   return typeid(A) == typeid(TKxInterpreterAdapter) || !KxAdapterOverridesLookups(A);
+}
+
+// The adapters a compiled body last found answering records' fields as the
+// library's own, and the lookup epoch then: freeing an adapter moves the
+// epoch, so one built where a freed one stood is looked at anew.
+struct TKxFieldAdapters {
+  const void* A = nullptr;
+  const void* S = nullptr;
+  uint64_t Epoch = 0;
+};
+
+// KxFieldsInPlace when the adapters or the epoch differ from Seen's:
+// decides anew and keeps the answer in Seen when it is yes.
+bool KxFieldsInPlaceAnew(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S, TKxFieldAdapters& Seen);
+
+// Whether compiled code may read and store a record's fields in the
+// record's storage while F's adapters stand. The token reader asks F's
+// adapter and then the shared one for every field (the record as the
+// member's owner), and the library's adapters answer from the storage;
+// an adapter of a class overriding a lookup may answer its own way, so
+// its fields are left to the path that asks it. Checked at every field
+// site against the adapters of the last answer: one set or replaced
+// during a run (by host code the script called) is seen at the next
+// field.
+[[gnu::always_inline]] inline bool KxFieldsInPlace(const TKxInterpreterExpression& F, TKxFieldAdapters& Seen) {
+  TKxInterpreterAdapter *A = F.GetAdapter(), *S = F.GetSharedAdapter();
+  if (A == Seen.A && S == Seen.S && Seen.Epoch == KxInterpreterLookupEpoch()) [[likely]]
+    return true;
+  return KxFieldsInPlaceAnew(A, S, Seen);
 }
 
 }  // namespace kx

@@ -120,11 +120,28 @@ const char* const RcrhDecls =
     "function SetTo(var v: Integer; n: Integer): Integer;\nbegin\n  v := n;\n  Result := n;\nend;\n"
     "function Sq(n: Integer): Integer;\nbegin\n  Result := n * n;\nend;\n";
 
+// The outcome with the last error and the last value (by its type where
+// it cannot be shown as text: a nil object).
 String RcrhRun(TKxInterpreterProgram& P, const String& Source, TListenTo Listen, std::vector<String>& Lines) {
   String Out = ListenedOutcomeOf(P, Source, Listen, Lines);
   if (const EKxInterpreterError* L = P.LastError())
     Out += Format(" last %d at %d line %d: %s", {L->ErrCode, L->ErrPos, L->ErrLine, L->Message()});
-  return Out + " value " + VarToStr(P.Value());
+  try {
+    return Out + " value " + VarToStr(P.Value());
+  } catch (const Exception&) {
+    return Out + " value of type " + IntToStr(Integer(P.Value().Data().VType));
+  }
+}
+
+// The statements a second compiled run of Source (the first compiles it)
+// hands to the token reader: none.
+void RcrhExpectNoTokenRead(const char* Name, const String& Source) {
+  TKxInterpreterProgram P(nullptr);
+  std::vector<String> Lines;
+  RcrhRun(P, Source, ltNothing, Lines);
+  const std::uint64_t Before = KxTokenReadStatements();
+  RcrhRun(P, Source, ltNothing, Lines);
+  EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << Name << "\n" << KxTokenReadKinds();
 }
 
 TEST_F(ReviewCallRecordsHeld, ArgumentsReadAfterTheCallsBeforeThem) {
@@ -159,13 +176,33 @@ TEST_F(ReviewCallRecordsHeld, ArgumentsReadAfterTheCallsBeforeThem) {
     const String Source = String(RcrhDecls) + C.Source + "\nend.";
     ExpectBothWaysAgree<TTokenRead, TListenTo>(C.Name, Source, {ltNothing, ltStatements, ltAll}, C.Want, false,
                                                RcrhRun);
-    if (!C.Compiled) continue;
-    TKxInterpreterProgram P(nullptr);
-    std::vector<String> Lines;
-    RcrhRun(P, Source, ltNothing, Lines);
-    const std::uint64_t Before = KxTokenReadStatements();
-    RcrhRun(P, Source, ltNothing, Lines);
-    EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << C.Name << "\n" << KxTokenReadKinds();
+    if (C.Compiled) RcrhExpectNoTokenRead(C.Name, Source);
+  }
+}
+
+// A member called as a statement on a local holding no object: error 109
+// at the member, and the last value holds what the name held (nil), as
+// reading the designator leaves it.
+TEST_F(ReviewCallRecordsHeld, CallStatementsOnNoObjectKeepTheNamesValue) {
+  static const bool Classes = [] {
+    KxInterpreter_Classes::RegisterKxInterpreterAdapter(GlobalKxInterpreterAdapter());
+    return true;
+  }();
+  (void)Classes;
+  const TBothWaysCase Cases[] = {
+      {"a nil local's method", "  L := nil;\n  L.Add('a');", "error 109", true},
+      {"a nil local's method given a call", "  L := nil;\n  L.Add(IntToStr(Sq(2)));", "error 109", true},
+      {"a nil local's chain", "  L := nil;\n  L.Objects[0].Free;", "error 109", false},
+      {"a local never given an object", "  L.Clear;", "error 109", false},
+  };
+  for (const TBothWaysCase& C : Cases) {
+    const String Source = String(RcrhDecls) + "function main: Integer;\nvar L: TStringList;\nbegin\n  Result := 1;\n" +
+                          C.Source + "\nend;\nend.";
+    // (The host name events would show the nil object as text, which it
+    // cannot be.)
+    ExpectBothWaysAgree<TTokenRead, TListenTo>(C.Name, Source, {ltNothing, ltStatements}, C.Want, false,
+                                               RcrhRun);
+    if (C.Compiled) RcrhExpectNoTokenRead(C.Name, Source);
   }
 }
 

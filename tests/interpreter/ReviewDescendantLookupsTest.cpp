@@ -327,11 +327,10 @@ class TRevDescAdapterFields : public TRevDescAdapterBase {
   }
 };
 
-// Compiled code reads and stores the fields of a local record in place,
-// without asking an adapter that answers them its own way (a unit
-// variable's record is asked). Disabled until compiled field reads and
-// stores ask such adapters.
-TEST_F(ReviewDescendantLookups, DISABLED_AnAdapterAnsweringFieldsIsAskedForLocalRecords) {
+// The fields of a local record are asked of an adapter that answers them
+// its own way, as a unit variable's record's are (compiled code used to
+// read and store them in place past it).
+TEST_F(ReviewDescendantLookups, AnAdapterAnsweringFieldsIsAskedForLocalRecords) {
   for (const char* Source :
        {"unit A;\ntype TPair = record A, B: Integer; end;\nfunction main: String;\nvar Q: TPair; i: Integer;\n"
         "begin\n  Q.A := 0;\n  for i := 1 to 3 do Q.A := Q.A + i;\n  Result := IntToStr(Q.A);\nend;\nend.",

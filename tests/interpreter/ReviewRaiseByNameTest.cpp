@@ -1,9 +1,11 @@
-// raise whose object is one name that compiled code cannot read as a
-// variable: a routine without brackets (giving an exception, nil, another
-// object, nothing, or raising itself), a var parameter, a name a host
-// routine or the host's name event answers, an object already freed.
-// Compiled bodies give what the token reader gives: value or error and its
-// place, where the stream stands, the hook trace, LastError.
+// raise whose object is one name: a routine without brackets (giving an
+// exception, nil, another object, nothing, or raising itself), a var
+// parameter, a name a host routine or the host's name event answers, an
+// object already freed, in programs and in the methods of a form (where
+// such names are asked for by name, the form answering some ahead of the
+// locals). Compiled bodies give what the token reader gives: value or
+// error and its place, where the stream stands, the hook trace, LastError,
+// and leave no raise to the token reader.
 #include "FormHelpers.h"
 #include "Helpers.h"
 #include "TestBindings.h"
@@ -36,7 +38,8 @@ void ReviewRbnRegister() {
 }
 
 // ListenedOutcomeAndLastError with a name event that answers RbnEvtErr (a
-// new exception) and RbnEvtNil (nil), and logs every name it is asked.
+// new exception), RbnEvtNil (nil) and RbnEvtHook (a new exception, the
+// statement hook switched on from there), and logs every name it is asked.
 String ReviewRbnOutcome(TKxInterpreterProgram& P, const String& Source, TListenTo Listen,
                         std::vector<String>& Lines) {
   auto& E = static_cast<TKxInterpreterExpression&>(P);
@@ -52,6 +55,10 @@ String ReviewRbnOutcome(TKxInterpreterProgram& P, const String& Source, TListenT
           Done = true;
         } else if (Cmp(Name, "RbnEvtNil")) {
           V = O2V(nullptr);
+          Done = true;
+        } else if (Cmp(Name, "RbnEvtHook")) {
+          P.SetOnStatement(TNotifyEvent([&](TObject*) { Lines.push_back("hooked@" + IntToStr(E.PosBeg())); }));
+          V = O2V(new EConvertError(String("hook")));
           Done = true;
         }
       }));
@@ -113,7 +120,7 @@ TEST(ReviewRaiseByName, RoutinesWithoutBracketsAgreeWithTheTokenReader) {
           raise Boom;
         end;
         end.)",
-       "EAbort: boom", false},
+       "EAbort: boom", true},
       {"a function giving nil", R"(
         unit A;
         function GiveNil: Exception; begin Result := nil; end;
@@ -122,7 +129,7 @@ TEST(ReviewRaiseByName, RoutinesWithoutBracketsAgreeWithTheTokenReader) {
           raise GiveNil;
         end;
         end.)",
-       "error 106", false},
+       "error 106", true},
       {"a function giving an object that is no exception", R"(
         unit A;
         function GivePlain: TObject; begin Result := RbnHostPlain; end;
@@ -141,7 +148,7 @@ TEST(ReviewRaiseByName, RoutinesWithoutBracketsAgreeWithTheTokenReader) {
           raise Nothing;
         end;
         end.)",
-       "error 106", false},
+       "error 106", true},
       {"a function reading a var parameter's exception", R"(
         unit A;
         procedure Again(var X: Exception); begin raise X; end;
@@ -165,7 +172,7 @@ TEST(ReviewRaiseByName, RoutinesWithoutBracketsAgreeWithTheTokenReader) {
           Again(Kept);
         end;
         end.)",
-       "error 106", false},
+       "error 106", true},
       {"a freed exception in a variable", R"(
         unit A;
         function main: String;
@@ -176,7 +183,7 @@ TEST(ReviewRaiseByName, RoutinesWithoutBracketsAgreeWithTheTokenReader) {
           raise X;
         end;
         end.)",
-       "error 106 at 160", false},
+       "error 106 at 160", true},
       {"a function giving an exception it freed", R"(
         unit A;
         function Freed: Exception; begin Result := EAbort.Create('gone'); Result.Free; end;
@@ -185,7 +192,7 @@ TEST(ReviewRaiseByName, RoutinesWithoutBracketsAgreeWithTheTokenReader) {
           raise Freed;
         end;
         end.)",
-       "error 106 at 170", false},
+       "error 106 at 170", true},
       {"a raised variable's object freed while the raise travels", R"(
         unit A;
         function main: String;
@@ -207,7 +214,7 @@ TEST(ReviewRaiseByName, RoutinesWithoutBracketsAgreeWithTheTokenReader) {
           try raise EAbort.Create('a'); except on E: EAbort do begin E.Free; raise E; end; end;
         end;
         end.)",
-       "error 113 at 137", false},
+       "error 113 at 137", true},
       {"nil itself", R"(
         unit A;
         function main: String;
@@ -216,7 +223,7 @@ TEST(ReviewRaiseByName, RoutinesWithoutBracketsAgreeWithTheTokenReader) {
           raise nil;
         end;
         end.)",
-       "error 106", false},
+       "error 106", true},
       {"a name nothing answers, inside a handler", R"(
         unit A;
         function main: String;
@@ -224,7 +231,7 @@ TEST(ReviewRaiseByName, RoutinesWithoutBracketsAgreeWithTheTokenReader) {
           try raise EAbort.Create('a'); except on E: EAbort do raise NoSuchName; end;
         end;
         end.)",
-       "error 104", false},
+       "error 104", true},
   });
 }
 
@@ -245,7 +252,7 @@ TEST(ReviewRaiseByName, NamesTheHostAnswersAgreeWithTheTokenReader) {
           raise RbnHostPlain;
         end;
         end.)",
-       "error 106", false},
+       "error 106", true},
       {"a host routine giving nil", R"(
         unit A;
         function main: String;
@@ -253,7 +260,7 @@ TEST(ReviewRaiseByName, NamesTheHostAnswersAgreeWithTheTokenReader) {
           raise RbnHostNil;
         end;
         end.)",
-       "error 106", false},
+       "error 106", true},
       {"a host routine that fails", R"(
         unit A;
         function main: String;
@@ -272,6 +279,16 @@ TEST(ReviewRaiseByName, NamesTheHostAnswersAgreeWithTheTokenReader) {
         end;
         end.)",
        "= evtevt", true},
+      {"the host's name event switching the statement hook on", R"(
+        unit A;
+        function main: String;
+        var I: Integer;
+        begin
+          try raise RbnEvtHook; except on E: EConvertError do Result := E.Message; end;
+          for I := 1 to 2 do Result := Result + 'x';
+        end;
+        end.)",
+       "= hookxx", true},
       {"the host's name event giving nil", R"(
         unit A;
         function main: String;
@@ -279,7 +296,7 @@ TEST(ReviewRaiseByName, NamesTheHostAnswersAgreeWithTheTokenReader) {
           raise RbnEvtNil;
         end;
         end.)",
-       "error 106", false},
+       "error 106", true},
   });
 }
 
@@ -319,6 +336,9 @@ type
     function FinallyRaises: string;
     function ClauseLikeMethod: string;
     function ClauseLikeComponent: string;
+    function Deep: Exception;
+    function Endless: string;
+    function HookedByEvent: string;
     function KeptErr: Exception;
     function FreedWhileTravelling: string;
     function KillForm: Exception;
@@ -474,6 +494,20 @@ begin
     on E: Exception do Result := E.ClassName + E.Message;
   end;
 end;
+function TRbnForm.Deep: Exception;
+begin
+  raise Deep;
+end;
+function TRbnForm.Endless: string;
+begin
+  raise Deep;
+end;
+function TRbnForm.HookedByEvent: string;
+var I: Integer;
+begin
+  try raise RbnEvtHook; except on E: EConvertError do Result := E.Message; end;
+  for I := 1 to 2 do Result := Result + 'x';
+end;
 function TRbnForm.KeptErr: Exception; begin Result := FErr; end;
 function TRbnForm.FreedWhileTravelling: string;
 begin
@@ -501,12 +535,15 @@ String ReviewRbnFormUnit() {
   return Made.Unit;
 }
 
-// FormMethodOutcome with the statement hook and the name event of
-// ReviewRbnOutcome, then where the stream stands and what the hooks saw.
-String ReviewRbnFormOutcome(TKxInterpreterFm& P, const char* Method) {
+// FormMethodOutcome with the name event of ReviewRbnOutcome (and a
+// statement hook from the start when Hooked), then where the stream stands
+// and what the hooks saw.
+String ReviewRbnFormOutcome(TKxInterpreterFm& P, const char* Method, bool Hooked) {
   auto& E = static_cast<TKxInterpreterExpression&>(P);
   std::vector<String> Lines;
-  P.SetOnStatement(TNotifyEvent([&](TObject*) { Lines.push_back("stmt@" + IntToStr(E.PosBeg())); }));
+  P.SetOnStatement(TNotifyEvent());
+  if (Hooked)
+    P.SetOnStatement(TNotifyEvent([&](TObject*) { Lines.push_back("stmt@" + IntToStr(E.PosBeg())); }));
   P.SetOnGetValue(TKxInterpreterGetValue(
       [&](TObject*, const String& Name, Variant& V, TKxInterpreterArgs& Args, bool& Done) {
         Lines.push_back("get " + Name + "/" + IntToStr(Args.Count) + "@" + IntToStr(E.PosBeg()));
@@ -515,6 +552,10 @@ String ReviewRbnFormOutcome(TKxInterpreterFm& P, const char* Method) {
           Done = true;
         } else if (Cmp(Name, "RbnEvtNil")) {
           V = O2V(nullptr);
+          Done = true;
+        } else if (Cmp(Name, "RbnEvtHook")) {
+          P.SetOnStatement(TNotifyEvent([&](TObject*) { Lines.push_back("hooked@" + IntToStr(E.PosBeg())); }));
+          V = O2V(new EConvertError(String("hook")));
           Done = true;
         }
       }));
@@ -547,21 +588,24 @@ TEST(ReviewRaiseByName, FormMethodsAgreeWithTheTokenReader) {
       {"UnitName", "error"},
       {"FreedWhileTravelling", "= kept"},
       {"LoopLeft", "= "},
+      {"Endless", "error 2 "},
+      {"HookedByEvent", "= hookxx"},
       {"ClauseLikeMethod", "= EConvertErrorc"},
       {"ClauseLikeComponent", "= EKxInterpreterError"},
       {"FinallyRaises", "= EAbortboomb"},
   };
-  for (const auto& C : Cases) {
-    TEditFormReadFm Read;
-    const String Want = ReviewRbnFormOutcome(Read, C.Method);
-    EXPECT_EQ(Want.substr(0, std::strlen(C.Want)), C.Want) << C.Method << ": " << Want;
-    TEditFormCompiledFm Compiled;
-    for (int Run = 1; Run <= 2; ++Run) {
-      const std::uint64_t Before = RaisesLeftToTokens();
-      EXPECT_EQ(ReviewRbnFormOutcome(Compiled, C.Method), Want) << C.Method << " run " << Run;
-      EXPECT_EQ(RaisesLeftToTokens() - Before, 0u) << C.Method << " run " << Run << "\n" << KxTokenReadKinds();
+  for (const auto& C : Cases)
+    for (const bool Hooked : {false, true}) {
+      TEditFormReadFm Read;
+      const String Want = ReviewRbnFormOutcome(Read, C.Method, Hooked);
+      EXPECT_EQ(Want.substr(0, std::strlen(C.Want)), C.Want) << C.Method << ": " << Want;
+      TEditFormCompiledFm Compiled;
+      for (int Run = 1; Run <= 2; ++Run) {
+        const std::uint64_t Before = RaisesLeftToTokens();
+        EXPECT_EQ(ReviewRbnFormOutcome(Compiled, C.Method, Hooked), Want) << C.Method << " run " << Run;
+        EXPECT_EQ(RaisesLeftToTokens() - Before, 0u) << C.Method << " run " << Run << "\n" << KxTokenReadKinds();
+      }
     }
-  }
 }
 
 // A method whose object frees the form it runs in (the form goes once the

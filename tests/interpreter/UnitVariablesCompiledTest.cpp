@@ -496,6 +496,7 @@ TEST_F(UnitVariablesCompiled, ProcedureCallStatementsAgree) {
 // interpreter: shared and copied records, fields holding other types, typed
 // fields of host records, and every way the designator can fail.
 TEST_F(UnitVariablesCompiled, RecordFieldsAgree) {
+  AddHostRoutines();  // TTestCell
   struct TCase {
     const char* Name;
     const char* Source;
