@@ -1031,10 +1031,18 @@ void TKxCustomInspector::MouseDown(TMouseButton Button, TShiftState Shift, Integ
   TRect R;
   Integer Row = CalcItemIndex(X, Y, R);
   TKxCustomInspectorItem* Item = VisibleItems(Row);
-  if (!Focused() && !(Item && Item->GetEditing())) {
-    if (CanFocus()) SetFocus();
-  } else if (Item && Item->GetEditing()) {
-    Item->SetFocus();
+  {
+    // Taking the focus starts the selected row's edit again and tells its
+    // editor; their handlers (BeforeEdit, OnEnter) may free the row under
+    // the press or this inspector: the press then lands on nothing.
+    std::weak_ptr<void> Alive = FAlive;
+    std::weak_ptr<void> Life = Item ? Item->GetLife() : std::weak_ptr<void>();
+    if (!Focused() && !(Item && Item->GetEditing())) {
+      if (CanFocus()) SetFocus();
+    } else if (Item && Item->GetEditing()) {
+      Item->SetFocus();
+    }
+    if (Alive.expired() || (Item && Life.expired())) return;
   }
   const Integer XL = FUseBands && FBandWidth > 0 ? X % FBandWidth : (ClientWidth() > 0 ? X % ClientWidth() : X);
   if (Button == mbLeft) {
