@@ -33,26 +33,8 @@ const char* const CallFormsMoreDecls =
     "  Trace := Trace + IntToStr(n) + ',';\n  Result := n;\nend;\n"
     "procedure Add(n: Integer);\nbegin\n  Acc := Acc + n;\nend;\n";
 
-// The statements a second compiled run of Source handed to the token
-// reader, an error it raises taken as its outcome.
-std::uint64_t CallFormsMoreTokenReads(const String& Source) {
-  TKxInterpreterProgram P(nullptr);
-  std::vector<String> Lines;
-  CallFormsMoreRun(P, Source, ltNothing, Lines);
-  const std::uint64_t Before = KxTokenReadStatements();
-  CallFormsMoreRun(P, Source, ltNothing, Lines);
-  return KxTokenReadStatements() - Before;
-}
-
 void ExpectCallFormsMoreCases(std::initializer_list<TBothWaysCase> Cases) {
-  for (const TBothWaysCase& C : Cases) {
-    const String Source = String(CallFormsMoreDecls) + C.Source + "\nend.";
-    ExpectBothWaysAgree<TTokenRead, TListenTo>(C.Name, Source, {ltNothing, ltStatements, ltAll}, C.Want,
-                                               false, CallFormsMoreRun);
-    if (C.Compiled) {
-      EXPECT_EQ(CallFormsMoreTokenReads(Source), 0u) << C.Name << "\n" << KxTokenReadKinds();
-    }
-  }
+  ExpectUnitCasesAgree(CallFormsMoreDecls, Cases, CallFormsMoreRun);
 }
 
 // The host answers the name L with this list (cleared as each run starts);

@@ -32,26 +32,8 @@ const char* const CallsWideDecls =
     "procedure Add(n: Integer);\nbegin\n  Acc := Acc + n;\nend;\n"
     "function Bump(n: Integer): Integer;\nbegin\n  Acc := Acc + n;\n  Result := n;\nend;\n";
 
-// The statements a second compiled run of Source (the first compiles it)
-// handed to the token reader, an error it raises taken as its outcome.
-std::uint64_t CallsWideTokenReads(const String& Source) {
-  TKxInterpreterProgram P(nullptr);
-  std::vector<String> Lines;
-  CallsWideRun(P, Source, ltNothing, Lines);
-  const std::uint64_t Before = KxTokenReadStatements();
-  CallsWideRun(P, Source, ltNothing, Lines);
-  return KxTokenReadStatements() - Before;
-}
-
 void ExpectCallsWideCases(std::initializer_list<TBothWaysCase> Cases) {
-  for (const TBothWaysCase& C : Cases) {
-    const String Source = String(CallsWideDecls) + C.Source + "\nend.";
-    ExpectBothWaysAgree<TTokenRead, TListenTo>(C.Name, Source, {ltNothing, ltStatements, ltAll}, C.Want,
-                                               false, CallsWideRun);
-    if (C.Compiled) {
-      EXPECT_EQ(CallsWideTokenReads(Source), 0u) << C.Name << "\n" << KxTokenReadKinds();
-    }
-  }
+  ExpectUnitCasesAgree(CallsWideDecls, Cases, CallsWideRun);
 }
 
 }  // namespace

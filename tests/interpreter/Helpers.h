@@ -227,6 +227,36 @@ void ExpectBothWaysAgree(const char* Name, const String& Source, std::initialize
   EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << Name << "\n" << KxTokenReadKinds();
 }
 
+// The statements the second run of Source in a fresh program of the
+// library's own class (the first compiles it) handed to the token reader;
+// Run(P, Source, Listen, Lines) runs it, listening to nothing, an error it
+// raises taken as its outcome.
+template <class TRun>
+std::uint64_t SecondRunTokenReads(const String& Source, TRun Run) {
+  TKxInterpreterProgram P(nullptr);
+  std::vector<String> Lines;
+  Run(P, Source, ltNothing, Lines);
+  const std::uint64_t Before = KxTokenReadStatements();
+  Run(P, Source, ltNothing, Lines);
+  return KxTokenReadStatements() - Before;
+}
+
+// Each case's source after the unit text Decls, closed with "end.", run
+// both ways through Run in each of the three ways of listening (see
+// ExpectBothWaysAgree); a case marked compiled reads no statement by
+// tokens in its second run.
+template <class TRun>
+void ExpectUnitCasesAgree(const char* Decls, std::initializer_list<TBothWaysCase> Cases, TRun Run) {
+  for (const TBothWaysCase& C : Cases) {
+    const String Source = String(Decls) + C.Source + "\nend.";
+    ExpectBothWaysAgree<TTokenRead, TListenTo>(C.Name, Source, {ltNothing, ltStatements, ltAll}, C.Want,
+                                               false, Run);
+    if (C.Compiled) {
+      EXPECT_EQ(SecondRunTokenReads(Source, Run), 0u) << C.Name << "\n" << KxTokenReadKinds();
+    }
+  }
+}
+
 // Runs Sources in turn in Compiled, a program of the library's own class,
 // each twice (the second run finds what the first kept, the first what the
 // source before left): each time the outcome the token reader gives.
