@@ -688,13 +688,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Call(size_t& P, size_t End, I
   ++InArgs;
   bool Ok = true;
   for (size_t A = P + 2; Ok && A < Close;) {
-    size_t E = A;
-    for (Integer D = 0; E < Close; ++E) {
-      TTokenKind K = B.T[E].Kind;
-      if (K == ttLB || K == ttLS) ++D;
-      else if (K == ttRB || K == ttRS) --D;
-      else if (K == ttCol && D == 0) break;
-    }
+    const size_t E = ItemEnd(A, Close);
     if (E == A || C->Args.size() + 1 >= size_t(KxMaxArgs)) {
       Ok = false;
       break;
@@ -768,13 +762,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ArrayArg(size_t& P, size_t E,
   Arr->Tok = Integer(P);
   const Integer SavedStack = StackCount;
   for (size_t A = P + 1; A < Close;) {
-    size_t End = A;
-    for (Integer D = 0; End < Close; ++End) {
-      const TTokenKind K = B.T[End].Kind;
-      if (K == ttLB || K == ttLS) ++D;
-      else if (K == ttRB || K == ttRS) --D;
-      else if (K == ttCol && D == 0) break;
-    }
+    const size_t End = ItemEnd(A, Close);
     if (End == A || End + 1 == Close || Arr->Items.size() >= MaxPureArgs) return nullptr;
     const Integer CallsBefore = Calls;
     StackCount = SavedStack;
@@ -1565,13 +1553,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::TargetIndexes(size_t First, s
   AllowCalls = false;
   bool Ok = Close > First;
   for (size_t A = First; Ok && A < Close;) {
-    size_t E = A;
-    for (Integer D = 0; E < Close; ++E) {
-      const TTokenKind K = B.T[E].Kind;
-      if (K == ttLB || K == ttLS) ++D;
-      else if (K == ttRB || K == ttRS) --D;
-      else if (K == ttCol && D == 0) break;
-    }
+    const size_t E = ItemEnd(A, Close);
     size_t I = A;
     PExpr X = E > A && B.T[A].Kind != ttLS ? Eval(I, -1, E, 0) : nullptr;
     if (!X || I != E || Indexes.size() >= TCallAssign::MaxTargetIndexes || E + 1 == Close) {
@@ -1686,13 +1668,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Element2Assign(size_t Tok, si
   if (Kind(Tok + 1) != ttLS) return nullptr;
   const size_t Close = Closing(Tok + 1);
   if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return nullptr;
-  size_t Comma = Tok + 2;
-  for (Integer D = 0; Comma < Close; ++Comma) {
-    const TTokenKind K = B.T[Comma].Kind;
-    if (K == ttLB || K == ttLS) ++D;
-    else if (K == ttRB || K == ttRS) --D;
-    else if (K == ttCol && D == 0) break;
-  }
+  const size_t Comma = ItemEnd(Tok + 2, Close);
   if (Comma >= Close) return nullptr;
   auto S = Make<TElem2Assign>(Tok);
   S->End = Integer(Q);
@@ -1770,17 +1746,24 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ElementCallsAssign(size_t Tok
   return CA;
 }
 
+// The first ',' at bracket depth 0 from token A on, or Close: where the
+// list item starting at A ends.
+auto TKxInterpreterFunction::TCompiled::TCompiler::ItemEnd(size_t A, size_t Close) const -> size_t {
+  size_t E = A;
+  for (Integer D = 0; E < Close; ++E) {
+    const TTokenKind K = B.T[E].Kind;
+    if (K == ttLB || K == ttLS) ++D;
+    else if (K == ttRB || K == ttRS) --D;
+    else if (K == ttCol && D == 0) break;
+  }
+  return E;
+}
+
 // Where each index of the designator's brackets from First to Close ends
 // (its ',' or the ']'); false for an empty index.
 auto TKxInterpreterFunction::TCompiled::TCompiler::IndexEnds(size_t First, size_t Close, std::vector<size_t>& Ends) -> bool {
   for (size_t A = First; A < Close;) {
-    size_t E = A;
-    for (Integer D = 0; E < Close; ++E) {
-      const TTokenKind K = B.T[E].Kind;
-      if (K == ttLB || K == ttLS) ++D;
-      else if (K == ttRB || K == ttRS) --D;
-      else if (K == ttCol && D == 0) break;
-    }
+    const size_t E = ItemEnd(A, Close);
     if (E == A || E + 1 == Close) return false;
     Ends.push_back(E);
     A = E + 1;

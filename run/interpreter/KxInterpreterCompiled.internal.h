@@ -4672,6 +4672,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PStmt Element2Assign(size_t Tok, size_t Q);
 
     PStmt ElementCallsAssign(size_t Tok, size_t Q);
+    size_t ItemEnd(size_t A, size_t Close) const;
     bool IndexEnds(size_t First, size_t Close, std::vector<size_t>& Ends);
     std::unique_ptr<TCallAssign> IndexesAssignOf(size_t Tok, size_t Q, size_t Close,
                                                  const std::vector<size_t>& Ends, const char*& Why,
