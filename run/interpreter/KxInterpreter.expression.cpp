@@ -512,6 +512,21 @@ bool IsReferenceWord(Word T) {
   return T == varObject() || T == varClass() || T == varSet() || T == varPointer();
 }
 
+// Two object values at one address name one object only when that object is
+// the one both were given for: a value still naming a freed object never
+// equals a new object the allocator placed at the same address.
+bool SameObjectIdentity(const TVarData& L, const TVarData& R) {
+  auto Slotted = [](const TVarData& D) {
+    return (D.VType == varObject() || D.VType == varPointer()) && (D.Reserved2 | D.Reserved3);
+  };
+  const bool SL = Slotted(L), SR = Slotted(R);
+  if (SL && SR)
+    return L.Reserved1 == R.Reserved1 && L.Reserved2 == R.Reserved2 && L.Reserved3 == R.Reserved3;
+  if (SL) return KxObjectSlotLive(L);
+  if (SR) return KxObjectSlotLive(R);
+  return true;
+}
+
 Variant Compare(TTokenKind Op, const Variant& L, const Variant& R) {
   Word LT = L.Data().VType, RT = R.Data().VType;
   if (Op == ttEqu || Op == ttNotEqu) {
@@ -526,7 +541,9 @@ Variant Compare(TTokenKind Op, const Variant& L, const Variant& R) {
         A &= 0xFFFFFFFFu;
         B &= 0xFFFFFFFFu;
       }
-      return Variant(Op == ttEqu ? A == B : A != B);
+      bool Same = A == B;
+      if (Same && A && !EmptyLeft) Same = SameObjectIdentity(L.Data(), R.Data());
+      return Variant(Op == ttEqu ? Same : !Same);
     }
     return Variant(Op == ttEqu ? L == R : L != R);
   }

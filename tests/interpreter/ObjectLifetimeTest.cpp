@@ -177,6 +177,40 @@ TEST(ScriptObjectLifetime, FreedObjectsCompareWithoutBeingRead) {
   EXPECT_EQ(P.CallFunction("Check", nullptr, {}).AsString(), "=n");
 }
 
+// The allocator may place a new object where a freed one was: a value still
+// naming the freed object equals neither the new object nor nil, only itself.
+// (The host forgetting an object that stays puts a live object at the very
+// address of the dead values, as such reuse would.)
+TEST(ScriptObjectLifetime, AFreedObjectNeverEqualsTheNextObjectAtItsAddress) {
+  TStringList L;
+  TUnitsScript P;
+  P.SetOnGetValue([&](TObject*, const String& Id, Variant& V, TKxInterpreterArgs&, bool& Done) {
+    if (SameText(Id, "Got")) V = O2V(&L), Done = true;
+  });
+  P.SetSource(R"(
+    unit Reused;
+    var A, B: TObject;
+    procedure Keep; begin A := Got; B := A; end;
+    function Check: String;
+    var C: TObject;
+    begin
+      C := Got;
+      Result := '';
+      if A = C then Result := Result + 'A=C ';
+      if C = A then Result := Result + 'C=A ';
+      if A <> C then Result := Result + 'A<>C ';
+      if A = B then Result := Result + 'A=B ';
+      if A <> nil then Result := Result + 'n ';
+      if C = Got then Result := Result + 'C=Got';
+    end;
+    end.)");
+  P.Compile();
+  P.CallFunction("Keep", nullptr, {});
+  EXPECT_EQ(P.CallFunction("Check", nullptr, {}).AsString(), "A=C C=A A=B n C=Got");
+  KxForgetObject(&L);
+  EXPECT_EQ(P.CallFunction("Check", nullptr, {}).AsString(), "A<>C A=B n C=Got");
+}
+
 // A script that frees the form inside the OnClick of the form's own button:
 // the click finishes, the form goes when the messages are handled, and the
 // script sees it freed at once.
