@@ -1999,6 +1999,10 @@ class TDataLink : public TPersistent {
  private:
   TLinkWatch* FWatch = nullptr;
   TDataSource* FDataSource = nullptr;
+  // Set anew each time the link is attached to a source: a notice tells a
+  // link only while it is the very attachment the notice began with (a link
+  // freed meanwhile may have a new one at its address).
+  uint64_t FAttachSerial = 0;
   Integer FFirstRecord = 0;
   Integer FBufferCount = 1;
   bool FReadOnly = false;

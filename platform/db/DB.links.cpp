@@ -1,5 +1,6 @@
 // Data sources and data links.
 #include <algorithm>
+#include <atomic>
 
 #include "DB.internal.h"
 #include "vcl/ComponentWatch.h"
@@ -89,19 +90,29 @@ void TDataSource::NotifyDataLinks(TDataEvent Event, NativeInt Info) {
   }
   // A link's handler may free links (its control, the form) or attach new
   // ones: the links attached when the notice began and still attached are
-  // each told once, the ones attached meanwhile not at all.
+  // each told once, the ones attached meanwhile not at all, even one the
+  // allocator placed where a freed one was (the attachment's serial tells).
   // (The usual few are copied on the stack: a notice goes with every step.)
-  TDataLink* Small[8];
-  std::vector<TDataLink*> Large;
-  TDataLink** Links = Small;
+  struct TTold {
+    TDataLink* Link;
+    uint64_t Serial;
+  };
+  TTold Small[8];
+  std::vector<TTold> Large;
+  TTold* Links = Small;
   const size_t Count = FDataLinks.size();
-  if (Count <= std::size(Small)) std::copy(FDataLinks.begin(), FDataLinks.end(), Small);
-  else Links = (Large = FDataLinks).data();
+  if (Count > std::size(Small)) {
+    Large.resize(Count);
+    Links = Large.data();
+  }
+  for (size_t I = 0; I < Count; ++I) Links[I] = {FDataLinks[I], FDataLinks[I]->FAttachSerial};
   TSourceWatch Watch(this);
   for (bool Visual : {false, true}) {
     for (size_t I = Count; I-- > 0;) {
-      TDataLink* L = Links[I];
+      TDataLink* L = Links[I].Link;
       if (std::find(FDataLinks.begin(), FDataLinks.end(), L) == FDataLinks.end()) continue;
+      // Attached now, so alive: its serial may be read.
+      if (L->FAttachSerial != Links[I].Serial) continue;
       if (L->FVisualControl == Visual) L->DataEvent(Event, Info);
       if (Watch.Gone()) return;
     }
@@ -136,8 +147,10 @@ void TDataSource::DataEvent(TDataEvent Event, NativeInt Info) {
 }
 
 void TDataSource::AddDataLink(TDataLink* DataLink) {
+  static std::atomic<uint64_t> Attachments{0};
   FDataLinks.push_back(DataLink);
   DataLink->FDataSource = this;
+  DataLink->FAttachSerial = Attachments.fetch_add(1, std::memory_order_relaxed) + 1;
   if (FDataSet) FDataSet->UpdateBufferCount();
   DataLink->UpdateState();
 }

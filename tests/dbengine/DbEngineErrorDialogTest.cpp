@@ -179,10 +179,11 @@ TEST_F(DbeErrorDialogTest, ReplacingTheDialogKeepsTheHandlerChain) {
   std::vector<String> Original;
   Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Original.push_back(E->Message()); });
   DbErrorIntercept();
-  TKxBdeErrorDlg* First = DbErrorDialog();
+  // The first dialog is marked: the second may well sit at its address.
+  DbErrorDialog()->SetTag(4242);
   DbErrorIntercept();
-  EXPECT_NE(DbErrorDialog(), nullptr);
-  EXPECT_NE(DbErrorDialog(), First);
+  ASSERT_NE(DbErrorDialog(), nullptr);
+  EXPECT_NE(DbErrorDialog()->Tag(), 4242) << "a new dialog replaced the first";
   int Modal = 0;
   Application->SetModalHook([&](TCustomForm* F) {
     ++Modal;

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "DBTestDataSet.h"
@@ -103,6 +105,40 @@ TEST(ReviewSourceNotice, LinksFreedOrAddedMidNotice) {
     EXPECT_EQ(DS->RecNo(), 4);
     for (int I = 1; I < Count - 1; ++I) EXPECT_EQ(L.Items[size_t(I)]->Scrolls, 3) << I;
     for (auto& A : Added) EXPECT_EQ(A->Scrolls, 2);
+  }
+}
+
+// A handler frees a link not told yet and attaches a new one that the
+// allocator happens to put at the freed link's address (built here in the
+// same storage, so it happens every time): the new link is not told, as no
+// link attached mid-notice is.
+TEST(ReviewSourceNotice, NewLinkAtAFreedLinksAddressIsNotTold) {
+  for (int Count : {3, 12}) {
+    SCOPED_TRACE(Count);
+    auto DS = RsnData();
+    TDataSource Source(nullptr);
+    Source.SetDataSet(DS.get());
+    alignas(TRsnLink) unsigned char Room[sizeof(TRsnLink)];
+    auto* Oldest = new (Room) TRsnLink(true);  // told last
+    Oldest->SetDataSource(&Source);
+    TRsnLinks L(&Source, Count - 1);
+    TRsnLink* Doer = L.Items.back();  // the newest: told first
+    TRsnLink* Reborn = nullptr;
+    Doer->OnHeard = [&](TRsnLink*, const char* What) {
+      if (std::string(What) != "scroll" || Reborn) return;
+      Oldest->~TRsnLink();
+      Reborn = new (Room) TRsnLink(true);
+      Reborn->SetDataSource(&Source);
+    };
+    DS->Next();
+    EXPECT_NE(Reborn, nullptr);
+    TRsnLink* InRoom = Reborn ? Reborn : Oldest;
+    EXPECT_EQ(InRoom->Scrolls, 0);
+    for (TRsnLink* K : L.Items) EXPECT_EQ(K->Scrolls, 1);
+    // The next notice tells it as any other attached link.
+    DS->Next();
+    EXPECT_EQ(InRoom->Scrolls, 1);
+    InRoom->~TRsnLink();
   }
 }
 
