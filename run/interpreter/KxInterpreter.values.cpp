@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "KxInterpreter.h"
 #include "KxInterpreterEval.internal.h"
@@ -259,12 +260,29 @@ struct TObjectTable {
   std::atomic<TObjectSlot*> Chunks[MaxSlotChunks] = {};
   uint32_t Used = 1;  // slot 0 means "no slot"
   std::deque<uint32_t> Free;
-  std::unordered_map<const void*, uint32_t> ByAddress;  // live objects only
+  using TByAddress = std::unordered_map<const void*, uint32_t>;
+  TByAddress ByAddress;  // live objects only
+  // Entries of freed objects kept for the next objects entered: a script
+  // making and freeing objects in a loop then allocates no map entry each.
+  std::vector<TByAddress::node_type> SpareEntries;
   std::unordered_map<uint32_t, uint32_t> ByToken;       // live objects only
   uint32_t NextToken = FirstToken;
 
   TObjectSlot& At(uint32_t Slot) {
     return Chunks[Slot >> SlotChunkBits].load(std::memory_order_acquire)[Slot & (SlotChunkSize - 1)];
+  }
+  // Enters the live object at P as held by Slot.
+  void Enter(const void* P, uint32_t Slot) {
+    if (SpareEntries.empty()) {
+      ByAddress[P] = Slot;
+      return;
+    }
+    TByAddress::node_type N = std::move(SpareEntries.back());
+    SpareEntries.pop_back();
+    N.key() = P;
+    N.mapped() = Slot;
+    auto R = ByAddress.insert(std::move(N));
+    if (!R.inserted) R.position->second = Slot;
   }
   uint32_t Take() {
     if (!Free.empty()) {
@@ -282,7 +300,10 @@ struct TObjectTable {
     TObjectSlot& E = At(Slot);
     uint16_t G = E.Generation.load(std::memory_order_relaxed);
     auto A = ByAddress.find(E.Obj.load(std::memory_order_relaxed));
-    if (A != ByAddress.end() && A->second == Slot) ByAddress.erase(A);
+    if (A != ByAddress.end() && A->second == Slot) {
+      if (SpareEntries.size() < 64) SpareEntries.push_back(ByAddress.extract(A));
+      else ByAddress.erase(A);
+    }
     if (E.Token) ByToken.erase(E.Token);
     E.Token = 0;
     E.Obj.store(nullptr, std::memory_order_relaxed);
@@ -359,7 +380,7 @@ Variant O2V(TObject* O) {
       Slot = T.Take();
       T.At(Slot).Class = O->ClassType();
       T.At(Slot).Obj.store(O, std::memory_order_relaxed);
-      T.ByAddress[O] = Slot;
+      T.Enter(O, Slot);
       O->SetFreeWatch(Slot);
     }
   }
