@@ -79,6 +79,7 @@ TEST(CallFramesHook, SwitchedOnDeepInARecursionOfPlainFrames) {
 // uncaught, it comes out as the token reader lets it out, with the frame
 // stack left as the token reader leaves it, and the next run goes on.
 TEST(CallFramesErrors, RaisedDeepThenCalledAgain) {
+  RegisterTestBindings();  // Exception and its kin, also when this test runs alone
   const String Caught =
       "unit T;\n"
       "function Down(n, k: Integer): Integer;\nbegin\n"
