@@ -363,8 +363,11 @@ class TEvent<R(A...)> {
 
   explicit operator bool() const { return FM.Invoker != nullptr; }
   bool Assigned() const { return FM.Invoker != nullptr; }
+  // The handler is kept alive for the call: one that frees the event's owner
+  // (a button's click freeing its form) still has its own captures.
   R operator()(A... Args) const {
-    return (*static_cast<const Function*>(FM.Invoker.get()))(std::forward<A>(Args)...);
+    const std::shared_ptr<const void> Keep = FM.Invoker;
+    return (*static_cast<const Function*>(Keep.get()))(std::forward<A>(Args)...);
   }
   bool operator==(const TEvent& O) const { return FM == O.FM; }
   bool operator!=(const TEvent& O) const { return !(FM == O.FM); }
