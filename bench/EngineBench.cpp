@@ -285,5 +285,17 @@ int main(int argc, char** argv) {
     std::printf("%-28s %10.3f %10.3f %8.2f %8.2f %8.2f\n", Names[Which], Median(OnE), Median(OnS), Median(Ratios),
                 *std::max_element(Ratios.begin(), Ratios.end()), *std::min_element(Ratios.begin(), Ratios.end()));
   }
+  // Every turn's ratio, in the order run (the first turn runs on a fresh
+  // process, with nothing of the program's memory in use yet).
+  std::printf("ratios per turn:\n");
+  for (int Which = 0; Which < Steps; ++Which) {
+    std::printf("  %-26s", Names[Which]);
+    for (int Turn = 0; Turn < Turns; ++Turn)
+      std::printf(" %5.2f", Field(EngineTimes[size_t(Turn)], Which) / Field(PeerTimes[size_t(Turn)], Which));
+    std::printf("\n  %-26s", "  (engine, sqlite seconds)");
+    for (int Turn = 0; Turn < Turns; ++Turn)
+      std::printf(" %.2f,%.2f", Field(EngineTimes[size_t(Turn)], Which), Field(PeerTimes[size_t(Turn)], Which));
+    std::printf("\n");
+  }
   return 0;
 }

@@ -1,14 +1,17 @@
 // Engine datasets: the row set and record buffers, database datasets and
 // tables.
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #include "SysUtils.h"
@@ -245,6 +248,222 @@ String DeclOfType(const TFieldDef* Def) {
 }  // namespace engine
 
 using namespace engine;
+
+// ===========================================================================
+// The row pool
+// ===========================================================================
+namespace {
+// The start of a block of a row pool: the pool it belongs to, found from
+// any row in the block by the block's alignment.
+struct TRowBlockHead {
+  void* Pool;
+};
+constexpr size_t RowBlockHeadSize = 64;
+static_assert(sizeof(TRowBlockHead) <= RowBlockHeadSize, "the block head fits its room");
+
+// Under the address sanitizer, room not holding a row is marked unusable,
+// so a row read after it went back to the pool is reported as a heap row
+// read after its free would be.
+#if defined(__SANITIZE_ADDRESS__)
+#define KX_ROWPOOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KX_ROWPOOL_ASAN 1
+#endif
+#endif
+#ifdef KX_ROWPOOL_ASAN
+extern "C" void __asan_poison_memory_region(void const volatile* Addr, size_t Size);
+extern "C" void __asan_unpoison_memory_region(void const volatile* Addr, size_t Size);
+void RowRoomClosed(void* P, size_t N) { __asan_poison_memory_region(P, N); }
+void RowRoomOpened(void* P, size_t N) { __asan_unpoison_memory_region(P, N); }
+#else
+void RowRoomClosed(void*, size_t) {}
+void RowRoomOpened(void*, size_t) {}
+#endif
+
+// A block of the pool, aligned to its size. It is mapped on its own, not
+// taken from the C library's heap: blocks aligned to their size there leave
+// gaps around them that the next blocks do not fit: a program reading a
+// million rows in one fresh dataset after another grew from 110 MB to
+// 200 MB within a dozen datasets, and kept 160 MB once all were freed. A
+// mapping goes back to the system whole when the block goes. Under the
+// address sanitizer the blocks come from its heap, so its accounting and
+// leak checks see them.
+constexpr size_t RowBlockBytes = size_t(1) << 19;
+Byte* NewRowBlock() {
+#ifdef KX_ROWPOOL_ASAN
+  void* B = std::aligned_alloc(RowBlockBytes, RowBlockBytes);
+  if (!B) throw std::bad_alloc();
+  return static_cast<Byte*>(B);
+#else
+  // Twice the size mapped, and all but an aligned block of it unmapped.
+  const size_t Span = 2 * RowBlockBytes;
+  void* M = ::mmap(nullptr, Span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (M == MAP_FAILED) throw std::bad_alloc();
+  const std::uintptr_t Start = reinterpret_cast<std::uintptr_t>(M);
+  const std::uintptr_t At = (Start + RowBlockBytes - 1) & ~std::uintptr_t(RowBlockBytes - 1);
+  const std::uintptr_t End = At + RowBlockBytes;
+  if (At > Start) ::munmap(M, At - Start);
+  if (Start + Span > End) ::munmap(reinterpret_cast<void*>(End), Start + Span - End);
+#ifdef MADV_POPULATE_WRITE
+  // Its pages brought in at once: rows are about to fill it, and faulting
+  // them in one by one cost the append of a million rows a tenth more.
+  // (Without the call, they come as they are first written.)
+  ::madvise(reinterpret_cast<void*>(At), RowBlockBytes, MADV_POPULATE_WRITE);
+#endif
+  return reinterpret_cast<Byte*>(At);
+#endif
+}
+void FreeRowBlock(Byte* B) {
+  RowRoomOpened(B, RowBlockBytes);
+#ifdef KX_ROWPOOL_ASAN
+  std::free(B);
+#else
+  ::munmap(B, RowBlockBytes);
+#endif
+}
+
+// The blocks no row is in, for the next read of any dataset (of any
+// thread): a pool whose rows have all gone (a Close, a Refresh) puts its
+// blocks here and claims as many for its next read; a pool that needs a
+// block takes one from here before asking for new memory. So a table opened
+// after another one closed reads into the memory the closed one held (one
+// open's memory, not one per table ever closed), and a table opened again
+// finds its blocks as long as no other read took them. The reserve holds no
+// more than the pools claim: a read gives up what its pool claimed and did
+// not take, and so does a pool that goes.
+struct TRowBlockReserve {
+  std::mutex Lock;
+  std::vector<Byte*> Blocks;
+  size_t Claimed = 0;
+  // Frees the blocks beyond the claims (Lock held).
+  void Fit() {
+    while (Blocks.size() > Claimed) {
+      FreeRowBlock(Blocks.back());
+      Blocks.pop_back();
+    }
+  }
+};
+// Never destroyed: rows of datasets held by statics may go after it would.
+TRowBlockReserve& RowBlockReserve() {
+  static TRowBlockReserve* R = new TRowBlockReserve;
+  return *R;
+}
+}  // namespace
+
+TBDEDataSet::TRowPool::~TRowPool() {
+  for (Byte* B : FBlocks) FreeRowBlock(B);
+  Claim(0);
+}
+
+void TBDEDataSet::TRowPool::Claim(size_t Blocks) {
+  if (Blocks == FClaim) return;
+  TRowBlockReserve& R = RowBlockReserve();
+  std::lock_guard<std::mutex> Guard(R.Lock);
+  R.Claimed = R.Claimed - FClaim + Blocks;
+  FClaim = Blocks;
+  R.Fit();
+}
+
+Byte* TBDEDataSet::TRowPool::NewBlock() {
+  static_assert(BlockSize == RowBlockBytes, "the pool's blocks are the reserve's");
+  TRowBlockReserve& R = RowBlockReserve();
+  {
+    std::lock_guard<std::mutex> Guard(R.Lock);
+    if (FClaim) {
+      --FClaim;
+      --R.Claimed;
+    }
+    if (!R.Blocks.empty()) {
+      Byte* B = R.Blocks.back();
+      R.Blocks.pop_back();
+      return B;
+    }
+  }
+  return NewRowBlock();
+}
+
+void* TBDEDataSet::TRowPool::Take(size_t Bytes) {
+  Bytes = (Bytes + 7) & ~size_t(7);  // a row's alignment
+  if (Bytes > BlockSize - RowBlockHeadSize) return nullptr;
+  if (Bytes != FSlot) {
+    if (FLive) return nullptr;
+    FSlot = Bytes;
+  }
+  void* P;
+  if (FFree) {
+    P = FFree;
+    RowRoomOpened(P, FSlot);
+    FFree = *static_cast<void**>(P);
+  } else {
+    if (FBlocks.empty() || FNext + FSlot > BlockSize) {
+      FBlocks.reserve(FBlocks.size() + 1);
+      Byte* B = NewBlock();
+      FBlocks.push_back(B);
+      reinterpret_cast<TRowBlockHead*>(B)->Pool = this;
+      RowRoomClosed(B + RowBlockHeadSize, BlockSize - RowBlockHeadSize);
+      FNext = RowBlockHeadSize;
+    }
+    P = FBlocks.back() + FNext;
+    FNext += FSlot;
+    RowRoomOpened(P, FSlot);
+  }
+  ++FLive;
+  return P;
+}
+
+void TBDEDataSet::TRowPool::Give(void* P) {
+  auto* Head = reinterpret_cast<TRowBlockHead*>(reinterpret_cast<std::uintptr_t>(P) & ~std::uintptr_t(BlockSize - 1));
+  auto* Pool = static_cast<TRowPool*>(Head->Pool);
+  *static_cast<void**>(P) = Pool->FFree;
+  Pool->FFree = P;
+  RowRoomClosed(P, Pool->FSlot);
+  if (--Pool->FLive == 0) {
+    if (Pool->FOwnerGone) delete Pool;
+    else Pool->Reset();
+  }
+}
+
+void TBDEDataSet::TRowPool::Reset() noexcept {
+  // Every row has gone: the blocks go to the reserve, for the next rows
+  // (of this dataset or another) to be carved from their start.
+  FFree = nullptr;
+  FNext = 0;
+  FSlot = 0;
+  const size_t Held = FBlocks.size();
+  {
+    TRowBlockReserve& R = RowBlockReserve();
+    std::lock_guard<std::mutex> Guard(R.Lock);
+    try {
+      R.Blocks.reserve(R.Blocks.size() + Held);
+    } catch (...) {
+      // No room to list them: they go back to the C library.
+      for (Byte* B : FBlocks) FreeRowBlock(B);
+      FBlocks.clear();
+      return;
+    }
+    for (Byte* B : FBlocks) R.Blocks.push_back(B);
+    R.Claimed = R.Claimed - FClaim + Held;
+    FClaim = Held;
+  }
+  FBlocks.clear();
+}
+
+void TBDEDataSet::TRowPool::Trim() {
+  // What this read did not take of its claim is not kept for it.
+  Claim(0);
+}
+
+void TBDEDataSet::TRowPool::OwnerGone() {
+  if (FLive == 0) delete this;
+  else FOwnerGone = true;
+}
+
+std::unique_ptr<TBDEDataSet::TRow> TBDEDataSet::NewRow() {
+  const size_t Room = size_t(FDataSize);
+  void* P = FRowPool.Pool->Take(sizeof(TRow) + Room);
+  return P ? TRow::InPool(P, Room) : TRow::Make(Room);
+}
 
 // ===========================================================================
 // TBDEDataSet
@@ -1056,6 +1275,7 @@ void TBDEDataSet::OpenRows() {
   FOldBuffer = AllocRecordBuffer();
   FRows.clear();
   LoadRows();
+  FRowPool.Pool->Trim();
   if (!FOrdersAfterOpen) SortRows();
   ApplyBounds();
   FIndex = FLo - 1;
@@ -1160,7 +1380,7 @@ void TBDEDataSet::InternalPost() {
   } else {
     WriteRow(B, Inserting);
   }
-  auto Row = TRow::Make(size_t(FDataSize));
+  auto Row = NewRow();
   Row->RowId = RowIdOf(B);
   Row->Data.assign(B + HeaderSize, B + HeaderSize + FDataSize);
   if (FBlobCount) Row->Blobs = BlobsOf(B);
@@ -1766,6 +1986,7 @@ void TBDEDataSet::ReloadRows() {
   if (HasCur) Cur = RowIdOf(ActiveBuffer());
   FRows.clear();
   LoadRows();
+  FRowPool.Pool->Trim();
   SortRows();
   ApplyBounds();
   Integer I = HasCur ? RowIndexOf(Cur) : -1;
@@ -2419,7 +2640,7 @@ void TTable::LoadRows() {
   try {
     int Rc;
     while ((Rc = sqlite3_step(S)) == SQLITE_ROW) {
-      auto Row = TRow::Make(size_t(FDataSize));
+      auto Row = NewRow();
       Row->RowId = sqlite3_column_int64(S, 0);
       ReadColumns(S, 1, *Row);
       FRows.push_back(std::move(Row));

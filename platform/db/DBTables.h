@@ -27,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -537,10 +538,61 @@ class TBDEDataSet : public TDataSet {
   void DoBeforeDelete() override;
   void DoBeforeRefresh() override;
   struct TRow;
-  // A row's data area. A row made for a known size (TRow::Make) keeps its
-  // bytes right behind itself, in the row's own allocation, sized to fit:
-  // reading a table costs one allocation per row and no unused room. A row
-  // made otherwise (a copy) keeps them on the heap.
+  // Room for the rows a dataset reads and posts, in blocks of 512 KB: rows
+  // of one size (the dataset's record layout) are carved from the blocks
+  // one behind the other, and a freed row's room goes to the next row made.
+  // Once every row has gone (a Close, a Refresh) the blocks go to a reserve
+  // of the program's, and the next read (of this dataset or another) carves
+  // its rows from them before asking for new memory: opening a table again
+  // writes into memory the program already has instead of memory the C
+  // library handed back to the system at the Close and must have brought in
+  // again, and a table opened after another one closed takes the closed
+  // one's memory. The reserve keeps at most what the closed datasets held
+  // (each claims its blocks until its next read, or until it goes).
+  class TRowPool {
+   public:
+    static constexpr size_t BlockSize = size_t(1) << 19;  // also the blocks' alignment
+    TRowPool() = default;
+    TRowPool(const TRowPool&) = delete;
+    TRowPool& operator=(const TRowPool&) = delete;
+    // Room of Bytes for a row; null when the pool does not keep rows of
+    // that size now (rows of another size are alive, or it is too big).
+    void* Take(size_t Bytes);
+    // Gives the room of a row taken from a pool back to that pool.
+    static void Give(void* P);
+    // After a read: the blocks claimed for it and not taken are not kept.
+    void Trim();
+    // The dataset goes: the pool goes now, or with its last row.
+    void OwnerGone();
+
+   private:
+    ~TRowPool();
+    void Reset() noexcept;
+    // A block to carve rows from: one of the reserve's, or a new one.
+    Byte* NewBlock();
+    // Sets how many of the reserve's blocks this pool claims.
+    void Claim(size_t Blocks);
+    std::vector<Byte*> FBlocks;  // carved from, in order; the last one partly
+    size_t FNext = 0;  // where the next row is carved in the last block
+    size_t FSlot = 0;  // the size of every row of the pool (0: not chosen)
+    size_t FLive = 0;  // rows alive
+    size_t FClaim = 0;  // blocks of the reserve kept for this pool's next read
+    void* FFree = nullptr;  // rooms given back, each holding the next one's address
+    bool FOwnerGone = false;
+  };
+  struct TRowPoolHold {
+    TRowPool* Pool = new TRowPool;
+    TRowPoolHold() = default;
+    TRowPoolHold(const TRowPoolHold&) = delete;
+    TRowPoolHold& operator=(const TRowPoolHold&) = delete;
+    ~TRowPoolHold() { Pool->OwnerGone(); }
+  };
+  // A row with room for this dataset's data area, from the row pool.
+  std::unique_ptr<TRow> NewRow();
+  // A row's data area. A row made for a known size (in the row pool, or by
+  // TRow::Make) keeps its bytes right behind itself, sized to fit: no room
+  // unused and no allocation of its own. A data area that grows past that
+  // room (an assignment of a larger one) moves to the heap.
   class TRowData {
    public:
     TRowData() = default;
@@ -582,6 +634,7 @@ class TBDEDataSet : public TDataSet {
     Byte* FHeap = nullptr;
     uint32_t FSize = 0, FCapacity = 0;
     uint32_t FRoom = 0;  // bytes behind the row
+    uint32_t FPooled = 0;  // the row lives in its dataset's row pool (TRowPool)
   };
   // A row's blob values: nothing at all for tables without blob fields
   // (most), one value per blob field otherwise.
@@ -620,11 +673,24 @@ class TBDEDataSet : public TDataSet {
     TRow& operator=(const TRow&) = default;
     static void* operator new(size_t Size) { return ::operator new(Size); }
     static void* operator new(size_t Size, size_t Room) { return ::operator new(Size + Room); }
-    static void operator delete(void* P) { ::operator delete(P); }
+    // A row of a pool goes back to its pool, any other to the heap.
+    static void operator delete(TRow* P, std::destroying_delete_t) {
+      const bool Pooled = P->Data.FPooled != 0;
+      P->~TRow();
+      if (Pooled) TRowPool::Give(P);
+      else ::operator delete(static_cast<void*>(P));
+    }
     // A row with room behind it for a data area of Room bytes.
     static std::unique_ptr<TRow> Make(size_t Room) {
       std::unique_ptr<TRow> R(new (Room) TRow);
       R->Data.FRoom = uint32_t(Room);
+      return R;
+    }
+    // A row made in the room P of a row pool, with Room bytes behind it.
+    static std::unique_ptr<TRow> InPool(void* P, size_t Room) {
+      std::unique_ptr<TRow> R(::new (P) TRow);
+      R->Data.FRoom = uint32_t(Room);
+      R->Data.FPooled = 1;
       return R;
     }
     // A copy of From in one allocation.
@@ -742,6 +808,7 @@ class TBDEDataSet : public TDataSet {
 
   friend class TBlobStream;
   friend class TDatabase;
+  TRowPoolHold FRowPool;  // before FRows: it outlives the rows
   std::vector<std::unique_ptr<TRow>> FRows;  // in the current order
   std::vector<TSlot> FSlots;
   std::vector<TKeyPart> FOrder;

@@ -305,7 +305,7 @@ void TQuery::LoadRows() {
   Int64 N = 0;
   int Rc;
   while ((Rc = sqlite3_step(FStmt)) == SQLITE_ROW) {
-    auto Row = TRow::Make(size_t(FDataSize));
+    auto Row = NewRow();
     Row->RowId = ++N;
     ReadColumns(FStmt, 0, *Row);
     FRows.push_back(std::move(Row));

@@ -541,16 +541,24 @@ String SectionOf(const String& DataPath) { return ChangeFileExt(ExtractFileName(
 // line. (A change of the same size, within the same tick, to bytes before
 // the last ones stays unseen: seeing it would mean reading the whole file
 // before every append.)
+//
+// The state belongs to the database that wrote: another database of the
+// program holds rows of its own for the file (read before that write, or
+// kept by a transaction rolled back), so a file it wrote last does not end
+// in this database's rows, and this database writes every row instead of
+// appending to the other one's file.
 struct TWrittenFile {
   static constexpr size_t TailSize = 256;
+  const TDatabase* Writer = nullptr;
   std::uintmax_t Size = 0;
   dev_t Dev = 0;
   ino_t Ino = 0;
   struct timespec Modified {};
   struct timespec Changed {};
   String Tail;  // the file's last bytes (up to TailSize) as written
-  static TWrittenFile Of(const struct stat& St, String Tail) {
+  static TWrittenFile Of(const TDatabase* Writer, const struct stat& St, String Tail) {
     TWrittenFile W;
+    W.Writer = Writer;
     W.Size = std::uintmax_t(St.st_size);
     W.Dev = St.st_dev;
     W.Ino = St.st_ino;
@@ -586,12 +594,13 @@ std::map<String, TWrittenFile>& WrittenFiles() {
   static std::map<String, TWrittenFile> W;
   return W;
 }
-// Notes Path as just written whole with Text (forgotten when the file found
-// there is not of its size).
-void NoteWritten(const String& Path, const String& Text) {
+// Notes Path as just written whole with Text by Db (forgotten when the file
+// found there is not of its size).
+void NoteWritten(const TDatabase* Db, const String& Path, const String& Text) {
   struct stat St {};
   if (::stat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode) && std::uintmax_t(St.st_size) == Text.size())
-    WrittenFiles()[Path] = TWrittenFile::Of(St, Text.substr(Text.size() - std::min(Text.size(), TWrittenFile::TailSize)));
+    WrittenFiles()[Path] =
+        TWrittenFile::Of(Db, St, Text.substr(Text.size() - std::min(Text.size(), TWrittenFile::TailSize)));
   else
     WrittenFiles().erase(Path);
 }
@@ -604,13 +613,13 @@ void NoteWritten(const String& Path, const String& Text) {
 // kernel copies a line spanning two pages of the file can cut it); a write the file takes only
 // part of (it is full, or may grow no more) is cut back and not carried on,
 // as the program could die between the two parts. False when the file must
-// be written from all rows: this program did not write it last, another
+// be written from all rows: this database did not write it last, another
 // program changed it or put another file in its place, the row is not the
 // last, or something stands where a whole write puts its new file (which
 // that write then reports).
 bool AppendRow(TDatabase* Db, const String& Stored, const String& DataPath, const String& SchemaPath, Int64 Row) {
   auto It = WrittenFiles().find(DataPath);
-  if (It == WrittenFiles().end()) return false;
+  if (It == WrittenFiles().end() || It->second.Writer != Db) return false;
   struct stat St {};
   if (::stat(DataPath.c_str(), &St) != 0 || !It->second.Is(St)) return false;
   const std::uintmax_t Size = It->second.Size;
@@ -653,7 +662,7 @@ bool AppendRow(TDatabase* Db, const String& Stored, const String& DataPath, cons
     WrittenFiles().erase(DataPath);
     EngineError(EngGeneralSQL, "cannot write " + DataPath);
   }
-  if (Known) It->second = TWrittenFile::Of(After, It->second.Tail + Line);
+  if (Known) It->second = TWrittenFile::Of(Db, After, It->second.Tail + Line);
   else WrittenFiles().erase(DataPath);
   return true;
 }
@@ -665,7 +674,7 @@ void Flush(TTextPending& P) {
     WrittenFiles().erase(P.DataPath);
     if (!P.NewSchema.empty()) PutNew(P.SchemaPath);
     PutNew(P.DataPath);
-    if (TempTableExists(P.Db, P.Stored)) NoteWritten(P.DataPath, P.Text);
+    if (TempTableExists(P.Db, P.Stored)) NoteWritten(P.Db, P.DataPath, P.Text);
     P.Text.clear();
     return;
   }
@@ -683,7 +692,7 @@ void Flush(TTextPending& P) {
   if (!P.NewSchema.empty()) WriteFileWhole(P.SchemaPath, P.NewSchema);
   WrittenFiles().erase(P.DataPath);
   WriteFileWhole(P.DataPath, Data);
-  if (TempTableExists(P.Db, P.Stored)) NoteWritten(P.DataPath, Data);
+  if (TempTableExists(P.Db, P.Stored)) NoteWritten(P.Db, P.DataPath, Data);
 }
 
 }  // namespace texttable
@@ -786,6 +795,10 @@ void TTextSavepoint::Release() {
 void TextTablesDropped(TDatabase* Db) {
   texttable::TTextGuard Guard(texttable::TextMutex());
   std::erase_if(texttable::Pendings(), [Db](const texttable::TTextPending& P) { return P.Db == Db; });
+  // A connection that closed wrote its last (a database made later at the
+  // same address must not take its writes for its own).
+  if (!Db->Connected())
+    std::erase_if(texttable::WrittenFiles(), [Db](const auto& W) { return W.second.Writer == Db; });
   TTextAccess::Restore(Db);
 }
 

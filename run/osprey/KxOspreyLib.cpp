@@ -615,6 +615,48 @@ struct TBlobReply {
 // client library that keeps answering so would hold the read for ever.
 constexpr Cardinal MaxIdleSegmentReads = 256;
 
+// The reads below take a blob in parts of at most a megabyte: the total
+// length the server reports is only its word, so the room for the bytes
+// grows as they arrive instead of being taken for the whole length before
+// the first byte comes. While a part is read, this tells the bytes read
+// before it and the length reported, for a stalled read to say how far the
+// whole blob came.
+constexpr Cardinal BlobReadPart = 1u << 20;
+struct TBlobReadProgress {
+  Cardinal Before = 0;
+  Cardinal Total = 0;
+  bool Set = false;
+};
+thread_local TBlobReadProgress BlobProgress;
+
+// Reads up to Total bytes through ReadInto (a BlobReadInto) into Bytes,
+// part by part. False when the read failed (Bytes is then empty); segments
+// that end early keep what came.
+template <class TReadInto>
+bool ReadGrowing(Cardinal Total, String& Bytes, TReadInto&& ReadInto) {
+  struct TProgressHold {
+    TBlobReadProgress Was = BlobProgress;
+    ~TProgressHold() { BlobProgress = Was; }
+  } Hold;
+  Bytes.clear();
+  Cardinal Read = 0;
+  while (Read < Total) {
+    const Cardinal Want = std::min<Cardinal>(Total - Read, BlobReadPart);
+    Bytes.resize(size_t(Read) + Want);
+    BlobProgress = {Read, Total, true};
+    bool Failed = false;
+    const Cardinal Got = ReadInto(Bytes.data() + Read, Want, Failed);
+    if (Failed) {
+      Bytes.clear();
+      return false;
+    }
+    Read += Got;
+    if (Got < Want) break;  // the segments ended before the reported length
+  }
+  Bytes.resize(Read);
+  return true;
+}
+
 }  // namespace
 
 void TOspreyLibrary::BlobStalled(const String& Blob, Cardinal Read, Cardinal Total) {
@@ -692,24 +734,16 @@ void TOspreyLibrary::BlobSaveToStream(isc_blob_handle& BlobHandle, TStream* Stre
   // only reports the end, is not made (the client library unwinds an
   // exception inside to report it). The bytes are all read before the
   // stream is touched, so a read that fails or stalls leaves the stream as
-  // it was (its bytes, size and position); the reported length is the
-  // server's word, so the room grows as the bytes arrive.
-  const Cardinal Total = BlobTotalLength(BlobHandle);
+  // it was (its bytes, size and position).
   String Bytes;
-  Cardinal Read = 0;
-  while (Read < Total) {
-    const Cardinal Want = std::min<Cardinal>(Total - Read, 1u << 20);
-    Bytes.resize(size_t(Read) + Want);
-    bool Failed = false;
-    const Cardinal Got = BlobReadInto(BlobHandle, Bytes.data() + Read, Want, Failed);
-    if (Failed) return;  // reported, with errors switched off
-    Read += Got;
-    if (Got < Want) break;  // the segments ended before the reported length
-  }
+  if (!ReadGrowing(BlobTotalLength(BlobHandle), Bytes, [&](char* To, Cardinal Capacity, bool& Failed) {
+        return BlobReadInto(BlobHandle, To, Capacity, Failed);
+      }))
+    return;  // reported, with errors switched off
   // Written from the stream's start, which is where it is left; the stream
   // is not cut, so bytes of its own behind the blob's stay.
   Stream->Seek(0, soBeginning);
-  if (Read > 0) Stream->WriteBuffer(Bytes.data(), Read);
+  if (!Bytes.empty()) Stream->WriteBuffer(Bytes.data(), Int64(Bytes.size()));
   Stream->Seek(0, soBeginning);
 }
 
@@ -803,7 +837,10 @@ Cardinal TOspreyLibrary::BlobReadInto(isc_blob_handle& BlobHandle, char* Target,
     if (n > 0) {
       Idle = 0;
     } else if (++Idle >= MaxIdleSegmentReads) {
-      BlobStalled("the blob of handle " + std::to_string(BlobHandle), Read, Capacity);
+      if (BlobProgress.Set)
+        BlobStalled("the blob of handle " + std::to_string(BlobHandle), BlobProgress.Before + Read, BlobProgress.Total);
+      else
+        BlobStalled("the blob of handle " + std::to_string(BlobHandle), Read, Capacity);
       Failed = true;
       return Read;
     }
@@ -813,17 +850,22 @@ Cardinal TOspreyLibrary::BlobReadInto(isc_blob_handle& BlobHandle, char* Target,
 }
 
 void TOspreyLibrary::BlobReadString(isc_blob_handle& BlobHandle, String& Str) {
-  Str.assign(BlobTotalLength(BlobHandle), '\0');
   // A blob whose segments end early keeps only the bytes that came; a read
   // that fails leaves no part of it (nor the room made) for the whole.
+  const Cardinal Total = BlobTotalLength(BlobHandle);
+  String Bytes;
   try {
-    bool Failed = false;
-    Str.resize(BlobReadInto(BlobHandle, Str.data(), Cardinal(Str.size()), Failed));
-    if (Failed) Str.clear();
+    if (!ReadGrowing(Total, Bytes, [&](char* To, Cardinal Capacity, bool& Failed) {
+          return BlobReadInto(BlobHandle, To, Capacity, Failed);
+        })) {
+      Str.clear();
+      return;
+    }
   } catch (...) {
     Str.clear();
     throw;
   }
+  Str = std::move(Bytes);
 }
 
 String TOspreyLibrary::BlobReadString(isc_blob_handle& BlobHandle) {
@@ -833,42 +875,59 @@ String TOspreyLibrary::BlobReadString(isc_blob_handle& BlobHandle) {
 }
 
 void TOspreyLibrary::BlobReadBuffer(isc_blob_handle& BlobHandle, Cardinal& Size, void*& Buffer) {
-  Cardinal Total = BlobTotalLength(BlobHandle);
-  char* P = static_cast<char*>(std::malloc(std::max<Cardinal>(Total, 1)));
-  if (!P) throw EOutOfMemory("Out of memory");
-  bool Failed = false;
-  Cardinal Got = 0;
-  try {
-    Got = BlobReadInto(BlobHandle, P, Total, Failed);
-  } catch (...) {
-    std::free(P);
-    throw;
+  // The block the caller frees with free(), read into part by part and
+  // grown as the bytes arrive (see ReadGrowing).
+  const Cardinal Total = BlobTotalLength(BlobHandle);
+  struct TBlock {
+    char* P = nullptr;
+    ~TBlock() { std::free(P); }
+  } Block;
+  size_t Room = std::max<size_t>(std::min(Total, BlobReadPart), 1);
+  Block.P = static_cast<char*>(std::malloc(Room));
+  if (!Block.P) throw EOutOfMemory("Out of memory");
+  Cardinal Read = 0;
+  while (Read < Total) {
+    const Cardinal Want = std::min<Cardinal>(Total - Read, BlobReadPart);
+    if (Room < size_t(Read) + Want) {
+      const size_t Grown = std::min<size_t>(Total, std::max<size_t>(size_t(Read) + Want, Room * 2));
+      char* Q = static_cast<char*>(std::realloc(Block.P, Grown));
+      if (!Q) throw EOutOfMemory("Out of memory");
+      Block.P = Q;
+      Room = Grown;
+    }
+    struct TProgressHold {
+      TBlobReadProgress Was = BlobProgress;
+      ~TProgressHold() { BlobProgress = Was; }
+    } Hold;
+    BlobProgress = {Read, Total, true};
+    bool Failed = false;
+    const Cardinal Got = BlobReadInto(BlobHandle, Block.P + Read, Want, Failed);
+    if (Failed) {
+      // Errors switched off: nothing read stands for the blob.
+      Size = 0;
+      Buffer = nullptr;
+      return;
+    }
+    Read += Got;
+    if (Got < Want) break;  // the segments ended before the reported length
   }
-  if (Failed) {
-    // Errors switched off: nothing read stands for the blob.
-    std::free(P);
-    Size = 0;
-    Buffer = nullptr;
-    return;
-  }
-  Size = Got;
-  Buffer = P;
+  Size = Read;
+  Buffer = Block.P;
+  Block.P = nullptr;
 }
 
 namespace {
 // Reads up to Capacity bytes of the blob into Buffer, all or nothing: the
-// bytes land in room of their own first and reach the caller's buffer only
-// once the read went through, so a read that fails or stalls part way (with
-// errors switched off, or raised) leaves the caller's bytes as they were,
-// as the other blob reads give nothing then. Segments that end early still
-// give what came.
+// bytes land in room of their own first, grown as they arrive, and reach
+// the caller's buffer only once the read went through, so a read that
+// fails or stalls part way (with errors switched off, or raised) leaves the
+// caller's bytes as they were, as the other blob reads give nothing then.
+// Segments that end early still give what came.
 template <class TReadInto>
 void ReadSizedAllOrNothing(void* Buffer, Cardinal Capacity, TReadInto&& ReadInto) {
-  String Bytes(Capacity, '\0');
-  bool Failed = false;
-  const Cardinal Got = ReadInto(Bytes.data(), Capacity, Failed);
-  if (Failed) return;
-  if (Got > 0) std::memcpy(Buffer, Bytes.data(), Got);
+  String Bytes;
+  if (!ReadGrowing(Capacity, Bytes, ReadInto)) return;
+  if (!Bytes.empty()) std::memcpy(Buffer, Bytes.data(), Bytes.size());
 }
 }  // namespace
 
@@ -886,11 +945,13 @@ void TOspreyLibrary::BlobReadSizedBuffer(isc_blob_handle& BlobHandle, void* Buff
 }
 
 void TOspreyLibrary::BlobReadVariant(isc_blob_handle& BlobHandle, Variant& Value) {
-  String Bytes(BlobTotalLength(BlobHandle), '\0');
-  bool Failed = false;
-  Bytes.resize(BlobReadInto(BlobHandle, Bytes.data(), Cardinal(Bytes.size()), Failed));
-  if (Failed) return;  // errors switched off: the value stays as it was
+  String Bytes;
+  if (!ReadGrowing(BlobTotalLength(BlobHandle), Bytes, [&](char* To, Cardinal Capacity, bool& Failed) {
+        return BlobReadInto(BlobHandle, To, Capacity, Failed);
+      }))
+    return;  // errors switched off: the value stays as it was
   Value = VarArrayCreate({0, Integer(Bytes.size()) - 1}, varByte);
+  if (Bytes.empty()) return;  // an empty array has no data to lock
   void* P = VarArrayLock(Value);
   std::memcpy(P, Bytes.data(), Bytes.size());
   VarArrayUnlock(Value);
