@@ -529,6 +529,9 @@ struct TLinePlotter {
   Integer Rop;
   const std::vector<Integer>& Dash;
   Integer& StylePos;
+  // A clip of one rectangle (most are) is tested against its bounds.
+  bool OneRect = Clip.Bands().size() == 1 && Clip.Bands()[0].Spans.size() == 1;
+  TRect Box = Clip.Bounds();
 
   Integer DashTotal() const {
     Integer Total = 0;
@@ -549,7 +552,8 @@ struct TLinePlotter {
         C = Bk;
       }
     }
-    if (!T.Bits || !Clip.Contains(X, Y)) return;
+    if (!T.Bits || !(OneRect ? X >= Box.Left && X < Box.Right && Y >= Box.Top && Y < Box.Bottom : Clip.Contains(X, Y)))
+      return;
     uint32_t& D = T.At(X, Y);
     D = Rop2(Rop, C, D);
   }
@@ -1533,8 +1537,13 @@ void TRaster::DrawPixmapPixels(TDeviceContext& DC, const TRect& Dest, const TPix
         const uint32_t* In =
             Src.Bits + size_t(S.Top + (Y - D.Top)) * size_t(Src.Stride) + size_t(S.Left + (X1 - D.Left));
         uint32_t* Out = &T.At(X1, Y);
-        for (Integer I = 0, N = X2 - X1; I < N; ++I)
-          if ((In[I] & 0xFFFFFF) != Key1) Out[I] = In[I] | 0xFF000000u;
+        // Every pixel is written, the skipped ones with what they hold: the
+        // loop then has no branch and runs several pixels a step (a dotted
+        // line of every second pixel would mispredict half of them).
+        for (Integer I = 0, N = X2 - X1; I < N; ++I) {
+          const uint32_t SPx = In[I], Old = Out[I];
+          Out[I] = (SPx & 0xFFFFFF) != Key1 ? SPx | 0xFF000000u : Old;
+        }
       }
     });
     return;

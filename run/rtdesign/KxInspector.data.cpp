@@ -375,14 +375,27 @@ TKxCustomInspectorItem* TKxCustomInspectorData::NewItem(TKxCustomInspectorItem* 
   return Item;
 }
 
+namespace {
+// The rows of a data object with their lives, taken before any of them runs
+// an editor's handlers: those may free rows still to come (in this or
+// another inspector showing the same object), or this object's last row and
+// with it the object; a freed row is passed over.
+std::vector<std::pair<TKxCustomInspectorItem*, std::weak_ptr<void>>> RowsWithLives(const TKxInspItemRefs& Rows) {
+  std::vector<std::pair<TKxCustomInspectorItem*, std::weak_ptr<void>>> Out;
+  Out.reserve(Rows.size());
+  for (TKxCustomInspectorItem* I : Rows) Out.emplace_back(I, I->GetLife());
+  return Out;
+}
+}  // namespace
+
 void TKxCustomInspectorData::InitEdits() {
-  for (TKxCustomInspectorItem* I : TKxInspectorItemInstances(FItems.begin(), FItems.end()))
-    if (I->GetInspector() && I->GetInspector()->GetFocusedItem() == I) I->InitEdit();
+  for (auto& [I, Life] : RowsWithLives(FItems))
+    if (!Life.expired() && I->GetInspector() && I->GetInspector()->GetFocusedItem() == I) I->InitEdit();
 }
 
 void TKxCustomInspectorData::DoneEdits(bool CancelEdits) {
-  for (TKxCustomInspectorItem* I : TKxInspectorItemInstances(FItems.begin(), FItems.end()))
-    if (I->GetEditing()) I->DoneEdit(CancelEdits);
+  for (auto& [I, Life] : RowsWithLives(FItems))
+    if (!Life.expired() && I->GetEditing()) I->DoneEdit(CancelEdits);
 }
 
 void TKxCustomInspectorData::RefreshEdits() {

@@ -220,12 +220,14 @@ void TKxCustomInspectorItem::LoadEditor() {
 // Whether the editor's text T is to be written. An unassigned value, and a
 // stored value the row cannot read, are written only when the user changed
 // the text the editor was loaded with: walking over such rows writes nothing.
+// Nor does an editor left as it was loaded overwrite a value stored since
+// from elsewhere (another inspector showing the same object).
 bool TKxCustomInspectorItem::EditorTextDiffers(const String& T) const {
   const bool Typed = T != (FEditState ? FEditState->LastEditValue : String());
   if (!FData || !FData->IsInitialized()) return true;
   if (!FData->IsAssigned()) return Typed;
   try {
-    if (GetDisplayValue() != T) return true;
+    if (GetDisplayValue() != T) return Typed || (FEditCtrl && FEditCtrl->GetModified());
   } catch (Exception&) {
     return Typed;
   }
@@ -269,22 +271,46 @@ void TKxCustomInspectorItem::SetEditCtrl(TCustomEdit* Value) {
     std::weak_ptr<void> Life = GetLife();
     const bool Lives = !Life.expired();
     const bool WasDestroying = FEditCtrlDestroying;
+    auto LetGo = [&] {
+      if (FEditCtrl != Old) return;
+      if (FEditState && FEditState->SavedEditWndProc) Old->WindowProc = FEditState->SavedEditWndProc;
+      DetachEditor(Old);
+      FEditCtrl = nullptr;
+      if (FInspector)
+        FInspector->DisposeControl(Old);
+      else
+        delete Old;
+    };
     FEditCtrlDestroying = true;
     try {
       if (FInspector && !FFocusLeaving && !FInspector->IsDestroying() && !InspectorUnitEnding() &&
           FInspector->CanFocus() && Old->Focused()) {
         FInspector->SetFocus();
         if (Lives && Life.expired()) return;
+      } else if (FFocusLeaving && Old->OnExit && Lives && !(FInspector && FInspector->IsDestroying()) &&
+                 !InspectorUnitEnding()) {
+        // The focus went past the inspector (Tab, a click on another
+        // control): the form tells the editor it was left only after this,
+        // when its handlers are gone. Its OnExit runs now, as it does when
+        // the focus comes back to the inspector; it may free this row (whose
+        // destructor lets go of the editor again: the handler is taken off
+        // first, so it runs once). A row or inspector being freed meanwhile
+        // (a handler run as the value was stored) takes its editor along
+        // untold: no program code runs inside their destructors.
+        TNotifyEvent Exit = Old->OnExit;
+        Old->OnExit = TNotifyEvent();
+        try {
+          Exit(Old);
+        } catch (...) {
+          // A handler that raises still ends the edit: the editor goes
+          // (else it would stay on show, taking text that no edit stores)
+          // and the error reaches the caller.
+          if (!Lives || !Life.expired()) LetGo();
+          throw;
+        }
+        if (Lives && Life.expired()) return;
       }
-      if (FEditCtrl == Old) {
-        if (FEditState && FEditState->SavedEditWndProc) Old->WindowProc = FEditState->SavedEditWndProc;
-        DetachEditor(Old);
-        FEditCtrl = nullptr;
-        if (FInspector)
-          FInspector->DisposeControl(Old);
-        else
-          delete Old;
-      }
+      LetGo();
     } catch (...) {
       if (!Lives || !Life.expired()) FEditCtrlDestroying = WasDestroying;
       throw;
