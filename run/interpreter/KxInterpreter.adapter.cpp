@@ -269,6 +269,23 @@ void TKxInterpreterVarList::RemoveVar(TKxInterpreterVar* Var) {
   ++FChanges;
 }
 
+void TKxInterpreterVarList::LinkVar(TKxInterpreterVar* Var) {
+  FItems.push_back(Var);
+  ++FChanges;
+}
+
+bool TKxInterpreterVarList::UnlinkVar(TKxInterpreterVar* Var) {
+  if (!FItems.empty() && FItems.back() == Var) {
+    FItems.pop_back();
+  } else {
+    auto It = std::find(FItems.begin(), FItems.end(), Var);
+    if (It == FItems.end()) return false;
+    FItems.erase(It);
+  }
+  ++FChanges;
+  return true;
+}
+
 void TKxInterpreterVarList::Assign(const TKxInterpreterVarList& Source) {
   if (&Source == this) return;
   Clear();

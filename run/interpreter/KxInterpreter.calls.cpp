@@ -2,6 +2,7 @@
 // arguments, member calls, var places, direct and pure calls.
 #include "KxInterpreterCompiled.internal.h"
 #include "KxInterpreterTokenRead.internal.h"
+#include "KxInterpreter_SysUtils.h"
 
 namespace kx {
 
@@ -589,15 +590,22 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallGetter(TFn& F, const TC
   if (W.Find(F.FAdapter, F.FSharedAdapter, K, C.Name, Count, true) != TKxMemberSite::mkGetter)
     return false;
   ++S.CallsDone;
-  Sync(F, R, C.AfterTok);
+  // A constructor that reads nothing of the interpreter (Exception.Create)
+  // runs without the stream put on the call (see KnownMember).
+  const bool Blind = KxInterpreter_SysUtils::ReadsNoStream(W.Getter->Func);
+  if (!Blind) Sync(F, R, C.AfterTok);
   TAtCall At(F, C);
   if (Out.Data().VType != varEmpty) VarClear(Out);
   try {
     CallGetter(F, C, W.Getter, const_cast<TClassRec*>(K), varClass(), Args, Out);
   } catch (Exception& E) {
+    if (Blind) Sync(F, R, C.AfterTok);
     MemberFailed(F, C, E);
   }
-  if (ReadNeedsCompletion(Out, *Args)) F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, *Args);
+  if (ReadNeedsCompletion(Out, *Args)) {
+    if (Blind) Sync(F, R, C.AfterTok);
+    F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, *Args);
+  }
   return true;
 }
 
@@ -622,8 +630,13 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::KnownMember(TFn& F, TRun& R
     *BlockTaken = true;
   }
   ++S.CallsDone;
-  // The stream stands after the member while host code runs, as for any call.
-  Sync(F, R, C.AfterTok);
+  // The stream stands after the member while host code runs, as for any
+  // call. A getter that reads nothing of the interpreter (E.Message) runs
+  // without it, so nothing counts as having read the stream; an error out
+  // of it, or a value to complete, finds the stream there all the same.
+  const bool Blind =
+      K == TKxMemberSite::mkGetter && KxInterpreter_SysUtils::ReadsNoStream(W.Getter->Func);
+  if (!Blind) Sync(F, R, C.AfterTok);
   TAtCall At(F, C);
   if (Out.Data().VType != varEmpty) VarClear(Out);
   try {
@@ -632,10 +645,13 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::KnownMember(TFn& F, TRun& R
     else
       CallGetter(F, C, W.Getter, Obj, varObject(), Args, Out);
   } catch (Exception& E) {
+    if (Blind) Sync(F, R, C.AfterTok);
     MemberFailed(F, C, E);
   }
-  if (Args && ReadNeedsCompletion(Out, *Args))
+  if (Args && ReadNeedsCompletion(Out, *Args)) {
+    if (Blind) Sync(F, R, C.AfterTok);
     F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, *Args);
+  }
   return true;
 }
 
@@ -674,6 +690,9 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallAfterArgs(TFn& F, TRun&
   try {
     F.FCurrArgs = Args;
     if (Out.Data().VType != varEmpty) VarClear(Out);
+    // A call statement of a routine is read into the last value: what it
+    // held before goes, also when the routine refuses its arguments.
+    if (C.Statement && (T.D || T.M) && F.FValue.Data().VType != varEmpty) VarClear(F.FValue);
     if (T.D) {
       // The routine's name, for the errors CheckArgs raises.
       Args->Identifier = C.Name;
@@ -719,15 +738,25 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallAfterArgs(TFn& F, TRun&
   if (ReadNeedsCompletion(Out, *Args)) CompleteCall(F, C, IdentPos, Out, *Args);
 }
 
+namespace {
+
+// Tells once which of C's arguments are elements and which fields.
+template <class TCall, class TElem, class TField>
+[[gnu::always_inline]] inline void VarPlacesKinds(const TCall& C) {
+  if (C.PlaceKindsKnown) [[likely]]
+    return;
+  for (size_t I = 0; I < C.Args.size() && I < 32; ++I) {
+    if (dynamic_cast<const TElem*>(C.Args[I].get())) C.PlaceElements |= 1u << I;
+    else if (dynamic_cast<const TField*>(C.Args[I].get())) C.PlaceFields |= 1u << I;
+  }
+  C.PlaceKindsKnown = true;
+}
+
+}  // namespace
+
 auto TKxInterpreterFunction::TCompiled::TCallAssign::MarkSome(TRun& R, const TCall& C, uint32_t Which, TPlaces& Out) -> Integer {
   Out.Clear();
-  if (!C.PlaceKindsKnown) [[unlikely]] {
-    for (size_t I = 0; I < C.Args.size() && I < 32; ++I) {
-      if (dynamic_cast<const TElem*>(C.Args[I].get())) C.PlaceElements |= 1u << I;
-      else if (dynamic_cast<const TField*>(C.Args[I].get())) C.PlaceFields |= 1u << I;
-    }
-    C.PlaceKindsKnown = true;
-  }
+  VarPlacesKinds<TCall, TElem, TField>(C);
   for (size_t I = 0; I < C.Args.size(); ++I) {
     if (!(Which & (1u << I))) continue;
     const TExpr& A = *C.Args[I];
@@ -818,6 +847,148 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::PlacedValues(TRun& R, const
     }
   } catch (...) {
     return false;
+  }
+  return true;
+}
+
+// The assignment a routine's tree ends with at its top level, which every
+// run makes last; null when it ends otherwise.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::PureLastAssign(const TKxPureRoutine& R) -> const TKxPureStmt* {
+  const TKxPureStmt* S = R.Body.get();
+  while (S && S->Kind == TKxPureStmt::kBlock) S = S->Items.empty() ? nullptr : S->Items.back().get();
+  return S && S->Kind == TKxPureStmt::kAssign ? S : nullptr;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::ProcedureLeft(TVarData& V, const TKxInterpreterFunctionDesc* D, const TBody& B, const TKxPureRoutine& R, const Integer* Frame) -> void {
+  const TKxPureStmt* Last = PureLastAssign(R);
+  if (!Last) return;
+  const Integer S = Last->Slot;
+  if (S < D->ParamCount)
+    PutNumber(V, Word(D->ParamTypes[size_t(S)] & ~varByRef), Frame[S]);
+  else if (size_t(S) < B.Decls.size())
+    PutNumber(V, Word(B.Decls[size_t(S)].VTyp & varTypeMask), Frame[S]);
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::PureLeave(TFn& F, TKxInterpreterFunctionDesc* D, const TBody& B, const TKxPureRoutine& R, const Integer* Frame, Variant& Out) -> void {
+  // As the compiled call leaves the interpreter: no exit pending, the last
+  // value a function's result, or the value a procedure's last assignment
+  // stored (its variable's type: a parameter's or a local's), which no
+  // call's leaving replaces.
+  F.FExit = false;
+  // (The procedure's value is worked out apart: V, whose address goes
+  // nowhere, stays in registers and is stored in one piece.)
+  TVarData V;
+  if (R.ResultSlot >= 0) {
+    PutNumber(V, Word(D->ResTyp), Frame[R.ResultSlot]);
+  } else {
+    TVarData Left;
+    ProcedureLeft(Left, D, B, R, Frame);
+    V = Left;
+  }
+  // Plain numbers hold nothing to free: set bit for bit.
+  if ((F.FValue.Data().VType | Out.Data().VType) <= varDate) {
+    F.FValue.Data() = V;
+    Out.Data() = V;
+  } else {
+    VarClear(F.FValue);
+    F.FValue.Data() = V;
+    Out = F.FValue;
+  }
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::RunPurePlaced(TFn& F, TRun& R, const TCall& C, TKxInterpreterFunctionDesc* D, Integer Count, Variant& Out) -> bool {
+  TCall::TCallee& K = C.Callee;
+  // What the light call checks before it runs the tree (see FastCallBody);
+  // a call the interpreter answers ahead stores its places the
+  // evaluator's way (see StorePlaces).
+  if (Count > KxPureMaxSlots || D->ParamCount != Count || F.FParsed || F.FBreak || F.FContinue ||
+      F.FStateTop >= KxStackSize - 1 || F.AheadMode())
+    return false;
+  TBody* const B = ReadyNow(F, K, D);
+  // (What the body was found for tells the var parameters.)
+  const uint32_t Refs = K.Refs;
+  if (!B || B->PureOff || (C.Places & Refs) != Refs) return false;
+  VarPlacesKinds<TCall, TElem, TField>(C);
+  Integer Frame[KxPureMaxSlots];
+  // Where each var parameter's value stands: a Variant holding a number of
+  // the parameter's type, or an Integer stored as such.
+  void* Where[KxPureMaxSlots];
+  uint32_t InVariant = 0;
+  try {
+    for (Integer I = 0; I < Count; ++I) {
+      const uint32_t Bit = 1u << I;
+      const Word T = Word(D->ParamTypes[size_t(I)] & ~varByRef);
+      const TExpr& A = *C.Args[size_t(I)];
+      if (!(Refs & Bit)) {
+        // A value of the parameter's own type, as the light call binds it.
+        Variant V;
+        if (!FreeArgValue(R, A, V) || V.Data().VType != T || !PlainScalar(T)) return false;
+        Frame[I] = TPureMaker::NumberOf(V);
+        continue;
+      }
+      if ((T != varInteger && T != varBoolean) || !C.ArgPure[size_t(I)]) return false;
+      Variant* X = nullptr;
+      Integer* N = nullptr;
+      if (C.PlaceElements & Bit) {
+        const auto& E = static_cast<const TElem&>(A);
+        TKxInterpreterVar* V = R.Slots[E.Slot];
+        size_t Offset;
+        TKxInterpreterArrayRec* Arr = V && V->Value.Data().VType == varArray()
+                                          ? ElementOf(R, V, E.ArrayType, *E.Index, Offset)
+                                          : nullptr;
+        if (!Arr) return false;
+        const Word ET = Arr->ElemType;
+        if (ET == varInteger && Arr->ElemSize == Integer(sizeof(Integer))) {
+          N = reinterpret_cast<Integer*>(Arr->Raw.data() + Offset * sizeof(Integer));
+        } else if ((ET == 0 || ET == varVariant || ET == varBoolean) && Offset < Arr->Vars.size()) {
+          // (An element of a Boolean array is held as a Variant too.)
+          X = &Arr->Vars[Offset];
+        } else {
+          return false;
+        }
+      } else if (C.PlaceFields & Bit) {
+        void* Data;
+        const TKxInterpreterRecField* Fd = static_cast<const TField&>(A).Ref.Locate(R, Data);
+        if (!Fd) return false;
+        X = TFieldRef::VariantAt(*Fd, Data);
+        if (!X && Fd->Typ == varInteger)
+          N = reinterpret_cast<Integer*>(static_cast<char*>(Data) + Fd->Offset);
+        // The routine gives back a value of the type it was given: the field
+        // takes it as it stands when it takes the value it holds.
+        if (X && !FieldTakesAsIs(*Fd, *X)) return false;
+      }
+      if (X) {
+        if (X->Data().VType != T) return false;
+        Frame[I] = TPureMaker::NumberOf(*X);
+        Where[I] = X;
+        InVariant |= Bit;
+      } else if (N && T == varInteger) {
+        std::memcpy(&Frame[I], N, sizeof(Integer));
+        Where[I] = N;
+      } else {
+        return false;
+      }
+    }
+  } catch (...) {
+    // The marked way reads the arguments again and meets what failed here.
+    return false;
+  }
+  TKxPureDepth At;
+  const TKxPureRoutine* PR = PureFor(F, C, D, *B, At);
+  // A run that stops is counted (see PureRan) when the marked way runs it
+  // again.
+  if (!PR || !KxPureRun(*PR, Frame, At)) return false;
+  PureLeave(F, D, *B, *PR, Frame, Out);
+  // In order: of two parameters given the same place, the later one's
+  // value stays.
+  for (Integer I = 0; I < Count; ++I) {
+    const uint32_t Bit = 1u << I;
+    if (!(Refs & Bit)) continue;
+    if (InVariant & Bit)
+      PutNumber(static_cast<Variant*>(Where[I])->Data(), Word(D->ParamTypes[size_t(I)] & ~varByRef),
+                Frame[I]);
+    else
+      std::memcpy(Where[I], &Frame[I], sizeof(Integer));
   }
   return true;
 }
@@ -965,7 +1136,59 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::StorePlaces(TFn& F, TRun& R
 
 // The value of a condition, read as Expression2 reads it; false, with
 // nothing run, when the checks send it the token-reading way.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::FindLone() const -> void {
+  LoneArgs = -1;
+  if (Members || Index.Fast || MemberTarget || OrderedCalls || Calls.size() != 1 ||
+      Root->Kind != TExpr::ekCall)
+    return;
+  const auto& C = static_cast<const TCall&>(*Root);
+  if (C.Member() || !C.AllPure || C.Args.size() > 3) return;
+  LoneArgs = int8_t(C.Args.size());
+}
+
+template <size_t N>
+auto TKxInterpreterFunction::TCompiled::TCallAssign::LoneValue(TFn& F, TRun& R, Variant& X) const -> bool {
+  if (!DirectReady(F, R)) return false;
+  const TCall& C = static_cast<const TCall&>(*Root);
+  TKxInterpreterFunctionDesc* const D = Resolved.Targets[size_t(C.Index)].D;
+  // Elements and fields given for var parameters have their places marked
+  // the general way.
+  if (!Standing(C, D, true) || (C.Places & C.Callee.Refs)) return false;
+  TArgValues<N> Vals;
+  if (!PureValues<N>(R, C, Vals)) return false;
+  const uint64_t Uses = F.FStreamUses;
+  // Read as Expression2 reads it: no assignment inside.
+  const bool Allow = F.FAllowAssignment;
+  F.FAllowAssignment = false;
+  bool Ran;
+  try {
+    Ran = FastCallN<N>(F, R, C, D, Vals, X, R.Hooked);
+  } catch (...) {
+    F.FAllowAssignment = Allow;
+    throw;
+  }
+  F.FAllowAssignment = Allow;
+  if (!Ran) return false;
+  if (NotEmpty && X.Data().VType == varEmpty) {
+    Sync(F, R, End);
+    F.ErrorExpected(RsEInterpreter301);
+  }
+  // A routine may have left a flag set: the stream would stand here.
+  R.Lazy = End;
+  if (F.FStreamUses != Uses) Rebind(F, R);
+  return true;
+}
+
 auto TKxInterpreterFunction::TCompiled::TCallAssign::ValueOf(TFn& F, TRun& R, Variant& X) const -> bool {
+  if (LoneArgs == -2) [[unlikely]]
+    FindLone();
+  switch (LoneArgs) {
+    case 0: if (LoneValue<0>(F, R, X)) return true; break;
+    case 1: if (LoneValue<1>(F, R, X)) return true; break;
+    case 2: if (LoneValue<2>(F, R, X)) return true; break;
+    case 3: if (LoneValue<3>(F, R, X)) return true; break;
+    default: break;
+  }
   TPreparedLease Lease(*this);
   TPrepared& P = *Lease.P;
   if (!Prepare(F, R, P)) {
@@ -1277,7 +1500,7 @@ const TKxPureRoutine* TKxInterpreterFunction::TCompiled::TCallAssign::PureFor(
   if (!(P.Made && P.D == D && P.QuietUses == F.FStreamUses && P.Serial == F.FSerial &&
         P.Epoch == KxInterpreterLookupEpoch())) {
     if ((P.D != D || !PureStands(F, P)) && !MakePure(F, D, B, P)) return nullptr;
-    if (!PureLive(P)) {
+    if (!PureLive(P) || (P.Routines[0]->ResultSlot < 0 && !PureLastAssign(*P.Routines[0]))) {
       B.PureOff = true;
       return nullptr;
     }
@@ -1301,20 +1524,7 @@ bool TKxInterpreterFunction::TCompiled::TCallAssign::PureRan(TFn& F,
     if (++B.Pure->Stops >= MaxPureStops) B.PureOff = true;
     return false;
   }
-  // As the compiled call leaves the interpreter: no exit pending, the
-  // routine's result (nothing for a procedure) the last value.
-  F.FExit = false;
-  TVarData V;
-  if (R.ResultSlot >= 0) PutNumber(V, Word(D->ResTyp), Frame[R.ResultSlot]);
-  // Plain numbers hold nothing to free: set bit for bit.
-  if ((F.FValue.Data().VType | Out.Data().VType) <= varDate) {
-    F.FValue.Data() = V;
-    Out.Data() = V;
-  } else {
-    VarClear(F.FValue);
-    F.FValue.Data() = V;
-    Out = F.FValue;
-  }
+  PureLeave(F, D, B, R, Frame, Out);
   return true;
 }
 

@@ -355,10 +355,19 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Expr(size_t P, bool WithCalls
   SawField = false;
   ArgFields = false;
   StackCount = 0;
+  MaxDepth = MaxStack = 0;
   PExpr Fast = Eval(Q, -1, End, 0);
   AllowCalls = false;
-  if (Fast && Q == End) X.Fast = std::move(Fast);
-  else CheckStops(P, End);
+  if (Fast && Q == End) {
+    X.Fast = std::move(Fast);
+    // The tree mirrors the evaluator's levels and value-stack entries, so
+    // the room reading it token by token would take is known: a long
+    // expression needs no more than its deepest nesting (the count of its
+    // tokens would refuse it wherever a few values stand on the stack).
+    X.Cost = std::max(MaxDepth + 1, MaxStack) + 2;
+  } else {
+    CheckStops(P, End);
+  }
   X.Seal();
   return X;
 }
@@ -367,6 +376,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Expr(size_t P, bool WithCalls
 // tree does not cover.
 auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind OpTyp, size_t End, Integer Depth) -> PExpr {
   if (Depth > MaxTreeDepth) return nullptr;
+  MaxDepth = std::max(MaxDepth, Depth);
   PExpr Result;
   bool Pushed = false;
   if (OpTyp != -1) ++P;
@@ -396,10 +406,10 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
       SawOther = OtherBefore || OperandOther;
       // With calls in the operand it stands beside calls as a binary
       // operator does (see TCallAssign::UnaryHere); so does one of an
-      // operand read where it stands (a local, an element, a field) beside
-      // calls outside a call's arguments, its operator applied once the
-      // operand is read.
-      if (Calls != CallsBefore || (AllowCalls && InArgs == 0 && !OperandOther)) U->After = Integer(P);
+      // operand read where it stands (a literal, a local, an element, a
+      // field) beside calls, in the statement or in a call's argument, its
+      // operator applied once the operand is read.
+      if (Calls != CallsBefore || (AllowCalls && !OperandOther)) U->After = Integer(P);
       else SawOther = true;
       SpecializeUnary(*U);
       Result = std::move(U);
@@ -433,7 +443,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
       return N;
     }
     Pushed = true;
-    ++StackCount;
+    MaxStack = std::max(MaxStack, ++StackCount);
   }
 }
 
@@ -448,10 +458,19 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::InOrder(TMake&& Make) -> PExp
   const bool SavedOther = SawOther, SavedField = SawField;
   const Integer CallsBefore = Calls;
   PExpr E = Make();
+  // A field of an element (a[F(i)].x) marks itself a field: what counts is
+  // whether its index holds one.
+  bool FieldBefore = SawField;
+  if (const auto* Fd = dynamic_cast<const TField*>(E.get()); Fd && Fd->Index && !SavedField) {
+    const size_t Close = Closing(size_t(Fd->Tok) + 1);
+    FieldBefore = false;
+    for (size_t I = size_t(Fd->Tok) + 2; I < Close; ++I)
+      if (B.T[I].Kind == ttPoint) FieldBefore = true;
+  }
   if (E && Calls == CallsBefore) {
     SawOther = SavedOther;
     SawField = SavedField;
-  } else if (E && AllowCalls && !SawField && !ArgFields &&
+  } else if (E && AllowCalls && !FieldBefore && !ArgFields &&
              (dynamic_cast<const TElem*>(E.get()) || dynamic_cast<const TElem2*>(E.get()) ||
               dynamic_cast<const TField*>(E.get()))) {
     // Its indexes call: the node cannot give it (a call gives no value
@@ -482,10 +501,12 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Operand(size_t& P, size_t End
   if (Tk.Slot < 0) {
     if (Next == ttLB)
       if (PExpr E = Builtin(P, End, Depth)) return E;
-    if (NilNodes && Cmp(Tk.Text, "nil") && (InArgs > 0 ? LoneArgument(P) : NilOperand(P))) {
+    const bool IsNull = Cmp(Tk.Text, "Null");
+    if (NilNodes && (IsNull || Cmp(Tk.Text, "nil")) && (InArgs > 0 ? LoneArgument(P) : NilOperand(P))) {
       // Where the node cannot say (the frame grown by an 'on' clause's
       // variable, a host answering the name), the name is read at its token.
       auto N = std::make_unique<TNil>();
+      N->IsNull = IsNull;
       N->Tok = Integer(P);
       ++P;
       return N;
@@ -559,11 +580,12 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Element(size_t& P, size_t End
   if (After == ttLS || After == ttLB || After == ttColon) return nullptr;
   size_t Q = P + 2;
   PExpr Index = Eval(Q, -1, Close, Depth + 1);
-  if (Index && Q < Close && B.T[Q].Kind == ttCol && After != ttPoint) {
-    // a[i, j]
+  if (Index && Q < Close && B.T[Q].Kind == ttCol) {
+    // a[i, j] and a[i, j].f
     size_t Q2 = Q + 1;
     PExpr Second = Q2 < Close ? Eval(Q2, -1, Close, Depth + 1) : nullptr;
     if (!Second || Q2 != Close) return nullptr;
+    if (After == ttPoint) return Field(P, Close + 1, End, std::move(Index), std::move(Second));
     auto E = std::make_unique<TElem2>();
     E->Slot = Tk.Slot;
     E->ArrayType = ArrayType;
@@ -585,7 +607,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Element(size_t& P, size_t End
   return E;
 }
 
-auto TKxInterpreterFunction::TCompiled::TCompiler::Field(size_t& P, size_t Dot, size_t End, PExpr Index) -> PExpr {
+auto TKxInterpreterFunction::TCompiled::TCompiler::Field(size_t& P, size_t Dot, size_t End, PExpr Index, PExpr Index2) -> PExpr {
   std::vector<TFieldRef::TVia> Via;
   NestedFields(Dot, End, Via);
   if (!FieldName(Dot, End)) return nullptr;
@@ -598,6 +620,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Field(size_t& P, size_t Dot, 
   E->Ref.Via = std::move(Via);
   E->Index = std::move(Index);
   E->Ref.Index = E->Index.get();
+  E->Index2 = std::move(Index2);
+  E->Ref.Index2 = E->Index2.get();
   E->Tok = Integer(P);
   P = Dot + 2;
   return E;
@@ -1021,16 +1045,26 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
 auto TKxInterpreterFunction::TCompiled::TCompiler::Condition(size_t P) -> TX {
   ReadCalls = false;
   TX X = Expr(P);
-  if (X.Fast) return X;
+  // The element of an object a variable declared of a class holds (L[i])
+  // is no array's: its node never gives it, the call of the default index
+  // does.
+  bool ObjectElement = false;
+  for (size_t I = P; X.Fast && I < size_t(X.End); ++I)
+    if (B.T[I].Kind == ttIdentifier && DefaultIndexed(I)) ObjectElement = true;
+  if (X.Fast && !ObjectElement) return X;
+  if (ObjectElement) CheckStops(P, size_t(X.End));
   TX Y = Expr(P, true);
   if (!Y.Fast || Y.End != X.End || Calls == 0 || SawOther || SawField) return X;
   Integer Values = 0;
   auto CA = ExprCall(Y, X.First, X.End, Values);
-  if (ReadCalls && CA->Calls.empty()) return X;
   CA->ValueCount = Values;
   InOrderOf(*CA, size_t(X.First), size_t(X.End));
   for (const TCall* C : CA->Calls) MarkUsedAsOperand(B.T, *C);
   X.Calls = std::move(CA);
+  if (ObjectElement) {
+    X.Fast = nullptr;
+    X.Seal();
+  }
   return X;
 }
 
@@ -1174,8 +1208,29 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::OnClauses(size_t& P, TTry& S)
         if (Pushed) L.pop_back();
       }
     } Pop{HandlerVars, !O.VarName.empty()};
-    O.Stmt = Statement(P);
     for (const String& N : B.SlotNames) O.HidesSlot = O.HidesSlot || Cmp(N, O.VarName);
+    bool Whole = false;
+    try {
+      O.Stmt = Statement(P);
+      // A statement the tree took a part of (a name alone before 'do' in
+      // with E do ...) is no statement of the clause's.
+      Whole = KxEndsStatement(Kind(P));
+    } catch (TCompileFailed&) {
+    }
+    if (!Whole) {
+      // A form the tree has no node for (with E do ...) runs as the tree
+      // that asks the interpreter's members reads it, when it can.
+      size_t Q = At;
+      PStmt Asked = AskingStatement(B, At, Q, false);
+      if (!Asked) Fail("on clause: a statement beyond the tree");
+      for (auto* Jobs : {&TwinJobs, &ExprTwinJobs})
+        Jobs->erase(Jobs->lower_bound(Integer(At)), Jobs->lower_bound(Integer(Q)));
+      P = Q;
+      O.Stmt = std::move(Asked);
+      if (Kind(P) == ttSemicolon) ++P;
+      S.Ons.push_back(std::move(O));
+      continue;
+    }
     // Plain names of the statement that a slot gives (a local or unit-level
     // variable of the variable's name, hidden while the clause runs).
     std::vector<std::pair<size_t, Integer>> Hidden;
@@ -1208,6 +1263,17 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::OnClauses(size_t& P, TTry& S)
       } else {
         for (const auto& [I, Slot] : Hidden) B.T[I].Slot = Slot;
         O.NamesVar = true;
+      }
+    }
+    // A statement the tree leaves to the token reader (one calling or
+    // indexing the clause's variable, say) runs as the tree that asks the
+    // interpreter's members reads it, as the token reader would.
+    if (O.NamesVar || dynamic_cast<const TFallback*>(O.Stmt.get())) {
+      size_t Q = P;
+      if (PStmt Asked = AskingStatement(B, At, Q, true)) {
+        ExprTwinJobs.erase(ExprTwinJobs.lower_bound(Integer(At)), ExprTwinJobs.lower_bound(Integer(P)));
+        O.Stmt = std::move(Asked);
+        O.NamesVar = false;
       }
     }
     if (Kind(P) == ttSemicolon) ++P;
@@ -1533,6 +1599,10 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::MemberAssign(size_t Tok, size
     });
     return S;
   }
+  if (!S->LoneName.empty() && B.T[Tok + 5].Slot < 0) {
+    S->LoneByName = true;
+    return S;
+  }
   // A right side with calls (see CallAssignOf).
   TX V = Expr(Tok + 5, true);
   if (!V.Fast || size_t(V.End) != Q || Calls == 0) return Fallback(Tok, Q, "member assignment: right side");
@@ -1543,6 +1613,61 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::MemberAssign(size_t Tok, size
   CA->ObjSlot = S->ObjSlot;
   CA->ObjName = S->ObjName;
   return CA;
+}
+
+// o.f := e and o.f; for a plain name o that is no local nor unit-level
+// name and that the interpreter does not answer ahead (see THostMember);
+// null when the statement has another form.
+auto TKxInterpreterFunction::TCompiled::TCompiler::HostMember(size_t Tok, size_t Q) -> PStmt {
+  if (Kind(Tok + 1) != ttPoint || Kind(Tok + 2) != ttIdentifier || !KxEndsStatement(Kind(Q)))
+    return nullptr;
+  const bool Assign = Q > Tok + 3;
+  if (Assign && (Kind(Tok + 3) != ttColon || Kind(Tok + 4) != ttEqu || Q == Tok + 5)) return nullptr;
+  auto S = Make<THostMember>(Tok);
+  S->End = Integer(Q);
+  S->ObjName = B.T[Tok].Text;
+  S->Name = B.T[Tok + 2].Text;
+  S->Assign = Assign;
+  if (!Assign) return S;
+  if (Q == Tok + 6 && Kind(Tok + 5) == ttIdentifier) {
+    S->LoneName = B.T[Tok + 5].Text;
+    S->LoneByName = B.T[Tok + 5].Slot < 0;
+  }
+  TX Plain = Expr(Tok + 5);
+  if (Plain.Fast && size_t(Plain.End) == Q) S->Value = std::move(Plain);
+  TX V = Expr(Tok + 5, true);
+  if (V.Fast && size_t(V.End) == Q)
+    if (auto CA = CallAssignOf(Tok, Q, S->Name, V)) {
+      CA->Slot = -1;
+      S->Rhs = std::move(CA);
+    }
+  // Without either, only a lone name: the evaluator reads it once no
+  // event took it.
+  if (!S->Rhs && !S->Value.Fast && S->LoneName.empty())
+    return Fallback(Tok, Q, "member assignment: right side");
+  return S;
+}
+
+// x := e for a plain name x that no slot holds (see THostAssign); null
+// when the statement has another form.
+auto TKxInterpreterFunction::TCompiled::TCompiler::HostAssign(size_t Tok, size_t Q) -> PStmt {
+  if (Kind(Tok + 1) != ttColon || Kind(Tok + 2) != ttEqu || Q == Tok + 3 || !KxEndsStatement(Kind(Q)))
+    return nullptr;
+  auto S = Make<THostAssign>(Tok);
+  S->End = Integer(Q);
+  S->Name = B.T[Tok].Text;
+  S->Assign = true;
+  S->LoneByName = Q == Tok + 4 && Kind(Tok + 3) == ttIdentifier && B.T[Tok + 3].Slot < 0;
+  TX Plain = Expr(Tok + 3);
+  if (Plain.Fast && size_t(Plain.End) == Q) S->Value = std::move(Plain);
+  TX V = Expr(Tok + 3, true);
+  if (V.Fast && size_t(V.End) == Q)
+    if (auto CA = CallAssignOf(Tok, Q, S->Name, V)) {
+      CA->Slot = -1;
+      S->Rhs = std::move(CA);
+    }
+  if (!S->Rhs && !S->Value.Fast && !S->LoneByName) return Fallback(Tok, Q, "assignment: right side");
+  return S;
 }
 
 // The indexes of a target from First to the ']' at Close, each a tree
@@ -1921,6 +2046,10 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStm
   if (Kind(Tok + 1) == ttPoint && KxEndsStatement(Kind(Q)) && ChainNext(Tok + 1, Q) &&
       (Name.Slot < 0 || ObjectName(Tok)))
     return CallStatement(Tok, Q);
+  if (Name.Slot < 0 && !ObjNamed(Tok))
+    if (PStmt S = HostMember(Tok, Q)) return S;
+  if (Name.Slot < 0)
+    if (PStmt S = HostAssign(Tok, Q)) return S;
   if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q, "statement: name that is no variable");
   if (PStmt S = DefaultIndexAssign(Tok, Q)) return S;
   if (PStmt S = ElementCallsAssign(Tok, Q)) return S;
@@ -1972,6 +2101,13 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStm
     } else if (const auto* Chr = dynamic_cast<const TBuiltin*>(S->Value.Fast.get());
                Chr && Chr->Which == TDirect::Chr) {
       S->ChrFrom = Chr;
+    }
+    if (Plain && Q == Rhs + 1 && Kind(Rhs) == ttIdentifier && B.T[Rhs].Slot < 0) {
+      auto H = Make<THostAssign>(Tok);
+      H->End = Integer(Q);
+      H->Name = Name.Text;
+      H->Assign = H->LoneByName = true;
+      S->ByName = std::move(H);
     }
     const size_t First = Plain ? 0 : Tok + 2, Close = Plain ? 0 : size_t(S->Index.End);
     Later(TwinJobs, Integer(Tok), [this, Tok, Q, Rhs, First, Close] {
@@ -2075,8 +2211,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CallAssignOf(size_t Tok, size
     CA->TargetIndex = std::move(*CallIndexes);
   }
   Collect(*CA->Root, *CA, Values);
-  // Only the evaluator's calls: nothing here orders them.
-  if (ReadCalls && CA->Calls.empty()) return nullptr;
+  // Calls only in the indexes of elements (l := a[Pos('c', s) mod 5]):
+  // each such element is read where it stands, its calls made there, and
+  // every name after it is bound again, as after any call.
   CA->ValueCount = Values;
   InOrderOf(*CA, Tok, Q);
   return CA;

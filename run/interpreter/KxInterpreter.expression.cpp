@@ -1147,7 +1147,9 @@ TKxInterpreterExpression::TLastErrorCopy TKxInterpreterExpression::TakeLastError
   Copy.Code = L.ErrCode;
   Copy.Pos = L.ErrPos;
   Copy.Line = L.ErrLine;
-  Copy.Message = L.Message();
+  // The record is this interpreter's own (never const), and its message is
+  // emptied below: the text moves over too.
+  Copy.Message = std::move(const_cast<String&>(L.Message()));
   Copy.Name = std::move(L.ErrName);
   Copy.Name2 = std::move(L.ErrName2);
   Copy.UnitName = std::move(L.ErrUnitName);

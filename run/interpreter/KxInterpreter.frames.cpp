@@ -436,10 +436,44 @@ auto TKxInterpreterFunction::TCompiled::TTry::OnClass(TFn& F, TRun& R, const TOn
 // The clause O's statement for the exception E, its variable (when it
 // names one) a local of the frame meanwhile, as the statement
 // interpreter declares it.
+namespace {
+
+// A clause variable kept for the next clause on this thread: a handled
+// raise links it to the frame and takes it back, with nothing allocated.
+thread_local std::unique_ptr<TKxInterpreterVar> KxSpareClauseVar;
+
+TKxInterpreterVar* KxTakeClauseVar(const String& UnitName, const String& Name, Variant&& Value) {
+  TKxInterpreterVar* V = KxSpareClauseVar ? KxSpareClauseVar.release() : new TKxInterpreterVar;
+  V->UnitName = UnitName;
+  V->Identifier = Name;
+  V->VTyp = varObject();
+  V->Value = std::move(Value);
+  return V;
+}
+
+// Var out of the frame's list: kept for the next clause (one kept is
+// enough for loops and a handler inside a handler makes its own). One the
+// list no longer holds was deleted with it.
+void KxDropClauseVar(TKxInterpreterVarList& Vars, TKxInterpreterVar* Var) {
+  if (!Vars.UnlinkVar(Var)) return;
+  std::unique_ptr<TKxInterpreterVar> Own(Var);
+  if (KxSpareClauseVar) return;
+  // What the clause left in it goes now, as a removed variable's would (the
+  // exception object itself is a plain word: nothing to release).
+  if (Own->Value.Data().VType == varObject()) Own->Value.Data() = TVarData();
+  else VarClear(Own->Value);
+  Own->Typ.clear();
+  KxSpareClauseVar = std::move(Own);
+}
+
+}  // namespace
+
 auto TKxInterpreterFunction::TCompiled::TTry::RunOn(TFn& F, TRun& R, const TOn& O, Exception& E, const std::exception_ptr& Failure) -> void {
-  TKxInterpreterVar* Var =
-      O.VarName.empty() ? nullptr
-                        : R.Frame->Vars.PushVar(F.FCurUnitName, O.VarName, varObject(), O2V(&E));
+  TKxInterpreterVar* Var = nullptr;
+  if (!O.VarName.empty()) {
+    Var = KxTakeClauseVar(F.FCurUnitName, O.VarName, O2V(&E));
+    R.Frame->Vars.LinkVar(Var);
+  }
   TFrame* const Frame = R.Frame;
   struct TDrop {
     TRun& R;
@@ -448,7 +482,7 @@ auto TKxInterpreterFunction::TCompiled::TTry::RunOn(TFn& F, TRun& R, const TOn& 
     bool Hides;
     ~TDrop() {
       if (!Var) return;
-      Frame->Vars.RemoveVar(Var);
+      KxDropClauseVar(Frame->Vars, Var);
       // A slot bound again while the variable stood may name it.
       if (Hides) Refind(R);
       R.UnitBound = false;
@@ -495,7 +529,7 @@ auto TKxInterpreterFunction::TCompiled::TTry::RunOn(TFn& F, TRun& R, const TOn& 
   });
   if (!Var) return;
   // What the grown frame hid is bound again.
-  Frame->Vars.RemoveVar(Var);
+  KxDropClauseVar(Frame->Vars, Var);
   Drop.Var = nullptr;
   R.Grown = Grow.Was;
   if (O.HidesSlot) Refind(R);
@@ -578,6 +612,7 @@ bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc
   ++FStreamUses;
   if (FParsed || FBacked || FTTyp != ttBegin || !Frame || Frame != FFrame ||
       !(LocalsFirst() || AheadMode())) {
+    if (TCompiled::RunAsking(*this, FunDesc, Frame, ParamCount)) return true;
     NoteTokenRead(FParsed                          ? "body: parsed source"
                   : FBacked                        ? "body: token stream backed"
                   : FTTyp != ttBegin               ? "body: no begin"
@@ -618,6 +653,7 @@ bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc
   // the body at once, the stream past 'begin'.
   TCompiled::TRun R{B.get(), Frame, Slots, 1, StatementHooked()};
   R.Fn = this;
+  TCompiled::FieldsAgain(*this, R);
   TCompiled::TAhead Ahead;
   if (FAheadMode > 0) R.Ahead = &Ahead;
   TCompiled::CheckUnits(*this, R);

@@ -726,6 +726,13 @@ class TKxInterpreterVarList {
   TKxInterpreterVar* PushVar(const String& UnitName, const String& Identifier, Word VTyp,
                              const Variant& Value);
   void RemoveVar(TKxInterpreterVar* Var);
+  // Links a variable the caller made and named as the newest one, with
+  // nothing allocated; the list holds it (Clear or DeleteVar delete it) until
+  // UnlinkVar hands it back.
+  void LinkVar(TKxInterpreterVar* Var);
+  // Takes Var out of the list without deleting it (the newest is found at
+  // once); false, with nothing done, when the list no longer holds it.
+  bool UnlinkVar(TKxInterpreterVar* Var);
   Integer Count() const { return Integer(FItems.size()); }
   // Counts the changes of the list.
   uint64_t Changes() const { return FChanges; }

@@ -806,7 +806,10 @@ bool KxAdapterOverridesNoLookup(TKxInterpreterAdapter&) { return false; }
 #endif
 }  // namespace
 
-void KxSetTokenReading(TKxInterpreterFunction& F, bool On) { TKxTokenReadingProbe::Set(F, On); }
+void KxSetTokenReading(TKxInterpreterFunction& F, bool On) {
+  TKxTokenReadingProbe::Set(F, On);
+  KxNoteTokenReadingSwitch(F, On);
+}
 
 bool KxTokenReading(TKxInterpreterFunction& F) { return TKxTokenReadingProbe::Reads(F); }
 
@@ -822,11 +825,22 @@ bool KxLooksUpAsOwnClass(TKxInterpreterFunction& F) {
 
 bool KxAdapterOverridesLookups(TKxInterpreterAdapter& A) { return !KxAdapterOverridesNoLookup(A); }
 
-bool KxFieldsInPlaceAnew(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S, TKxFieldAdapters& Seen) {
+bool KxFieldsAsked(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S) {
+  // The adapters last found answering fields from the storage, and the
+  // lookup epoch then: freeing an adapter moves the epoch, so one built
+  // where a freed one stood is looked at anew.
+  struct TSeen {
+    const void* A = nullptr;
+    const void* S = nullptr;
+    uint64_t Epoch = 0;
+  };
+  static thread_local TSeen Seen;
+  const uint64_t Epoch = KxInterpreterLookupEpoch();
+  if (A == Seen.A && S == Seen.S && Epoch == Seen.Epoch) return false;
   // No adapter answers nothing: the storage is all there is.
-  if ((A && !KxAdapterAnswersAsOwn(*A)) || (S && S != A && !KxAdapterAnswersAsOwn(*S))) return false;
-  Seen = TKxFieldAdapters{A, S, KxInterpreterLookupEpoch()};
-  return true;
+  if ((A && !KxAdapterAnswersAsOwn(*A)) || (S && S != A && !KxAdapterAnswersAsOwn(*S))) return true;
+  Seen = TSeen{A, S, Epoch};
+  return false;
 }
 
 }  // namespace kx

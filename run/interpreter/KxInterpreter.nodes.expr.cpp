@@ -96,12 +96,13 @@ auto TKxInterpreterFunction::TCompiled::TNil::Eval(TRun& R, Variant& Out) const 
   if (!F || R.Frame->Vars.Count() != R.B->VarCount) return false;
   const uint64_t Now = KxInterpreterLookupEpoch();
   if (Now != Epoch || F->FAdapter != A || F->FSharedAdapter != S) {
-    if (!MeansNil(*F)) return false;
+    if (!MeansNil(*F, IsNull)) return false;
     A = F->FAdapter;
     S = F->FSharedAdapter;
     Epoch = Now;
   }
-  Out = P2V(nullptr);
+  if (IsNull) Out = Null();
+  else Out = P2V(nullptr);
   return true;
 }
 
@@ -234,16 +235,26 @@ auto TKxInterpreterFunction::TCompiled::TFieldRef::SameName(const String& A, con
 // (the index read here, a local without a call), then each record nested
 // on the way, one pass from the outside in: nothing is copied, and a
 // type seen before finds its field by its place alone. Only while the
-// adapters answer fields the library's way (KxFieldsInPlace): one that
-// answers them its own way is asked for each field, as the reading path
-// asks it.
+// adapters answer fields the library's way (see TRun::FieldsAsked): one
+// that answers them its own way is asked for each field, as the reading
+// path asks it.
 inline auto TKxInterpreterFunction::TCompiled::TFieldRef::RecordHere(TRun& R) const -> const Variant* {
-  if (!KxFieldsInPlace(*R.Fn, R.FieldAdapters)) [[unlikely]]
+  if (R.FieldsAsked) [[unlikely]]
     return nullptr;
   TKxInterpreterVar* V = R.Slots[Slot];
   if (!V) return nullptr;
   const Variant* Rec = &V->Value;
-  if (Index) {
+  if (Index2) {
+    // a[i, j].f: the element where the array's storage keeps it, the
+    // first index running fastest.
+    std::array<Integer, 2> At;
+    TKxInterpreterArrayRec* A = Element2Of(R, Slot, ArrayType, *Index, *Index2, At);
+    if (!A) return nullptr;
+    const size_t Offset = size_t(At[0] - A->LowBounds[0]) +
+                          size_t(At[1] - A->LowBounds[1]) * size_t(A->HighBounds[0] - A->LowBounds[0] + 1);
+    if (Offset >= A->Vars.size()) return nullptr;
+    Rec = &A->Vars[Offset];
+  } else if (Index) {
     TKxInterpreterArrayRec* A = ArrayRec(V->Value, ArrayType);
     if (!A || A->DimCount != 1) return nullptr;
     const TExpr& I = *Index;
@@ -309,7 +320,7 @@ auto TKxInterpreterFunction::TCompiled::TField::Eval(TRun& R, Variant& Out) cons
 // way are read alike, and nothing between two such reads changes them.
 auto TKxInterpreterFunction::TCompiled::TFieldRef::SamePath(const TFieldRef& O) const -> bool {
   if (Slot != O.Slot || ArrayType != O.ArrayType || RecordType != O.RecordType ||
-      !Index != !O.Index || Via.size() != O.Via.size())
+      !Index != !O.Index || Index2 || O.Index2 || Via.size() != O.Via.size())
     return false;
   if (Index) {
     const TExpr &I = Looked(*Index), &J = Looked(*O.Index);

@@ -1,6 +1,8 @@
 // Statement nodes of compiled bodies and what runs them: binding of
 // unit-level names, depth and hook checks, the hand-over to the token reader,
 // assignments, if, while, repeat, case, for and member assignments.
+#include <optional>
+
 #include "KxInterpreterCompiled.internal.h"
 #include "KxInterpreterTokenRead.internal.h"
 
@@ -405,7 +407,9 @@ auto TKxInterpreterFunction::TCompiled::TAssign::Exec(TFn& F, TRun& R) const -> 
 }
 
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TAssign::GiveUp(TFn& F, TRun& R) const -> void {
-  if (!RunTwin(F, R)) RunOld(F, R, *this);
+  if (RunTwin(F, R)) return;
+  if (ByName) return static_cast<const THostAssign&>(*ByName).Run(F, R);
+  RunOld(F, R, *this);
 }
 
 // TCallAssign::Exec without its depth and hook (this statement's own were
@@ -900,10 +904,11 @@ auto TKxInterpreterFunction::TCompiled::TMemberAssign::TryFast(TFn& F, TRun& R) 
   if (!LoneName.empty() && F.GetAdapter()->FindFunDesc(F.FCurUnitName, LoneName, String()))
     return false;
   if (K != skOther) X = FromSmall(K, N);
-  // Numbers, Booleans and strings; anything else (records and arrays
-  // are copied) the reading path's way.
+  // Numbers, Booleans, strings and objects; anything else (records and
+  // arrays are copied) the reading path's way.
   const Word T = X.Data().VType;
-  if (!(T <= varDate || T == varBoolean || T == varByte || T == varString)) return false;
+  if (!(T <= varDate || T == varBoolean || T == varByte || T == varString || T == varObject()))
+    return false;
   F.FValue = std::move(X);
   Sync(F, R, End);
   F.FTargetPos = R.B->T[size_t(Tok)].Start;
@@ -942,14 +947,342 @@ auto TKxInterpreterFunction::TCompiled::TMemberAssign::TryFast(TFn& F, TRun& R) 
   KxInterpreterError(109, R.B->T[size_t(Tok + 2)].Start);
 }
 
+namespace {
+// The argument block once a name of a designator is read: it names no call
+// target any more, as the designator reader leaves it.
+void LeaveNoTarget(TKxInterpreterArgs& A) {
+  A.Obj = nullptr;
+  A.ObjTyp = 0;
+  VarClear(A.TargetValue);
+  A.Count = 0;
+}
+}  // namespace
+
+// The statement interpreter offers a lone name on the right to the member
+// as an event before it reads the right side: a routine of the unit (or
+// nil) bound to a method property, or a routine's name an adapter takes
+// for its event. The designator read, its object is the target; the
+// stream stands on the name. Nothing is bound for any other name.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TMemberAssign::BoundEvent(TFn& F, TRun& R, TObject* Obj) const -> bool {
+  Sync(F, R, Tok + 5);
+  R.Lazy = -1;
+  TKxInterpreterArgs& A = *F.FCurrArgs;
+  A.Clear();
+  A.Obj = Obj;
+  A.ObjTyp = varObject();
+  A.TargetValue = O2V(Obj);
+  // Reading the designator leaves the last value empty.
+  if (F.FValue.Data().VType != varEmpty) VarClear(F.FValue);
+  F.FTargetPos = R.B->T[size_t(Tok)].Start;
+  bool Bound;
+  try {
+    Bound = F.TryBindEvent(Name);
+  } catch (...) {
+    A.Clear();
+    Rebind(F, R);
+    throw;
+  }
+  A.Clear();
+  if (Bound) Rebind(F, R);
+  return Bound;
+}
+
 auto TKxInterpreterFunction::TCompiled::TMemberAssign::Exec(TFn& F, TRun& R) const -> void {
   TDepth D(F, R, Tok);
   Hook(F, R, Tok);
   if (TryFast(F, R)) return;
   if (NilOwner(F, R)) return;
   // A lone name may bind an event (by a routine's name, or by the name
-  // itself for an adapter's event), which the statement interpreter does.
-  MemberTwin(F, R, *this, LoneName.empty() ? StmtTwin(R, Tok) : nullptr);
+  // itself for an adapter's event), which the statement interpreter does
+  // first; one that names no routine binds nothing.
+  if (!LoneName.empty()) {
+    TObject* const Obj = Object(F, R);
+    if (!Obj) return MemberTwin(F, R, *this, nullptr);
+    if (Cmp(LoneName, "nil") || F.GetAdapter()->FindFunDesc(F.FCurUnitName, LoneName, String())) {
+      if (BoundEvent(F, R, Obj)) return;
+      // The routine is called as the right side: the object is read anew.
+      if (Object(F, R) != Obj) return MemberTwin(F, R, *this, nullptr);
+    }
+    if (LoneByName) return StoreByName(F, R, Obj);
+  }
+  MemberTwin(F, R, *this, StmtTwin(R, Tok));
+}
+
+// o.f := x for a lone name x that no slot holds, bound to no event: x read
+// as the evaluator reads a designator without brackets (in a block of its
+// own for the right side, the stream after it), then stored in f of Obj.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TMemberAssign::StoreByName(TFn& F, TRun& R, TObject* Obj) const -> void {
+  const TTok& Lone = R.B->T[size_t(Tok + 5)];
+  Sync(F, R, End);
+  R.Lazy = -1;
+  TKxInterpreterArgs& A = *F.FCurrArgs;
+  A.Clear();
+  A.Obj = Obj;
+  A.ObjTyp = varObject();
+  A.TargetValue = O2V(Obj);
+  if (F.FValue.Data().VType != varEmpty) VarClear(F.FValue);
+  const Integer TargetPos = R.B->T[size_t(Tok)].Start;
+  F.FTargetPos = TargetPos;
+  Variant X;
+  TKxInterpreterArgs* const Right = F.AcquireArgs();
+  Right->ResultForced = true;
+  F.FCurrArgs = Right;
+  try {
+    ReadLone(F, R, Tok + 5, End, X);
+  } catch (...) {
+    F.FCurrArgs = &A;
+    F.ReleaseArgs(Right);
+    A.Clear();
+    Rebind(F, R);
+    throw;
+  }
+  F.FCurrArgs = &A;
+  F.ReleaseArgs(Right);
+  F.FTargetPos = TargetPos;
+  F.FValue = std::move(X);
+  try {
+    F.StoreAssigned(Name, &A);
+  } catch (...) {
+    Rebind(F, R);
+    throw;
+  }
+  Rebind(F, R);
+}
+
+
+auto TKxInterpreterFunction::TCompiled::TMemberAssign::ReadLone(TFn& F, TRun& R, Integer LoneTok, Integer End, Variant& X) -> void {
+  const TTok& Lone = R.B->T[size_t(LoneTok)];
+  Sync(F, R, End);
+  R.Lazy = -1;
+  TKxInterpreterArgs& A = *F.FCurrArgs;
+  A.Indexed = false;
+  A.Count = 0;
+  A.Obj = nullptr;
+  A.ObjTyp = 0;
+  const TTokenKind After = R.B->T[size_t(End)].Kind;
+  A.ResultUsed = (After >= ttNot && After <= ttEquLess) || After == ttRB || After == ttCol ||
+                 After == ttPoint || A.ResultForced;
+  A.IndexHandled = false;
+  KxInterpreterVarFree(X);
+  try {
+    if (!F.GetValue(Lone.Text, X, A)) KxInterpreterErrorN(104, Lone.Start, Lone.Text);
+    if (ReadNeedsCompletion(X, A)) F.CompleteRead(Lone.Start, X, A);
+  } catch (EVariantError&) {
+    KxInterpreterError(53, F.PosBeg());
+  }
+  LeaveNoTarget(A);
+}
+
+// o.f read or stored for a plain name o that only the adapters or the host
+// answer (see THostMember): the designator reader's steps, in its order.
+auto TKxInterpreterFunction::TCompiled::THostMember::Owner(TFn& F, TRun& R, Variant& O) const -> void {
+  const Integer NamePos = R.B->T[size_t(Tok)].Start;
+  // The name is asked for with the stream on the '.' after it.
+  Sync(F, R, Tok + 1);
+  R.Lazy = -1;
+  TKxInterpreterArgs& A = *F.FCurrArgs;
+  F.FTargetPos = NamePos;
+  A.Clear();
+  A.ResultForced = false;
+  A.Indexed = false;
+  A.Count = 0;
+  A.Obj = nullptr;
+  A.ObjTyp = 0;
+  A.ResultUsed = true;
+  A.IndexHandled = false;
+  KxInterpreterVarFree(F.FValue);
+  if (!F.GetValue(ObjName, F.FValue, A)) KxInterpreterErrorN(104, NamePos, ObjName);
+  if (ReadNeedsCompletion(F.FValue, A)) F.CompleteRead(NamePos, F.FValue, A);
+  LeaveNoTarget(A);
+  // Checked as a value before a '.', the stream on the member.
+  Sync(F, R, Tok + 2);
+  const TVarData& D = F.FValue.Data();
+  const Word T = D.VType;
+  if (!(T == varObject() || T == varClass() || T == varRecord() || T == varDispatch ||
+        T == varUnknown) ||
+      (T == varObject() && KxIsClassAsObject(D.VPointer)))
+    KxInterpreterError(109, F.PosBeg());
+  if (T == varObject() && !KxObjectLive(D)) [[unlikely]]
+    KxObjectSlotFreed(D);
+  O = std::move(F.FValue);
+  F.FFreedObject = nullptr;
+}
+
+// o.f as a statement once o is read into O: f is asked for with O as its
+// owner, the stream after it; a member that freed the object a variable
+// of o's name holds sets that variable to nil, as the evaluator sets it.
+auto TKxInterpreterFunction::TCompiled::THostMember::Read(TFn& F, TRun& R, TKxInterpreterArgs& A, const Variant& O) const -> void {
+  Sync(F, R, End);
+  const Word T = O.Data().VType;
+  auto* const Target = T == varObject() ? static_cast<TObject*>(O.Data().VPointer) : nullptr;
+  A.Indexed = false;
+  A.Count = 0;
+  A.Obj = O.Data().VPointer;
+  A.ObjTyp = T;
+  const TTokenKind After = R.B->T[size_t(End)].Kind;
+  A.ResultUsed = (After >= ttNot && After <= ttEquLess) || After == ttRB || After == ttCol ||
+                 After == ttPoint || A.ResultForced;
+  A.IndexHandled = false;
+  KxInterpreterVarFree(F.FValue);
+  const Integer MemberPos = R.B->T[size_t(Tok + 2)].Start;
+  if (!F.GetValue(Name, F.FValue, A)) KxInterpreterErrorN(104, MemberPos, Name);
+  if (ReadNeedsCompletion(F.FValue, A)) F.CompleteRead(MemberPos, F.FValue, A);
+  LeaveNoTarget(A);
+  if (Target && F.FFreedObject == Target)
+    if (TKxInterpreterVar* V = F.FindScriptVar(ObjName))
+      if (V->Value.Data().VType == varObject() && V->Value.Data().VPointer == Target) V->Value = Null();
+}
+
+// e worked out for o.f := e: by the tree, by the right side's calls as
+// prepared in P, or else by the evaluator from the tokens.
+auto TKxInterpreterFunction::TCompiled::THostMember::RightSide(TFn& F, TRun& R, TCallAssign::TPrepared* P, Variant& X) const -> void {
+  TSmall K;
+  Integer N;
+  if (Value.Fast && FastAny(F, R, Value, K, N, X)) {
+    if (K != skOther) X = FromSmall(K, N);
+    // Records and arrays are copied the evaluator's way.
+    const Word T = X.Data().VType;
+    if (T <= varDate || T == varBoolean || T == varByte || T == varString || T == varObject())
+      return;
+    VarClear(X);
+  }
+  if (P) {
+    TCallAssign::TRunState S{*P, *Rhs};
+    S.Uses = F.FStreamUses;
+    S.Epoch = KxInterpreterLookupEpoch();
+    TCallAssign::Value(F, R, *Rhs->Root, S, X);
+    if (Rhs->NotEmpty && X.Data().VType == varEmpty) {
+      Sync(F, R, End);
+      F.ErrorExpected(RsEInterpreter301);
+    }
+    return;
+  }
+  const Integer First = ObjName.empty() ? Tok + 3 : Tok + 5;
+  if (LoneByName) return TMemberAssign::ReadLone(F, R, First, End, X);
+  NoteTokenRead("expression given up");
+  Sync(F, R, First);
+  R.Lazy = -1;
+  F.Expression1(X);
+}
+
+auto TKxInterpreterFunction::TCompiled::THostMember::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  std::optional<TCallAssign::TPreparedLease> Lease;
+  TCallAssign::TPrepared* P = nullptr;
+  try {
+    Variant O;
+    Owner(F, R, O);
+    // Host code answered o: the slots follow what it did.
+    Rebind(F, R);
+    TKxInterpreterArgs& A = *F.FCurrArgs;
+    if (!Assign) {
+      Read(F, R, A, O);
+      R.Lazy = -1;
+      Rebind(F, R);
+      return;
+    }
+    // The target: f of O, which the argument block keeps alive.
+    const Word T = O.Data().VType;
+    A.Indexed = false;
+    A.Count = 0;
+    A.Obj = O.Data().VPointer;
+    A.ObjTyp = T;
+    if ((T == varDispatch || T == varUnknown) && A.Obj)
+      A.TargetValue = Variant(static_cast<IInterface*>(A.Obj));
+    if (T == varObject() || T == varRecord()) A.TargetValue = O;
+    VarClear(O);
+    if (!LoneName.empty()) {
+      Sync(F, R, Tok + 5);
+      R.Lazy = -1;
+      if (F.TryBindEvent(Name)) {
+        Rebind(F, R);
+        return;
+      }
+    }
+    // The right side's calls are resolved once the host answered o (it may
+    // have changed what they or the values beside them read); where they
+    // cannot be, the right side is read by the evaluator.
+    if (Rhs) {
+      Lease.emplace(*Rhs);
+      if (Rhs->Prepare(F, R, *Lease->P)) P = Lease->P;
+      else ++Rhs->Bails;
+    }
+    // The right side in a block of its own, the target's place kept for
+    // the errors of the store.
+    const Integer TargetPos = F.FTargetPos;
+    Variant X;
+    TKxInterpreterArgs* const Right = F.AcquireArgs();
+    Right->ResultForced = true;
+    F.FCurrArgs = Right;
+    try {
+      RightSide(F, R, P, X);
+    } catch (...) {
+      F.FCurrArgs = &A;
+      F.ReleaseArgs(Right);
+      throw;
+    }
+    F.FCurrArgs = &A;
+    F.ReleaseArgs(Right);
+    F.FTargetPos = TargetPos;
+    F.FValue = std::move(X);
+    Sync(F, R, End);
+    R.Lazy = -1;
+    F.StoreAssigned(Name, &A);
+  } catch (...) {
+    R.Lazy = -1;
+    Rebind(F, R);
+    throw;
+  }
+  Rebind(F, R);
+}
+
+auto TKxInterpreterFunction::TCompiled::THostAssign::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  Run(F, R);
+}
+
+auto TKxInterpreterFunction::TCompiled::THostAssign::Run(TFn& F, TRun& R) const -> void {
+  std::optional<TCallAssign::TPreparedLease> Lease;
+  TCallAssign::TPrepared* P = nullptr;
+  if (Rhs) {
+    Lease.emplace(*Rhs);
+    if (Rhs->Prepare(F, R, *Lease->P)) P = Lease->P;
+    else ++Rhs->Bails;
+  }
+  try {
+    F.FTargetPos = R.B->T[size_t(Tok)].Start;
+    // The statement's block names no target: nothing is bound as an event.
+    TKxInterpreterArgs* const Target = F.FCurrArgs;
+    if (Target) Target->Clear();
+    const Integer TargetPos = F.FTargetPos;
+    Variant X;
+    TKxInterpreterArgs* const Right = F.AcquireArgs();
+    Right->ResultForced = true;
+    F.FCurrArgs = Right;
+    try {
+      RightSide(F, R, P, X);
+    } catch (...) {
+      F.FCurrArgs = Target;
+      F.ReleaseArgs(Right);
+      throw;
+    }
+    F.FCurrArgs = Target;
+    F.ReleaseArgs(Right);
+    F.FTargetPos = TargetPos;
+    F.FValue = std::move(X);
+    Sync(F, R, End);
+    R.Lazy = -1;
+    TKxInterpreterArgs& A = *F.FCurrArgs;
+    if (&A != Target) A.Clear();
+    F.StoreAssigned(Name, &A);
+  } catch (...) {
+    R.Lazy = -1;
+    Rebind(F, R);
+    throw;
+  }
+  Rebind(F, R);
 }
 
 }  // namespace kx

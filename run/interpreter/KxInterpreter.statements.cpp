@@ -663,6 +663,9 @@ void KxNoteCreatedException(Exception* E) { CreatedLast = E; }
 
 void TKxInterpreterExpression::NoteFreed(TObject* O) {
   FFreedObject = O;
+  // A raise knows its new exception by this address: freed, another object
+  // may come to stand there, and that one is no exception the raise made.
+  if (CreatedLast && static_cast<TObject*>(CreatedLast) == O) CreatedLast = nullptr;
   for (auto It = FRaisedKept.begin(); It != FRaisedKept.end(); ++It) {
     if (It->get() != O) continue;
     (void)It->release();  // the caller deletes it
@@ -884,7 +887,9 @@ std::unique_ptr<Exception> TKxInterpreterFunction::RaiseValue(Variant& V, Intege
     if (It->second) std::rethrow_exception(It->second);
     static_cast<Exception*>(O)->Raise();
   }
-  auto* E = dynamic_cast<Exception*>(O);
+  // The exception the statement made itself needs no cast to be known.
+  auto* E = CreatedLast && static_cast<TObject*>(CreatedLast) == O ? CreatedLast
+                                                                    : dynamic_cast<Exception*>(O);
   if (!E) KxInterpreterError(106, ObjPos);
   // An object the statement made itself is handed over: it lives on as the
   // exception in flight. One made before may still be named by variables,

@@ -175,6 +175,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   struct TAhead;
   struct TCaught;
   struct TRun {
+    // Every member but the unit-level binding's key (read only while
+    // UnitBound) starts here: a light call makes one per call, and a
+    // block fill of the whole struct would cost more than the stores.
+    TRun(const TBody* AB, TFrame* AFrame, TKxInterpreterVar** ASlots, Integer ALazy, bool AHooked)
+        : B(AB), Frame(AFrame), Slots(ASlots), Lazy(ALazy), Hooked(AHooked) {}
     const TBody* B;
     TFrame* Frame;
     TKxInterpreterVar** Slots;
@@ -187,8 +192,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // the adapter, its registrations, its variables, the current unit and
     // the frame stay, each name means the same variable.
     bool UnitBound = false;
-    TKxInterpreterAdapter* UnitAdapter = nullptr;
-    uint64_t UnitEpoch = 0, UnitVars = 0, UnitSerial = 0;
     // The built-in routines (a bit each, see TBuiltin) whose names mean the
     // run-time library's own routine now; bound with the unit-level slots.
     uint8_t Builtins = 0;
@@ -196,6 +199,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // to a compiled try statement that takes it over: set in a try part
     // and in the routines its call statements call light (see TRaise).
     bool Across = false;
+    // Whether the adapters standing may answer records' fields their own
+    // way, so that every field is asked of them (see TFieldRef::RecordHere);
+    // worked out when the run starts and again where host code may have
+    // run (see FieldsNow), FieldsUses being the stream uses then.
+    bool FieldsAsked = false;
+    uint64_t FieldsUses = 0;
     // Set while a descendant answers names ahead (see TAhead).
     TAhead* Ahead = nullptr;
     // The interpreter running the body, for nodes that look names up.
@@ -209,8 +218,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Hiding once one of them hides a slot.
     Integer Grown = 0;
     static constexpr Integer Hiding = 1 << 30;
-    // Adapters found answering records' fields as the library's (KxFieldsInPlace).
-    TKxFieldAdapters FieldAdapters{};
+    // The key of the unit-level binding (see UnitBound).
+    TKxInterpreterAdapter* UnitAdapter;
+    uint64_t UnitEpoch, UnitVars, UnitSerial;
   };
   // An 'on Name: Class do' clause's variable while its statement runs: a
   // local of the frame that no slot names, read by its name (its value now:
@@ -323,18 +333,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TSmall Small(TRun&, Integer& V) const override { return SmallOf(Value, V); }
     int Num(TRun&, Double& D) const override { return NumOf(Value, D); }
   };
-  // nil as a whole argument of a call: the nil pointer, while no class
-  // named nil is registered (classes come before it) and no local can have
-  // taken the name (the frame has not grown); otherwise the evaluator's way.
+  // nil (or Null, IsNull) as a whole argument of a call or an operand of
+  // its own: the nil pointer (the Null value), while no class of that name
+  // is registered (classes come before it) and no local can have taken the
+  // name (the frame has not grown); otherwise the evaluator's way.
   struct TNil : TExpr {
+    bool IsNull = false;
     // The adapters and lookup epoch it was last found so under.
     mutable const void *A = nullptr, *S = nullptr;
     mutable uint64_t Epoch = 0;
     bool Eval(TRun& R, Variant& Out) const override;
-    static bool MeansNil(const TFn& F) {
+    static bool MeansNil(const TFn& F, bool IsNull = false) {
       TKxInterpreterAdapter *A = F.FAdapter, *S = F.FSharedAdapter;
-      return A && S && KxAdapterAnswersAsOwn(*A) && KxAdapterAnswersAsOwn(*S) && !A->PlainClass(KxFoldName("nil")) &&
-             !S->PlainClass(KxFoldName("nil"));
+      const String Key = KxFoldName(IsNull ? "Null" : "nil");
+      return A && S && KxAdapterAnswersAsOwn(*A) && KxAdapterAnswersAsOwn(*S) && !A->PlainClass(Key) &&
+             !S->PlainClass(Key);
     }
   };
   struct TLocal : TExpr {
@@ -430,6 +443,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer Slot = -1;
     Word ArrayType = 0, RecordType = 0;
     const TExpr* Index = nullptr;  // null for r.f
+    const TExpr* Index2 = nullptr;  // a[i, j].f: the second index
     String Name;
     // The field Name found in Desc last time, by its place in Fields.
     mutable const TKxInterpreterRecord* Desc = nullptr;
@@ -507,7 +521,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   };
   struct TField : TExpr {
     TFieldRef Ref;
-    PExpr Index;
+    PExpr Index, Index2;
     TField() { SmallFn = &FieldSmall; }
     static TSmall FieldSmall(const TExpr& E, TRun& R, Integer& V);
     bool Eval(TRun& R, Variant& Out) const override;
@@ -1403,6 +1417,46 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     if (R.Ahead) [[unlikely]]
       ApplyAhead(F, R);
+    FieldsNow(F, R);
+  }
+  // Whether records' fields are asked of the adapters (R.FieldsAsked),
+  // worked out again once the stream was used since it last was: only
+  // code reached through the stream (host routines, hooks, events) can set
+  // an adapter or free one.
+  [[gnu::always_inline]] static inline void FieldsNow(TFn& F, TRun& R) {
+    if (R.FieldsUses != F.FStreamUses) [[unlikely]]
+      FieldsAgain(F, R);
+  }
+  [[gnu::noinline]] static void FieldsAgain(TFn& F, TRun& R) {
+    R.FieldsUses = F.FStreamUses;
+    R.FieldsAsked = KxFieldsAsked(F.FAdapter, F.FSharedAdapter);
+  }
+  // CheckUnits for a light call's run, just made: no clause variable
+  // stands and nothing is bound yet, so the unit-level slots are the
+  // body's last binding when everything that rests on still stands (as
+  // BindUnits finds it, without a call).
+  [[gnu::always_inline]] static inline void CheckUnitsFresh(TFn& F, TRun& R) {
+    const TBody& B = *R.B;
+    if (B.UnitWork && !B.UnitNames.empty()) {
+      TKxInterpreterAdapter* const A = F.FAdapter;
+      const TBody::TUnitBinding& Last = B.LastUnits;
+      if (A && Last.Valid && Last.Adapter == A && Last.Serial == F.FCurUnitSerial &&
+          Last.Epoch == KxInterpreterLookupEpoch() && Last.Vars == A->SrcVars()->Changes() &&
+          R.Frame->Vars.Count() == B.VarCount && !R.Caught) [[likely]] {
+        R.UnitBound = true;
+        R.UnitAdapter = A;
+        R.UnitEpoch = Last.Epoch;
+        R.UnitVars = Last.Vars;
+        R.UnitSerial = Last.Serial;
+        std::copy(Last.Found.begin(), Last.Found.end(), R.Slots + B.SlotNames.size());
+      } else {
+        BindUnits(F, R);
+      }
+    }
+    if (B.UnitWork && B.BuiltinsUsed) BindBuiltins(F, R);
+    if (R.Ahead) [[unlikely]]
+      ApplyAhead(F, R);
+    FieldsNow(F, R);
   }
   // CheckUnits out of the way of hot code, for statements that read
   // unit-level names after a call (see TCallAssign::InOrder).
@@ -1912,6 +1966,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // or it cannot run.
     [[gnu::noinline]] void GiveUp(TFn& F, TRun& R) const;
     bool RunTwin(TFn& F, TRun& R) const;
+    // x := n, n a lone name without a slot that the tree read as an object
+    // the interpreter answers (nil, Self in a form's method): what the
+    // ways above leave is read by the name and stored by x's name, as the
+    // statement interpreter does it (a THostAssign), before tokens are read.
+    PStmt ByName;
   };
 
   // x := e for a local x declared Integer, Boolean or Double, e without
@@ -3168,6 +3227,29 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                                               TKxInterpreterFunctionDesc* D, const TBody& B,
                                               const Variant* Vals, Integer Count, Variant& Out,
                                               TPlaces* Places);
+    // The call C of D (Count arguments, every var parameter given an
+    // element or a field, see RunPlaced) on the tree that only computes:
+    // each place found once, where an Integer or Boolean stands as the
+    // parameter's type, its value read from there and the routine's
+    // written back there, in order, as StorePlaces would store it. Nothing
+    // but the tree runs in between, so the places stand as they were found.
+    // False, with nothing done, when the call has to go the marked way.
+    [[gnu::noinline]] static bool RunPurePlaced(TFn& F, TRun& R, const TCall& C,
+                                                TKxInterpreterFunctionDesc* D, Integer Count,
+                                                Variant& Out);
+    // The interpreter and Out as the compiled call of D leaves them, after
+    // R ran on Frame (see PureRan). A procedure's tree is run only when it
+    // ends with an assignment (PureLastAssign): what it stored is the last
+    // value.
+    // (Both defined where the pure calls are, in their one file.)
+    [[gnu::always_inline]] static inline void PureLeave(TFn& F, TKxInterpreterFunctionDesc* D,
+                                                        const TBody& B, const TKxPureRoutine& R,
+                                                        const Integer* Frame, Variant& Out);
+    [[gnu::always_inline]] static inline const TKxPureStmt* PureLastAssign(const TKxPureRoutine& R);
+    // V as a procedure's run leaves the last value (see PureLeave).
+    [[gnu::noinline]] static void ProcedureLeft(TVarData& V, const TKxInterpreterFunctionDesc* D,
+                                                const TBody& B, const TKxPureRoutine& R,
+                                                const Integer* Frame);
     // The tree of B for this call, and the depths it starts at; null when
     // the call goes the compiled way.
     static const TKxPureRoutine* PureFor(TFn& F, const TCall& C, TKxInterpreterFunctionDesc* D,
@@ -3222,7 +3304,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const Exception& E = *F.FPendingRaise;
       F.UpdateExceptionPos(E, D->UnitName);
       L.Leave(D, false, nullptr, 0);
-      F.UpdateExceptionPos(E, D->UnitName);
+      // A plain exception's record is complete after the first note (its
+      // place and unit stay what they are): only an interpreter error's
+      // record is noted again.
+      if (typeid(E) != typeid(Exception)) F.UpdateExceptionPos(E, D->UnitName);
       L.Restore();
       Sync(F, R, C.AfterTok);
       F.FExit = true;
@@ -3340,6 +3425,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // interpreter: without it they would send their statement the
       // token-reading way on every light call.
       CR.Fn = &F;
+      // The caller's answer for fields holds while the stream stands as it
+      // stood when that was worked out (CheckUnits below looks again else).
+      CR.FieldsAsked = R.FieldsAsked;
+      CR.FieldsUses = R.FieldsUses;
       // A call statement in a try part (or in a routine such a statement
       // called) passes a raise in the routine back without a throw.
       CR.Across = C.Statement && R.Across;
@@ -3361,7 +3450,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           F.FCurrArgs = nullptr;
           F.FExit = false;
           CR.Hooked = Hooked;
-          CheckUnits(F, CR);
+          CheckUnitsFresh(F, CR);
           Started = true;
           // No flag is set as a call starts (see RunRoot).
           if (const TStmt* const One = B->Root.Single; One && !CR.Hooked) {
@@ -3542,6 +3631,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           // what the built-ins' names mean.
           if (!OnlyComputed(F, S)) {
             if (R.B->BuiltinsUsed) BindBuiltins(F, R);
+            // So may an adapter answering fields its own way have been set.
+            FieldsNow(F, R);
             // A unit-level name read after a call: bound as a lookup finds it now.
             if (S.CA.InOrder) [[unlikely]]
               UnitsAgain(F, R);
@@ -3565,6 +3656,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
 
     bool ValueOf(TFn& F, TRun& R, Variant& X) const;
+    // ValueOf's work for a lone call of a script routine whose (at most
+    // three) arguments have no calls, while everything stands as the
+    // checks last found it (see DirectReady): the light call is made
+    // straight, without a prepared state; false, with nothing run, when it
+    // has to go the general way. LoneArgs: the call's arguments once
+    // looked at (-1: another shape; -2: not looked at yet).
+    mutable int8_t LoneArgs = -2;
+    void FindLone() const;
+    template <size_t N>
+    bool LoneValue(TFn& F, TRun& R, Variant& X) const;
 
     // x := f(...) or the statement f(...) where each argument of f is free
     // of calls but for at most one call g(...) whose arguments are: the
@@ -3698,11 +3799,22 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     [[gnu::noinline]] bool RunPlaced(TFn& F, TRun& R) const {
       const TCall& C = *DirectOuter;
       TKxInterpreterFunctionDesc* const D = Resolved.Targets[size_t(C.Index)].D;
+      const uint64_t Uses = F.FStreamUses;
+      Variant X;
+      // A routine that only computes: nothing but the tree runs, nothing
+      // to bind again (as in RunDirect).
+      if (!R.Hooked && RunPurePlaced(F, R, C, D, Integer(NO), X)) {
+        ++C.PureRuns;
+        if (NotEmpty && X.Data().VType == varEmpty) {
+          Sync(F, R, End);
+          F.ErrorExpected(RsEInterpreter301);
+        }
+        Store(F, R, X, Uses, true);
+        return true;
+      }
       TArgValues<NO> Vals;
       TPlaces Places;
       if (!PlacedValues(R, C, Integer(NO), C.Places & C.Callee.Refs, Vals, Places)) return false;
-      const uint64_t Uses = F.FStreamUses;
-      Variant X;
       if (!GeneralCall<Integer(NO)>(F, R, C, D, Vals, Integer(NO), X, R.Hooked, &Places))
         return false;
       if (NotEmpty && X.Data().VType == varEmpty) {
@@ -4211,6 +4323,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The right side when it is a lone name: one that names a routine of
     // the unit binds an event the token-reading way.
     String LoneName;
+    // That lone name has no slot (a name only the adapters, the host or the
+    // interpreter's own lookup answer): read by name, as the evaluator
+    // reads it, once no event took it (see StoreByName).
+    bool LoneByName = false;
     TX Value;
     TObject* Object(TFn& F, const TRun& R) const {
       if (ObjSlot < 0) return NamedNow(F, R, ObjName);
@@ -4221,7 +4337,48 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     bool TryFast(TFn& F, TRun& R) const;
     bool NilOwner(TFn& F, TRun& R) const;
+    // Whether the lone name on the right bound an event to f of Obj, as the
+    // statement interpreter binds it before it reads the right side.
+    bool BoundEvent(TFn& F, TRun& R, TObject* Obj) const;
+    void StoreByName(TFn& F, TRun& R, TObject* Obj) const;
+    // The lone name at LoneTok (the statement ending at End) read into X as
+    // the evaluator reads a designator without brackets, in the block
+    // F.FCurrArgs, the stream after it.
+    static void ReadLone(TFn& F, TRun& R, Integer LoneTok, Integer End, Variant& X);
     void Exec(TFn& F, TRun& R) const override;
+  };
+
+  // o.f := e and o.f as a statement, o a plain name that no slot holds and
+  // that the interpreter does not answer ahead (a name only the adapters or
+  // the host's name event answer): o is asked for by its name as the
+  // designator reader asks it (the stream on the '.'), checked as a value
+  // before a '.' is, and then f is read, or stored into the statement
+  // interpreter's way, in the statement's own argument block. A lone name
+  // on the right may bind an event first; e is then worked out by the tree
+  // (Value, without calls) or by Rhs (its calls made in order, the
+  // evaluator's errors on its way). A right side neither covers (a lone
+  // routine's name that binds nothing, nil) is read by the evaluator.
+  struct THostMember : TStmt {
+    String ObjName, Name, LoneName;
+    bool Assign = false;
+    // The right side is a lone name without a slot (see TMemberAssign).
+    bool LoneByName = false;
+    TX Value;
+    std::unique_ptr<TCallAssign> Rhs;
+    // The value of o, as the designator reader leaves it before f.
+    void Owner(TFn& F, TRun& R, Variant& O) const;
+    void Read(TFn& F, TRun& R, TKxInterpreterArgs& A, const Variant& O) const;
+    void RightSide(TFn& F, TRun& R, TCallAssign::TPrepared* P, Variant& X) const;
+    void Exec(TFn& F, TRun& R) const override;
+  };
+  // x := e for a plain name x that no slot holds (a name only the adapters,
+  // the host's name event or the interpreter's own lookup answer): e worked
+  // out as THostMember works it out, then stored by the name as the
+  // statement interpreter stores it (error 104 at x when nothing takes it).
+  struct THostAssign : THostMember {
+    void Exec(TFn& F, TRun& R) const override;
+    // Exec once the statement's depth and hook are taken.
+    void Run(TFn& F, TRun& R) const;
   };
   // S, a field or member assignment TryFast gave up on, through its twin
   // T (see TBody::StmtTwins: the record or object found and the right side
@@ -4341,6 +4498,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // calls' arguments are then all read in order, after it.
     bool ReadCalls = false;
     Integer StackCount = 0;
+    // The deepest evaluator level and most value-stack entries Expr's tree reached.
+    Integer MaxDepth = 0, MaxStack = 0;
     // The built-ins whose names meant the library's routines when the body
     // was compiled: calls of others stay calls.
     uint8_t LiveBuiltins = 0;
@@ -4414,7 +4573,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         Dot += 2;
       }
     }
-    PExpr Field(size_t& P, size_t Dot, size_t End, PExpr Index);
+    PExpr Field(size_t& P, size_t Dot, size_t End, PExpr Index, PExpr Index2 = nullptr);
 
     PExpr Builtin(size_t& P, size_t End, Integer Depth);
     static void ByteOperands(TBinary& Bin);
@@ -4659,6 +4818,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PStmt MemberStatement(size_t Tok, size_t Q);
 
     PStmt MemberAssign(size_t Tok, size_t Q);
+    PStmt HostMember(size_t Tok, size_t Q);
+    PStmt HostAssign(size_t Tok, size_t Q);
 
     bool TargetIndexes(size_t First, size_t Close, std::vector<PExpr>& Indexes,
                        std::vector<String>& Names);
@@ -4730,6 +4891,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     return T != typeid(TKxInterpreterFunction) && F.LocalsFirst() &&
            dynamic_cast<TKxInterpreterUnit*>(&F) != nullptr;
   }
+
+  // Bodies of descendants whose lookups answer names themselves, run as a
+  // tree that asks those members at the token reader's moments (see
+  // KxInterpreter.asking.cpp).
+  struct TAsk;
+  // Runs the body at the current 'begin' that way; false, with nothing
+  // done, when F is not of such a class, reads tokens by its switch, or the
+  // body cannot be run so.
+  static bool RunAsking(TFn& F, TKxInterpreterFunctionDesc* FunDesc, TFrame* Frame, Integer ParamCount);
+  static void NoteSwitch(TFn& F, bool On);
+  // The statement of B from Tok to End (found and set when not Known) as
+  // that tree runs it, standing as a statement of this tree; null when the
+  // tree would leave it whole to the token reader.
+  struct TAsked;
+  static PStmt AskingStatement(const TBody& B, size_t Tok, size_t& End, bool Known);
 };
 
 }  // namespace kx

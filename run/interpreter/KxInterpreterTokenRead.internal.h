@@ -27,6 +27,16 @@ bool KxTokenReading(TKxInterpreterFunction& F);
 // the virtual lookups the compiled code would otherwise pass by.
 bool KxLooksUpAsOwnClass(TKxInterpreterFunction& F);
 
+// Told by KxSetTokenReading: a class whose lookups answer names itself runs
+// its bodies as a tree asking them (see KxInterpreter.asking.cpp) unless its
+// instance was switched to read tokens. Kept by the instance's serial,
+// which no other instance ever has.
+void KxNoteTokenReadingSwitch(TKxInterpreterFunction& F, bool On);
+// Whether F's class answers names itself in a way bodies compiled to ask
+// its members can follow (it overrides no FastLocal and is no form
+// interpreter): cached per class.
+bool KxAsksItsLookups(TKxInterpreterFunction& F);
+
 // Whether the adapter A, of a class derived from the library's, overrides
 // one of the lookups (GetValue, SetValue, GetElement, SetElement,
 // CheckAction, NewRecord, SetRecord, FindFunDesc, GetSrcClass,
@@ -42,33 +52,15 @@ inline bool KxAdapterAnswersAsOwn(TKxInterpreterAdapter& A) {
   return typeid(A) == typeid(TKxInterpreterAdapter) || !KxAdapterOverridesLookups(A);
 }
 
-// The adapters a compiled body last found answering records' fields as the
-// library's own, and the lookup epoch then: freeing an adapter moves the
-// epoch, so one built where a freed one stood is looked at anew.
-struct TKxFieldAdapters {
-  const void* A = nullptr;
-  const void* S = nullptr;
-  uint64_t Epoch = 0;
-};
-
-// KxFieldsInPlace when the adapters or the epoch differ from Seen's:
-// decides anew and keeps the answer in Seen when it is yes.
-bool KxFieldsInPlaceAnew(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S, TKxFieldAdapters& Seen);
-
-// Whether compiled code may read and store a record's fields in the
-// record's storage while F's adapters stand. The token reader asks F's
-// adapter and then the shared one for every field (the record as the
-// member's owner), and the library's adapters answer from the storage;
-// an adapter of a class overriding a lookup may answer its own way, so
-// its fields are left to the path that asks it. Checked at every field
-// site against the adapters of the last answer: one set or replaced
-// during a run (by host code the script called) is seen at the next
-// field.
-[[gnu::always_inline]] inline bool KxFieldsInPlace(const TKxInterpreterExpression& F, TKxFieldAdapters& Seen) {
-  TKxInterpreterAdapter *A = F.GetAdapter(), *S = F.GetSharedAdapter();
-  if (A == Seen.A && S == Seen.S && Seen.Epoch == KxInterpreterLookupEpoch()) [[likely]]
-    return true;
-  return KxFieldsInPlaceAnew(A, S, Seen);
-}
+// Whether records' fields must be asked of the adapters A (an
+// interpreter's own) and S (the shared one) rather than read and stored in
+// the record's storage by compiled code. The token reader asks A and then
+// S for every field (the record as the member's owner), and the library's
+// adapters answer from the storage; an adapter of a class overriding a
+// lookup may answer its own way, so its fields are left to the path that
+// asks it. Compiled runs work this out as they start and again wherever
+// host code may have set or replaced an adapter since (see
+// TCompiled::FieldsNow), so one set during a run is seen at the next field.
+bool KxFieldsAsked(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S);
 
 }  // namespace kx

@@ -340,6 +340,11 @@ void ExcSetMessage(const Variant& V, TKxInterpreterArgs& A) {
 
 }  // namespace
 
+bool ReadsNoStream(TKxInterpreterGetProc Fn) {
+  return Fn == ExcCreate || Fn == ExcCreateHelp || Fn == ExcCreateRes || Fn == ExcCreateResHelp ||
+         Fn == ExcMessage;
+}
+
 Integer ScriptSearchSize(const TSearchRec& SearchRec, const String& Routine) {
   if (SearchRec.Size < 0 || SearchRec.Size > Int64(INT32_MAX))
     throw ERangeError(Routine + ": the size of \"" + SearchRec.Name + "\" (" + IntToStr(SearchRec.Size) +

@@ -36,5 +36,9 @@ const void* ScriptBlockBytes(const Variant& V, size_t N);
 // false for any other routine or argument (see the System unit's
 // DirectStringCall).
 bool DirectStringCall(TKxInterpreterGetProc Fn, const Variant* Args, Integer Count, Variant& Out);
+// Whether Fn is one of the exception class's constructors or its Message
+// getter as registered here: they make or read an exception object and
+// touch nothing of the interpreter, its token stream included.
+bool ReadsNoStream(TKxInterpreterGetProc Fn);
 }  // namespace KxInterpreter_SysUtils
 }  // namespace kx

@@ -798,14 +798,14 @@ TEST_F(CompiledBodies, TokenReadKindsNameWhatRanTheTokenReadingWay) {
     begin
       n := 0;
       for i := 0 to 3 do a[i] := i;
-      for i := 0 to 2 do n := n + a[Twice(i) div 2];
+      for i := 0 to 2 do n := n + Integer(a[Twice(i) div 2]);
       Result := n;
     end;
     end.)";
-  const std::uint64_t Before = CountOf("assignment: right side with calls");
+  const std::uint64_t Before = CountOf("assignment: right side");
   TKxInterpreterProgram P(nullptr);
   EXPECT_EQ(OutcomeOf(P, Source), "3");
-  EXPECT_EQ(CountOf("assignment: right side with calls") - Before, 3u);
+  EXPECT_EQ(CountOf("assignment: right side") - Before, 3u);
 }
 
 TEST_F(CompiledBodies, SourcesAndModesKeepWorking) {

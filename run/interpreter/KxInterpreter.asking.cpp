@@ -1,0 +1,1582 @@
+// Bodies of descendants whose lookups answer names themselves (a class
+// overriding GetValue, SetValue, GetElement, SetElement, FindScriptVar,
+// EventInstance, GetScriptClass, or DoOnStatement without StatementHooked):
+// compiled to a tree that reads and stores no name through a slot. Every
+// name read, store, element and statement asks the interpreter's virtual
+// members at the moments, in the order and with the arguments the token
+// reader asks them, with the stream standing where the reader's would
+// stand, and acts on the answers as the reader does. Forms the tree does not
+// cover are run by the token reader, one statement at a time.
+#include <mutex>
+#include <typeinfo>
+#include <unordered_set>
+
+#include "KxInterpreterCompiled.internal.h"
+#include "KxInterpreterEval.internal.h"
+#include "KxInterpreterFm.h"
+#include "KxInterpreterTokenRead.internal.h"
+
+namespace kx {
+
+namespace {
+
+// Instances switched to read tokens, by serial.
+std::mutex& KxAskingLock() {
+  static std::mutex M;
+  return M;
+}
+std::unordered_set<uint64_t>& KxAskingSwitched() {
+  static auto* S = new std::unordered_set<uint64_t>;
+  return *S;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+// Whether F's class runs the library's FastLocal (see the probe in
+// KxInterpreter.lookup.cpp for how the overrider is found).
+template <class TBase>
+struct TKxAskingProbe : TBase {
+  static bool SameFastLocal(TBase& F) {
+    return (void*)(F.*(&TKxAskingProbe::FastLocal)) == (void*)(&TKxAskingProbe::FastLocal);
+  }
+  static bool SameHook(TBase& F) {
+    return (void*)(F.*(&TKxAskingProbe::DoOnStatement)) == (void*)(&TKxAskingProbe::DoOnStatement);
+  }
+};
+#pragma GCC diagnostic pop
+template <class TBase>
+bool KxProbeAs(TBase& F, bool& OwnHook) {
+  OwnHook = !TKxAskingProbe<TBase>::SameHook(F);
+  return TKxAskingProbe<TBase>::SameFastLocal(F);
+}
+// Whether F's class keeps the library's FastLocal; OwnHook tells whether it
+// tells the statement hook its own way.
+bool KxKeepsFastLocal(TKxInterpreterFunction& F, bool& OwnHook) {
+  if (auto* P = dynamic_cast<TKxInterpreterProgram*>(&F)) return KxProbeAs(*P, OwnHook);
+  if (auto* U = dynamic_cast<TKxInterpreterUnit*>(&F)) return KxProbeAs(*U, OwnHook);
+  return KxProbeAs(F, OwnHook);
+}
+#else
+// Without a way to tell what a descendant overrides, none is taken to
+// follow the asking tree: its bodies read tokens.
+bool KxKeepsFastLocal(TKxInterpreterFunction&, bool& OwnHook) {
+  OwnHook = true;
+  return false;
+}
+#endif
+
+// The class answers of KxAsksItsLookups, the last class asked per thread.
+struct TKxAskingClass {
+  const std::type_info* Type = nullptr;
+  bool Asks = false;
+  bool OwnHook = true;
+};
+const TKxAskingClass& KxAskingClassOf(TKxInterpreterFunction& F) {
+  thread_local TKxAskingClass Last;
+  const std::type_info& T = typeid(F);
+  if (Last.Type && *Last.Type == T) return Last;
+  bool OwnHook = true;
+  const bool Asks = !dynamic_cast<TKxInterpreterFm*>(&F) && KxKeepsFastLocal(F, OwnHook);
+  Last = TKxAskingClass{&T, Asks, OwnHook};
+  return Last;
+}
+
+}  // namespace
+
+namespace {
+// Deriving from the interpreter class reaches its compiled-code members.
+struct TKxAskingAccess : TKxInterpreterFunction {
+  static void NoteSwitch(TKxInterpreterFunction& F, bool On) { TCompiled::NoteSwitch(F, On); }
+};
+}  // namespace
+
+void KxNoteTokenReadingSwitch(TKxInterpreterFunction& F, bool On) { TKxAskingAccess::NoteSwitch(F, On); }
+
+bool KxAsksItsLookups(TKxInterpreterFunction& F) {
+  // The token reader's kept expressions ask FastLocal before GetValue only
+  // when they are kept, which the tree cannot follow; the form interpreter
+  // says which names it answers ahead instead.
+  return KxAskingClassOf(F).Asks;
+}
+
+auto TKxInterpreterFunction::TCompiled::NoteSwitch(TFn& F, bool On) -> void {
+  std::lock_guard<std::mutex> Hold(KxAskingLock());
+  if (On) KxAskingSwitched().insert(F.FSerial);
+  else KxAskingSwitched().erase(F.FSerial);
+}
+
+struct TKxInterpreterFunction::TCompiled::TAsk {
+  // A form the tree does not cover: its statement is left to the token reader.
+  struct TRefused {
+    const char* Why;
+  };
+  // Text the token reader would refuse: the whole body is left to it.
+  struct TMalformed {};
+
+  struct TRunA {
+    TFn& F;
+    // The body's tokens.
+    const std::vector<TTok>& T;
+    // The token the stream stands on (-2: where the token reader left it),
+    // and where reading the body would have it stand now.
+    Integer Cur = 0;
+    Integer Want = -2;
+    // Whether the class tells the statement hook its own way: it is told
+    // of every statement then, else only while StatementHooked says
+    // somebody listens (the library's hook does nothing otherwise).
+    bool OwnHook = true;
+  };
+
+  // -------------------------------------------------------------------------
+  // The stream
+  // -------------------------------------------------------------------------
+  static void Put(TRunA& R, Integer I);
+  // A routine called the light way gets its argument block when first
+  // read, as the compiled body's own stream step gives it.
+  static void OwnArgs(TFn& F) {
+    if (F.FCurrArgs) return;
+    if (!F.FLightArgs) F.FLightArgs = F.AcquireArgs();
+    F.FCurrArgs = F.FLightArgs;
+  }
+  // The stream on token I before anything outside may look at it.
+  static void At(TRunA& R, Integer I) {
+    if (I >= 0 && R.Cur != I) Put(R, I);
+  }
+
+  // The statement interpreter's nesting guard, its error at token I.
+  struct TNest {
+    TFn& F;
+    TNest(TRunA& R, Integer I) : F(R.F) {
+      if (++F.FNesting > KxMaxNesting) {
+        --F.FNesting;
+        At(R, I);
+        F.NestingTooDeep();
+      }
+    }
+    ~TNest() { --F.FNesting; }
+    TNest(const TNest&) = delete;
+  };
+  // The statement hook, told of every statement as the token reader tells it.
+  static void Hook(TRunA& R, Integer I) {
+    if (!R.OwnHook && !R.F.StatementHooked()) return;
+    At(R, I);
+    R.F.DoOnStatement();
+  }
+
+  // -------------------------------------------------------------------------
+  // Expressions
+  // -------------------------------------------------------------------------
+  struct TE {
+    virtual ~TE() = default;
+    virtual void Eval(TRunA& R, Variant& Out) const = 0;
+  };
+  using PE = std::unique_ptr<TE>;
+
+  // An expression as Expression1 reads it.
+  struct TTop {
+    PE Root;
+    Integer First = 0, End = 0;
+  };
+  static void Expr1(TRunA& R, const TTop& X, Variant& Out) {
+    try {
+      Variant V;
+      {
+        TNest N(R, X.First);
+        X.Root->Eval(R, V);
+      }
+      Out = std::move(V);
+    } catch (EVariantError&) {
+      KxInterpreterError(53, R.F.PosBeg());
+    }
+  }
+  // As Expression2 reads it: of the type asked, with its errors at its start.
+  static void Expr2(TRunA& R, const TTop& X, Word ExpType, Variant& Out);
+
+  struct TLitA : TE {
+    Variant Value;
+    void Eval(TRunA&, Variant& Out) const override { Out = Value; }
+  };
+
+  // One name of a designator with its arguments or its one index list.
+  struct TLinkA {
+    String Name;
+    // The name's token and the one after the link.
+    Integer Tok = 0, After = 0;
+    bool HasArgs = false, Indexed = false;
+    std::vector<TTop> Args;
+    std::vector<String> ArgNames;
+  };
+  // A designator (a name, its members after '.', each with arguments or
+  // one index list) read as InternalGetValue reads it, its arguments as
+  // ReadArgs reads them.
+  struct TDesigA : TE {
+    std::vector<TLinkA> Links;
+    // Read as a statement: the result is not forced.
+    bool Statement = false;
+    // The target of an assignment: read up to the last name, which is stored to.
+    bool Target = false;
+    void Eval(TRunA& R, Variant& Out) const override;
+    // Link K of the value whose payload is Obj (of type ObjTyp; Owner its
+    // data when it is an object) into Out.
+    void Link(TRunA& R, size_t K, void* Obj, Word ObjTyp, const TVarData* Owner, Variant& Out) const;
+    // Link L's arguments into Caller, as ReadArgs reads them.
+    static void ReadArgs(TRunA& R, const TLinkA& L, TKxInterpreterArgs& Caller);
+  };
+
+  struct TUnaryA : TE {
+    TTokenKind Op = ttEmpty;
+    Integer OpTok = 0, After = 0;
+    PE Operand;
+    void Eval(TRunA& R, Variant& Out) const override {
+      Variant V;
+      {
+        TNest N(R, OpTok);
+        Operand->Eval(R, V);
+      }
+      try {
+        if (Op == ttNot) Out = !V;
+        else if (Op == ttMinus) Out = -V;
+        else Out = std::move(V);
+      } catch (...) {
+        At(R, After);
+        throw;
+      }
+    }
+  };
+
+  struct TBinaryA : TE {
+    TTokenKind Op = ttEmpty;
+    Integer OpTok = 0, After = 0;
+    PE Left, Right;
+    void Eval(TRunA& R, Variant& Out) const override {
+      Variant L, Rt;
+      Left->Eval(R, L);
+      {
+        TNest N(R, OpTok);
+        Right->Eval(R, Rt);
+      }
+      try {
+        Out = KxApplyOperator(Op, L, Rt);
+      } catch (...) {
+        At(R, After);
+        throw;
+      }
+    }
+  };
+
+  struct TParenA : TE {
+    Integer OpTok = 0;
+    PE Inner;
+    void Eval(TRunA& R, Variant& Out) const override {
+      TNest N(R, OpTok);
+      Inner->Eval(R, Out);
+    }
+  };
+
+  // An expression that does not start with a name and ends without a
+  // value: "expression expected" where it ends.
+  struct TNotEmptyA : TE {
+    Integer EndTok = 0;
+    PE Operand;
+    void Eval(TRunA& R, Variant& Out) const override {
+      Operand->Eval(R, Out);
+      if (Out.Data().VType == varEmpty) {
+        At(R, EndTok);
+        R.F.ErrorExpected(RsEInterpreter301);
+      }
+    }
+  };
+
+  // -------------------------------------------------------------------------
+  // Statements
+  // -------------------------------------------------------------------------
+  struct TS {
+    Integer Tok = 0, End = 0;
+    virtual ~TS() = default;
+    virtual void Exec(TRunA& R) const = 0;
+  };
+  using PS = std::unique_ptr<TS>;
+  struct TItemA {
+    PS S;         // null for a ';'
+    Integer Tok;  // the ';'
+  };
+  // Statements up to the closing token, as InterpretBegin runs them.
+  static void RunList(TRunA& R, const std::vector<TItemA>& Items) {
+    TFn& F = R.F;
+    for (const TItemA& It : Items) {
+      if (F.AnyFlag()) return;
+      if (It.S) {
+        It.S->Exec(R);
+      } else {
+        Hook(R, It.Tok);
+        R.Want = It.Tok + 1;
+      }
+    }
+  }
+
+  // A statement left to the token reader.
+  struct TOldA : TS {
+    const char* Why = "";
+    void Exec(TRunA& R) const override {
+      At(R, Tok);
+      NoteTokenRead(Why);
+      R.F.InterpretStatement();
+      R.Cur = R.Want = -2;
+    }
+  };
+
+  // An empty statement (the branch of an if or a loop's body).
+  struct TEmptyA : TS {
+    void Exec(TRunA& R) const override {
+      TNest N(R, Tok);
+      Hook(R, Tok);
+      R.Want = Tok;
+    }
+  };
+
+  struct TBlockA : TS {
+    std::vector<TItemA> Items;
+    void Exec(TRunA& R) const override {
+      TNest N(R, Tok);
+      Hook(R, Tok);
+      R.Want = Tok + 1;
+      RunList(R, Items);
+      if (!R.F.AnyFlag()) R.Want = End;
+    }
+  };
+
+  struct TFlagA : TS {
+    TTokenKind Kind = ttBreak;
+    void Exec(TRunA& R) const override {
+      TNest N(R, Tok);
+      Hook(R, Tok);
+      TFn& F = R.F;
+      if (Kind == ttBreak) F.FBreak = true;
+      else if (Kind == ttContinue) F.FContinue = true;
+      else F.FExit = true;
+      R.Want = Tok;
+    }
+  };
+
+  // d := e, stored as the statement interpreter stores it: a plain name
+  // by SetValue, an element by SetElement, a member by SetValue of its
+  // owner's value.
+  struct TAssignA : TS {
+    // The name stored to (the designator's last).
+    String Name;
+    TTop Value;
+    // A designator more than a plain name: read up to its last name first.
+    bool Designator = false;
+    TDesigA Target;
+    void Exec(TRunA& R) const override;
+  };
+
+  // A designator alone as a statement: a call.
+  struct TCallA : TS {
+    TDesigA Call;
+    void Exec(TRunA& R) const override {
+      TNest N(R, Tok);
+      Hook(R, Tok);
+      TFn& F = R.F;
+      F.FTargetPos = R.T[size_t(Tok)].Start;
+      Call.Eval(R, F.FValue);
+      R.Want = End;
+    }
+  };
+
+  // raise e, as RaiseObject reads it; raise alone is error 4 at the raise,
+  // which a handler running it turns into the exception it handles.
+  struct TRaiseA : TS {
+    bool Alone = false;
+    // The token after 'raise' when it starts no designator: error 106 there.
+    Integer NoObject = -1;
+    TDesigA Object;
+    Integer ObjTok = 0, AfterObj = 0;
+    void Exec(TRunA& R) const override {
+      TNest N(R, Tok);
+      Hook(R, Tok);
+      TFn& F = R.F;
+      if (Alone) {
+        At(R, Tok + 1);
+        KxInterpreterError(4, R.T[size_t(Tok)].Start);
+      }
+      if (NoObject >= 0) {
+        At(R, NoObject);
+        KxInterpreterError(106, F.PosBeg());
+      }
+      Variant V;
+      KxNoteCreatedException(nullptr);
+      Object.Eval(R, V);
+      At(R, AfterObj);
+      F.RaiseValue(V, R.T[size_t(ObjTok)].Start)->Raise();
+    }
+  };
+
+  struct TIfA : TS {
+    TTop Cond;
+    PS Then, Else;
+    void Exec(TRunA& R) const override {
+      TNest N(R, Tok);
+      Hook(R, Tok);
+      Variant C;
+      Expr2(R, Cond, varBoolean, C);
+      TFn& F = R.F;
+      if (C.Data().VBoolean) {
+        Then->Exec(R);
+        if (F.AnyFlag()) return;
+      } else if (Else) {
+        Else->Exec(R);
+        if (F.AnyFlag()) return;
+      }
+      R.Want = End;
+    }
+  };
+
+  // case s of labels: statement; ... [else statements] end, as
+  // InterpretCase runs it: the labels of each arm worked out in order until
+  // an arm is hit (all of that arm's labels), the rest skipped.
+  struct TCaseA : TS {
+    TTop Selector;
+    struct TLabel {
+      TTop Low;
+      std::unique_ptr<TTop> High;
+    };
+    struct TArm {
+      std::vector<TLabel> Labels;
+      PS Stmt;
+    };
+    std::vector<TArm> Arms;
+    bool HasElse = false;
+    std::vector<TItemA> Else;
+    void Exec(TRunA& R) const override;
+  };
+
+  // try ... finally ... end and try ... except [on clauses] ... end, as
+  // InterpretTry runs them: the part that raised skipped to its end, the
+  // finally part with the flags put aside, a clause's class asked of
+  // GetValue only when an exception reaches the clause, its handler run as
+  // the statement interpreter runs handlers.
+  struct TTryA : TS {
+    std::vector<TItemA> Body;
+    // The 'finally' or 'except' token.
+    Integer Split = 0;
+    bool HasFinally = false;
+    std::vector<TItemA> Final;
+    std::vector<TItemA> Handler;
+    struct TOnA {
+      String VarName, ClassName;
+      Integer ClassTok = 0, StmtTok = 0;
+      PS Stmt;
+    };
+    bool HasOn = false;
+    std::vector<TOnA> Ons;
+    bool HasElse = false;
+    std::vector<TItemA> Else;
+    void Exec(TRunA& R) const override;
+    // Flags put aside while a finally part runs (TFlagsGuard's way): kept
+    // with its own when it ends, cleared when it raises.
+    struct TFlagsAside {
+      TFn& F;
+      const bool Break, Continue, Exit;
+      const int Unwinding = std::uncaught_exceptions();
+      explicit TFlagsAside(TFn& AF) : F(AF), Break(AF.FBreak), Continue(AF.FContinue), Exit(AF.FExit) {
+        F.FBreak = F.FContinue = F.FExit = false;
+      }
+      ~TFlagsAside() {
+        if (std::uncaught_exceptions() > Unwinding) {
+          F.FBreak = F.FContinue = F.FExit = false;
+          return;
+        }
+        F.FBreak = F.FBreak || Break;
+        F.FContinue = F.FContinue || Continue;
+        F.FExit = F.FExit || Exit;
+      }
+    };
+    // A statement list up to 'end', as RunStatementList runs it.
+    static void RunToEnd(TRunA& R, const std::vector<TItemA>& Items, Integer End) {
+      RunList(R, Items);
+      if (!R.F.AnyFlag()) R.Want = End;
+    }
+  };
+
+  struct TWhileA : TS {
+    TTop Cond;
+    PS Body;
+    void Exec(TRunA& R) const override;
+  };
+
+  struct TRepeatA : TS {
+    std::vector<TItemA> Items;
+    TTop Cond;
+    void Exec(TRunA& R) const override;
+  };
+
+  struct TForA : TS {
+    String Name;
+    Integer NameTok = 0, DoTok = 0;
+    bool Down = false;
+    TTop From, To;
+    PS Body;
+    void Exec(TRunA& R) const override;
+  };
+
+  struct TBodyA {
+    std::vector<TTok> T;
+    std::vector<TItemA> Root;
+    Integer EndIdx = 0;
+    bool Failed = false;
+    const char* FailWhy = "";
+  };
+
+  // -------------------------------------------------------------------------
+  // The compiler
+  // -------------------------------------------------------------------------
+  struct TMaker {
+    const std::vector<TTok>& T;
+    // While a case label is read: Expression2 reads a name before ':' as
+    // a value (assignments are off there).
+    bool InLabel = false;
+    TTokenKind Kind(size_t I) const {
+      if (I >= T.size()) throw TMalformed{};
+      return T[I].Kind;
+    }
+    Integer Start(size_t I) const { return T[I].Start; }
+
+    // The matching closing bracket of the one at P.
+    size_t Closing(size_t P) const {
+      Integer Depth = 0;
+      for (;; ++P) {
+        const TTokenKind T = Kind(P);
+        if (T == ttLB || T == ttLS) ++Depth;
+        else if ((T == ttRB || T == ttRS) && --Depth == 0) return P;
+        else if (!KxInExpressionVocabulary(T)) throw TRefused{"asking: brackets beyond an expression"};
+      }
+    }
+    // Where an expression or designator starting at P ends, as skipping it does.
+    size_t VocabEnd(size_t P) const {
+      Integer Depth = 0;
+      for (;; ++P) {
+        const TTokenKind T = Kind(P);
+        if (T == ttLB || T == ttLS) ++Depth;
+        else if ((T == ttRB || T == ttRS) && Depth > 0) --Depth;
+        else if (Depth == 0 && !KxInExpressionVocabulary(T)) return P;
+        else if (T == ttEmpty) throw TMalformed{};
+      }
+    }
+    // Where skipping the statement at P ends.
+    size_t SkipEnd(size_t P) const {
+      const TTokenKind K = Kind(P);
+      if (K == ttBegin || K == ttTry || K == ttCase) {
+        Integer Depth = 0;
+        for (;; ++P) {
+          const TTokenKind T = Kind(P);
+          if (T == ttBegin || T == ttTry || T == ttCase) ++Depth;
+          else if (T == ttEnd && --Depth == 0) return P + 1;
+          else if (T == ttEmpty) throw TMalformed{};
+        }
+      }
+      if (K == ttIf) {
+        P = VocabEnd(P + 1);
+        if (Kind(P) != ttThen) throw TMalformed{};
+        P = SkipEnd(P + 1);
+        if (Kind(P) == ttElse) P = SkipEnd(P + 1);
+        return P;
+      }
+      if (K == ttWhile || K == ttFor) {
+        for (; Kind(P) != ttDo; ++P)
+          if (Kind(P) == ttEmpty || KxEndsStatement(Kind(P))) throw TMalformed{};
+        return SkipEnd(P + 1);
+      }
+      if (K == ttRepeat) {
+        Integer Depth = 0;
+        for (;; ++P) {
+          const TTokenKind T = Kind(P);
+          if (T == ttRepeat) ++Depth;
+          else if (T == ttUntil && --Depth == 0) break;
+          else if (T == ttEmpty) throw TMalformed{};
+        }
+        return VocabEnd(P + 1);
+      }
+      if (K == ttSemicolon || K == ttEnd || K == ttElse || K == ttUntil) return P;
+      Integer Depth = 0;
+      for (;; ++P) {
+        const TTokenKind T = Kind(P);
+        if (T == ttLB || T == ttLS) ++Depth;
+        else if ((T == ttRB || T == ttRS) && Depth > 0) --Depth;
+        else if (Depth == 0 && KxEndsStatement(T)) return P;
+        else if (T == ttBegin || T == ttTry || T == ttCase) P = SkipEnd(P) - 1;
+        else if (T == ttEmpty) throw TMalformed{};
+      }
+    }
+
+    static bool IsOperand(TTokenKind T) { return KxIsOperandToken(T); }
+
+    // Mirrors the evaluator's precedence procedure.
+    PE Parse(size_t& P, TTokenKind OpTyp, Integer Depth) {
+      if (Depth > 256) throw TRefused{"asking: expression nested too deep"};
+      PE Result;
+      bool Pushed = false;
+      if (OpTyp != -1) ++P;
+      const bool StartsWithIdentifier = Kind(P) == ttIdentifier;
+      for (;;) {
+        const TTokenKind T = Kind(P);
+        const TTokenKind Prev = P > 0 ? this->T[P - 1].Kind : ttEmpty;
+        if (IsOperand(T)) {
+          Result = Operand(P);
+          if (IsOperand(Kind(P))) throw TRefused{"asking: two operands in a row"};
+          if (Prior(Kind(P)) < Prior(OpTyp)) return Result;
+        } else if (T == ttNot || ((T == ttPlus || T == ttMinus) && !IsOperand(Prev) && Prev != ttRB &&
+                                  Prev != ttRS)) {
+          auto U = std::make_unique<TUnaryA>();
+          U->Op = T;
+          U->OpTok = Integer(P);
+          U->Operand = Parse(P, ttNot, Depth + 1);
+          U->After = Integer(P);
+          Result = std::move(U);
+        } else if (KxIsBinaryOperator(T)) {
+          if (Prior(OpTyp) >= Prior(T)) return Result;
+          if (!Pushed || !Result) throw TRefused{"asking: an operator without its left operand"};
+          auto Bin = std::make_unique<TBinaryA>();
+          Bin->Op = T;
+          Bin->OpTok = Integer(P);
+          Bin->Left = std::move(Result);
+          Bin->Right = Parse(P, T, Depth + 1);
+          Bin->After = Integer(P);
+          Result = std::move(Bin);
+        } else if (T == ttLB) {
+          auto G = std::make_unique<TParenA>();
+          G->OpTok = Integer(P);
+          G->Inner = Parse(P, ttLB, Depth + 1);
+          if (Kind(P) != ttRB) throw TRefused{"asking: a group without its ')'"};
+          ++P;
+          Result = std::move(G);
+        } else {
+          if (T == ttLS) throw TRefused{"asking: a set constructor"};
+          if (!Result) throw TRefused{"asking: an expression without a value"};
+          if (StartsWithIdentifier) return Result;
+          auto N = std::make_unique<TNotEmptyA>();
+          N->Operand = std::move(Result);
+          N->EndTok = Integer(P);
+          return N;
+        }
+        Pushed = true;
+      }
+    }
+
+    PE Operand(size_t& P) {
+      if (Kind(P) == ttIdentifier) return Desig(P, false);
+      auto L = std::make_unique<TLitA>();
+      L->Value = T[P].Value;
+      ++P;
+      return L;
+    }
+
+    TTop Top(size_t P) {
+      TTop X;
+      X.First = Integer(P);
+      X.Root = Parse(P, -1, 0);
+      X.End = Integer(P);
+      return X;
+    }
+
+    std::unique_ptr<TDesigA> Desig(size_t& P, bool Statement) {
+      auto D = std::make_unique<TDesigA>();
+      DesigInto(*D, P, Statement, false);
+      return D;
+    }
+    // The designator at P; P goes past it. As a Target it ends before ':='.
+    void DesigInto(TDesigA& D, size_t& P, bool Statement, bool Target) {
+      D.Statement = Statement;
+      D.Target = Target;
+      for (;;) {
+        TLinkA L;
+        L.Name = T[P].Text;
+        L.Tok = Integer(P);
+        ++P;
+        const TTokenKind Open = Kind(P);
+        if (Open == ttLB || Open == ttLS) {
+          L.HasArgs = true;
+          L.Indexed = Open == ttLS;
+          ArgsOf(L, P);
+        }
+        L.After = Integer(P);
+        D.Links.push_back(std::move(L));
+        const TTokenKind Next = Kind(P);
+        if (Next == ttPoint) {
+          if (Kind(P + 1) != ttIdentifier) throw TRefused{"asking: a member that is no name"};
+          ++P;
+          continue;
+        }
+        if (Next == ttLS || Next == ttLB) throw TRefused{"asking: brackets after brackets"};
+        if (Next == ttColon && !Target && !InLabel) throw TRefused{"asking: a designator before ':'"};
+        return;
+      }
+    }
+    // The arguments of L from the bracket at P; P goes past the closing one.
+    void ArgsOf(TLinkA& L, size_t& P) {
+      const TTokenKind Close = Kind(P) == ttLB ? ttRB : ttRS;
+      const size_t End = Closing(P);
+      size_t A = P + 1;
+      if (A != End) {
+        for (;;) {
+          if (L.Args.size() >= size_t(KxMaxArgs) - 1) throw TRefused{"asking: too many arguments"};
+          String Name;
+          if (Kind(A) == ttIdentifier) {
+            const TTokenKind Next = Kind(A + 1);
+            if (Next == ttCol || Next == Close) Name = T[A].Text;
+            else if (Next == ttLS || Next == ttPoint)
+              throw TRefused{"asking: an element or a field as an argument"};
+          } else if (Kind(A) == ttLS) {
+            throw TRefused{"asking: an open array argument"};
+          }
+          TTop X = Top(A);
+          A = size_t(X.End);
+          L.Args.push_back(std::move(X));
+          L.ArgNames.push_back(Name);
+          if (Kind(A) == ttCol) {
+            ++A;
+            continue;
+          }
+          if (A == End && Kind(A) == Close) break;
+          throw TRefused{"asking: an argument beyond the tree"};
+        }
+      }
+      P = End + 1;
+    }
+
+    PS Stmt(size_t& P) {
+      const size_t Start = P;
+      try {
+        return StmtOf(P);
+      } catch (TRefused& X) {
+        InLabel = false;
+        auto O = std::make_unique<TOldA>();
+        O->Why = X.Why;
+        O->Tok = Integer(Start);
+        P = SkipEnd(Start);
+        O->End = Integer(P);
+        return O;
+      }
+    }
+
+    std::vector<TItemA> Items(size_t& P, TTokenKind Close, TTokenKind OrClose = ttEmpty) {
+      if (OrClose == ttEmpty) OrClose = Close;
+      std::vector<TItemA> Out;
+      for (;;) {
+        const TTokenKind K = Kind(P);
+        if (StatementStarts(K)) {
+          Out.push_back(TItemA{Stmt(P), 0});
+        } else if (K == ttSemicolon) {
+          Out.push_back(TItemA{nullptr, Integer(P)});
+          ++P;
+        } else if (K == Close || K == OrClose) {
+          return Out;
+        } else {
+          throw TMalformed{};
+        }
+      }
+    }
+
+    template <class T>
+    std::unique_ptr<T> Make(size_t Tok) {
+      auto S = std::make_unique<T>();
+      S->Tok = Integer(Tok);
+      return S;
+    }
+
+    // A condition up to the keyword Keyword, and P past it.
+    TTop Guard(size_t& P, TTokenKind Keyword) {
+      TTop X = Top(P);
+      P = size_t(X.End);
+      if (Kind(P) != Keyword) throw TRefused{"asking: a condition beyond the tree"};
+      ++P;
+      return X;
+    }
+
+    PS StmtOf(size_t& P) {
+      const size_t Tok = P;
+      const TTokenKind K = Kind(P);
+      switch (K) {
+        case ttSemicolon:
+        case ttEnd:
+        case ttElse: {
+          auto S = Make<TEmptyA>(Tok);
+          S->End = Integer(Tok);
+          return S;
+        }
+        case ttBegin: {
+          auto S = Make<TBlockA>(Tok);
+          ++P;
+          S->Items = Items(P, ttEnd);
+          ++P;
+          S->End = Integer(P);
+          return S;
+        }
+        case ttIf: {
+          auto S = Make<TIfA>(Tok);
+          ++P;
+          S->Cond = Guard(P, ttThen);
+          S->Then = Stmt(P);
+          if (Kind(P) == ttElse) {
+            ++P;
+            S->Else = Stmt(P);
+          }
+          S->End = Integer(P);
+          return S;
+        }
+        case ttWhile: {
+          auto S = Make<TWhileA>(Tok);
+          ++P;
+          S->Cond = Guard(P, ttDo);
+          S->Body = Stmt(P);
+          S->End = Integer(P);
+          return S;
+        }
+        case ttRepeat: {
+          auto S = Make<TRepeatA>(Tok);
+          ++P;
+          S->Items = Items(P, ttUntil);
+          S->Cond = Top(P + 1);
+          P = size_t(S->Cond.End);
+          if (!KxEndsStatement(Kind(P))) throw TRefused{"asking: a condition beyond the tree"};
+          S->End = Integer(P);
+          return S;
+        }
+        case ttFor: {
+          auto S = Make<TForA>(Tok);
+          if (Kind(P + 1) != ttIdentifier || Kind(P + 2) != ttColon || Kind(P + 3) != ttEqu)
+            throw TRefused{"asking: a for statement of another form"};
+          S->Name = T[P + 1].Text;
+          S->NameTok = Integer(P + 1);
+          S->From = Top(P + 4);
+          P = size_t(S->From.End);
+          if (Kind(P) == ttDownTo) S->Down = true;
+          else if (Kind(P) != ttTo) throw TRefused{"asking: a for statement of another form"};
+          S->To = Top(P + 1);
+          P = size_t(S->To.End);
+          if (Kind(P) != ttDo) throw TRefused{"asking: a for statement of another form"};
+          S->DoTok = Integer(P);
+          ++P;
+          S->Body = Stmt(P);
+          S->End = Integer(P);
+          return S;
+        }
+        case ttBreak:
+        case ttContinue:
+        case ttExit: {
+          auto S = Make<TFlagA>(Tok);
+          S->Kind = K;
+          ++P;
+          S->End = Integer(P);
+          return S;
+        }
+        case ttIdentifier:
+          return Identifier(P);
+        case ttCase: {
+          auto S = Make<TCaseA>(Tok);
+          S->Selector = Top(P + 1);
+          P = size_t(S->Selector.End);
+          if (Kind(P) != ttOf) throw TRefused{"asking: a case selector beyond the tree"};
+          ++P;
+          for (;;) {
+            const TTokenKind K = Kind(P);
+            if (K == ttEnd) break;
+            if (K == ttElse) {
+              ++P;
+              S->HasElse = true;
+              S->Else = Items(P, ttEnd);
+              break;
+            }
+            if (K != ttIdentifier && K != ttInteger && K != ttMinus)
+              throw TRefused{"asking: a case label of another form"};
+            TCaseA::TArm A;
+            InLabel = true;
+            for (;;) {
+              TCaseA::TLabel L;
+              L.Low = Top(P);
+              P = size_t(L.Low.End);
+              if (Kind(P) == ttDoublePoint) {
+                L.High = std::make_unique<TTop>(Top(P + 1));
+                P = size_t(L.High->End);
+              }
+              A.Labels.push_back(std::move(L));
+              if (Kind(P) == ttCol) {
+                ++P;
+                continue;
+              }
+              if (Kind(P) != ttColon) throw TRefused{"asking: a case label of another form"};
+              break;
+            }
+            InLabel = false;
+            ++P;
+            A.Stmt = Stmt(P);
+            S->Arms.push_back(std::move(A));
+            if (Kind(P) == ttSemicolon) ++P;
+          }
+          ++P;
+          S->End = Integer(P);
+          return S;
+        }
+        case ttTry: {
+          auto S = Make<TTryA>(Tok);
+          ++P;
+          S->Body = Items(P, ttExcept, ttFinally);
+          S->Split = Integer(P);
+          S->HasFinally = Kind(P) == ttFinally;
+          ++P;
+          if (S->HasFinally) {
+            S->Final = Items(P, ttEnd);
+          } else if (Kind(P) == ttOn) {
+            S->HasOn = true;
+            while (Kind(P) == ttOn) {
+              TTryA::TOnA O;
+              if (Kind(++P) != ttIdentifier) throw TRefused{"asking: an on clause of another form"};
+              O.ClassName = T[P].Text;
+              O.ClassTok = Integer(P);
+              if (Kind(++P) == ttColon) {
+                O.VarName = O.ClassName;
+                if (Kind(++P) != ttIdentifier) throw TRefused{"asking: an on clause of another form"};
+                O.ClassName = T[P].Text;
+                O.ClassTok = Integer(P);
+                ++P;
+              }
+              if (Kind(P) != ttDo) throw TRefused{"asking: an on clause of another form"};
+              O.StmtTok = Integer(++P);
+              O.Stmt = Stmt(P);
+              S->Ons.push_back(std::move(O));
+              if (Kind(P) == ttSemicolon) ++P;
+            }
+            if (Kind(P) == ttElse) {
+              ++P;
+              S->HasElse = true;
+              S->Else = Items(P, ttEnd);
+            }
+          } else {
+            S->Handler = Items(P, ttEnd);
+          }
+          if (Kind(P) != ttEnd) throw TRefused{"asking: a try statement of another form"};
+          ++P;
+          S->End = Integer(P);
+          return S;
+        }
+        case ttRaise: {
+          auto S = Make<TRaiseA>(Tok);
+          const TTokenKind Next = Kind(P + 1);
+          if (Next == ttSemicolon || Next == ttBegin || Next == ttEnd || Next == ttElse || Next == ttFinally ||
+              Next == ttExcept || Next == ttEmpty) {
+            S->Alone = true;
+          } else if (Next != ttIdentifier) {
+            S->NoObject = Integer(P + 1);
+          } else {
+            size_t Q = P + 1;
+            S->ObjTok = Integer(Q);
+            DesigInto(S->Object, Q, false, false);
+            S->AfterObj = Integer(Q);
+          }
+          P = SkipEnd(Tok);
+          S->End = Integer(P);
+          return S;
+        }
+        default:
+          throw TRefused{"asking: other statement"};
+      }
+    }
+
+    PS Identifier(size_t& P) {
+      const size_t Tok = P;
+      const TTokenKind Next = Kind(P + 1);
+      if (Next == ttColon) {
+        // x := e: stored by name, no designator read before.
+        // Refused where it runs and where it is passed over alike.
+        if (Kind(P + 2) != ttEqu) throw TMalformed{};
+        auto S = Make<TAssignA>(Tok);
+        S->Name = T[P].Text;
+        S->Value = Top(P + 3);
+        P = size_t(S->Value.End);
+        if (!KxEndsStatement(Kind(P))) throw TRefused{"asking: a right side beyond the tree"};
+        S->End = Integer(P);
+        return S;
+      }
+      // A designator: stored to when ':=' follows it, else read as a call.
+      TDesigA D;
+      size_t Q = P;
+      DesigInto(D, Q, true, true);
+      if (Kind(Q) == ttColon) {
+        if (Kind(Q + 1) != ttEqu) throw TMalformed{};
+        // A lone name on the right of a member may bind an event.
+        if (D.Links.size() > 1 && Kind(Q + 2) == ttIdentifier && KxEndsStatement(Kind(Q + 3)))
+          throw TRefused{"asking: an event bound"};
+        auto S = Make<TAssignA>(Tok);
+        S->Name = D.Links.back().Name;
+        S->Designator = true;
+        S->Target = std::move(D);
+        S->Value = Top(Q + 2);
+        P = size_t(S->Value.End);
+        if (!KxEndsStatement(Kind(P))) throw TRefused{"asking: a right side beyond the tree"};
+        S->End = Integer(P);
+        return S;
+      }
+      // One followed by a token that ends no statement (with E do ...) is
+      // refused by the statement interpreter where it runs, and also where
+      // it is passed over (an if's other branch, an on clause the
+      // exception does not take, a loop not entered), each its own way:
+      // the body is left to it.
+      if (!KxEndsStatement(Kind(Q))) throw TMalformed{};
+      auto S = Make<TCallA>(Tok);
+      D.Target = false;
+      S->Call = std::move(D);
+      P = Q;
+      S->End = Integer(P);
+      return S;
+    }
+  };
+
+  static std::shared_ptr<TBodyA> Compile(TFn& F);
+};
+
+auto TKxInterpreterFunction::TCompiled::TAsk::Put(TRunA& R, Integer I) -> void {
+  TFn& F = R.F;
+  ++F.FStreamUses;
+  OwnArgs(F);
+  const TTok& Tk = R.T[size_t(I)];
+  F.FParser.SetPos(Tk.Start);
+  F.FBacked = false;
+  F.ParseToken();
+  F.FPrevTTyp = I > 0 ? R.T[size_t(I - 1)].Kind : ttEmpty;
+  R.Cur = I;
+}
+
+auto TKxInterpreterFunction::TCompiled::TAsk::Expr2(TRunA& R, const TTop& X, Word ExpType, Variant& Out) -> void {
+  TFn& F = R.F;
+  const Integer Pos = R.T[size_t(X.First)].Start;
+  const bool SavedAllow = F.FAllowAssignment;
+  F.FAllowAssignment = false;
+  try {
+    Expr1(R, X, Out);
+  } catch (...) {
+    F.FAllowAssignment = SavedAllow;
+    throw;
+  }
+  F.FAllowAssignment = SavedAllow;
+  const Word T = Out.Data().VType;
+  if (T == ExpType) return;
+  // A value of another type is refused with the stream past the expression.
+  At(R, X.End);
+  if (ExpType == varInteger) {
+    // Any integer that fits serves where an integer is required.
+    if (T == varByte || T == varSmallint || T == varShortInt || T == varWord || T == varLongWord ||
+        T == varInt64) {
+      const Int64 N = Out.AsInt64();
+      if (N >= INT32_MIN && N <= INT32_MAX) {
+        Out = Integer(N);
+        return;
+      }
+    }
+    KxInterpreterError(108, Pos);
+  }
+  if (ExpType == varBoolean) KxInterpreterError(105, Pos);
+  KxInterpreterError(1, Pos);
+}
+
+auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::ReadArgs(TRunA& R, const TLinkA& L, TKxInterpreterArgs& Caller) -> void {
+  TFn& F = R.F;
+  TKxInterpreterArgs* Temp = F.AcquireArgs();
+  Temp->Indexed = Caller.Indexed;
+  F.FCurrArgs = Temp;
+  Integer Count = 0;
+  if (!Caller.Places.empty()) Caller.Places.clear();
+  try {
+    for (size_t I = 0; I < L.Args.size(); ++I) {
+      Temp->Clear();
+      Variant V;
+      Expr1(R, L.Args[I], V);
+      Caller.Names[size_t(Count)] = L.ArgNames[I];
+      KxInterpreterVarCopy(Caller.Values[size_t(Count)], V);
+      ++Count;
+    }
+  } catch (...) {
+    F.FCurrArgs = &Caller;
+    F.ReleaseArgs(Temp);
+    throw;
+  }
+  F.FCurrArgs = &Caller;
+  F.ReleaseArgs(Temp);
+  Caller.Count = Count;
+  Caller.FromScript = true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::Eval(TRunA& R, Variant& Out) const -> void {
+  TKxInterpreterArgs* Args = R.F.FCurrArgs;
+  Args->Clear();
+  if (Statement) Args->ResultForced = false;
+  Link(R, 0, nullptr, 0, nullptr, Out);
+}
+
+auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::Link(TRunA& R, size_t K, void* Obj, Word ObjTyp,
+                                                            const TVarData* Owner, Variant& Out) const -> void {
+  TFn& F = R.F;
+  const TLinkA& L = Links[K];
+  TKxInterpreterArgs* Args = F.FCurrArgs;
+  const Integer IdentPos = R.T[size_t(L.Tok)].Start;
+  Args->Indexed = L.Indexed;
+  if (L.HasArgs) {
+    ReadArgs(R, L, *Args);
+    // A call among the arguments may have freed the object whose member this is.
+    if (Owner && !KxObjectLive(*Owner)) [[unlikely]] {
+      At(R, L.After);
+      KxObjectSlotFreed(*Owner);
+    }
+  } else {
+    Args->Count = 0;
+  }
+  Args->Obj = Obj;
+  Args->ObjTyp = ObjTyp;
+  if (Target && K + 1 == Links.size()) {
+    // Stopped before ':=': the statement stores into this name.
+    if ((ObjTyp == varDispatch || ObjTyp == varUnknown) && Obj)
+      Args->TargetValue = Variant(static_cast<IInterface*>(Obj));
+    return;
+  }
+  const TTokenKind N = R.T[size_t(L.After)].Kind;
+  Args->ResultUsed = (N >= ttNot && N <= ttEquLess) || N == ttRB || N == ttCol || N == ttPoint ||
+                     Args->ResultForced;
+  Args->IndexHandled = false;
+  At(R, L.After);
+  KxInterpreterVarFree(Out);
+  if (!F.GetValue(L.Name, Out, *Args)) KxInterpreterErrorN(104, IdentPos, L.Name);
+  if (TFn::ReadNeedsCompletion(Out, *Args)) F.CompleteRead(IdentPos, Out, *Args);
+  if (Args->Indexed && !Args->IndexHandled) {
+    Variant Element;
+    if (!F.GetElement(Out, Element, *Args)) KxInterpreterError(176, IdentPos);
+    Out = std::move(Element);
+  }
+  const bool PlainName = !Obj && Args->Count == 0 && !Args->Indexed;
+  Args->Obj = nullptr;
+  Args->ObjTyp = 0;
+  VarClear(Args->TargetValue);
+  Args->Count = 0;
+  if (K + 1 == Links.size()) return;
+  // A member of the value read.
+  const Integer MemberTok = Links[K + 1].Tok;
+  const Word T = Out.Data().VType;
+  if (!(T == varObject() || T == varClass() || T == varRecord() || T == varDispatch || T == varUnknown) ||
+      (T == varObject() && KxIsClassAsObject(Out.Data().VPointer))) {
+    At(R, MemberTok);
+    KxInterpreterError(109, F.PosBeg());
+  }
+  if (T == varObject() && !KxObjectLive(Out.Data())) [[unlikely]] {
+    At(R, MemberTok);
+    KxObjectSlotFreed(Out.Data());
+  }
+  // The value the member belongs to stays alive while the member is read.
+  Variant Whole = std::move(Out);
+  auto* Held = T == varObject() ? static_cast<TObject*>(Whole.Data().VPointer) : nullptr;
+  F.FFreedObject = nullptr;
+  Link(R, K + 1, Whole.Data().VPointer, T, T == varObject() ? &Whole.Data() : nullptr, Out);
+  // Stopped before ':=' with this value as the target: the assignment
+  // checks that the right side did not free it.
+  if ((T == varObject() || T == varRecord()) && F.FCurrArgs->Obj == Whole.Data().VPointer &&
+      F.FCurrArgs->ObjTyp == T)
+    F.FCurrArgs->TargetValue = Whole;
+  // A variable whose object the script just freed forgets it.
+  if (Held && F.FFreedObject == Held && PlainName) {
+    if (TKxInterpreterVar* V = F.FindScriptVar(L.Name))
+      if (V->Value.Data().VType == varObject() && V->Value.Data().VPointer == Held) V->Value = Null();
+  }
+}
+
+auto TKxInterpreterFunction::TCompiled::TAsk::TAssignA::Exec(TRunA& R) const -> void {
+  TNest Guard(R, Tok);
+  Hook(R, Tok);
+  TFn& F = R.F;
+  const Integer TargetPos = R.T[size_t(Tok)].Start;
+  F.FTargetPos = TargetPos;
+  TKxInterpreterArgs* Into = F.FCurrArgs;
+  Into->Clear();
+  if (Designator) {
+    // The designator read up to the ':' (its last value into the last value).
+    Into->ResultForced = false;
+    Target.Link(R, 0, nullptr, 0, nullptr, F.FValue);
+  }
+  TKxInterpreterArgs* Rhs = F.AcquireArgs();
+  Rhs->ResultForced = true;
+  F.FCurrArgs = Rhs;
+  try {
+    Expr1(R, Value, F.FValue);
+  } catch (...) {
+    F.FCurrArgs = Into;
+    F.ReleaseArgs(Rhs);
+    throw;
+  }
+  F.FCurrArgs = Into;
+  F.ReleaseArgs(Rhs);
+  F.FTargetPos = TargetPos;
+  At(R, End);
+  // An object the right side freed takes no value.
+  const TVarData& Owner = Into->TargetValue.Data();
+  if (Owner.VType == varObject() && Into->ObjTyp == Owner.VType && Into->Obj == Owner.VPointer &&
+      !KxObjectLive(Owner)) [[unlikely]]
+    KxObjectSlotFreed(Owner);
+  if (!Into->Indexed) {
+    if (!F.SetValue(Name, F.FValue, *Into)) KxInterpreterErrorN(104, F.FTargetPos, Name);
+    R.Want = End;
+    return;
+  }
+  TKxInterpreterArgs* Whole = F.AcquireArgs();
+  Whole->Obj = Into->Obj;
+  Whole->ObjTyp = Into->ObjTyp;
+  try {
+    Variant Current;
+    if (F.GetValue(Name, Current, *Whole)) {
+      if (!F.SetElement(Current, F.FValue, *Into)) KxInterpreterError(176, F.FTargetPos);
+      const Word T = Current.Data().VType;
+      if (KxIsStrType(T) || VarIsArray(Current)) {
+        Whole->Obj = Into->Obj;
+        Whole->ObjTyp = Into->ObjTyp;
+        Whole->Count = 0;
+        if (!F.SetValue(Name, Current, *Whole)) KxInterpreterErrorN(104, F.FTargetPos, Name);
+      }
+    } else if (!F.SetValue(Name, F.FValue, *Into)) {
+      KxInterpreterErrorN(104, F.FTargetPos, Name);
+    }
+  } catch (...) {
+    F.ReleaseArgs(Whole);
+    throw;
+  }
+  F.ReleaseArgs(Whole);
+  R.Want = End;
+}
+
+auto TKxInterpreterFunction::TCompiled::TAsk::TCaseA::Exec(TRunA& R) const -> void {
+  TNest Guard(R, Tok);
+  Hook(R, Tok);
+  TFn& F = R.F;
+  Variant Sel;
+  Expr2(R, Selector, varInteger, Sel);
+  const Integer At = Sel.Data().VInteger;
+  for (const TArm& A : Arms) {
+    bool Hit = false;
+    for (const TLabel& L : A.Labels) {
+      Variant Low, High;
+      Expr2(R, L.Low, varInteger, Low);
+      High = Low;
+      if (L.High) Expr2(R, *L.High, varInteger, High);
+      if (At >= Low.Data().VInteger && At <= High.Data().VInteger) Hit = true;
+    }
+    if (!Hit) continue;
+    A.Stmt->Exec(R);
+    // The arms after it, and the else part, are skipped.
+    if (!F.AnyFlag()) R.Want = End;
+    return;
+  }
+  if (HasElse) {
+    RunList(R, Else);
+    if (F.AnyFlag()) return;
+  }
+  R.Want = End;
+}
+
+auto TKxInterpreterFunction::TCompiled::TAsk::TTryA::Exec(TRunA& R) const -> void {
+  TNest Guard(R, Tok);
+  Hook(R, Tok);
+  TFn& F = R.F;
+  std::exception_ptr Failure;
+  try {
+    R.Want = Tok + 1;
+    RunList(R, Body);
+  } catch (Exception&) {
+    Failure = std::current_exception();
+  }
+  // Ended, by a flag or by a raise, the stream goes to the part after it.
+  R.Want = Split;
+  if (!Failure) {
+    if (HasFinally) {
+      TFlagsAside Aside(F);
+      R.Want = Split + 1;
+      RunToEnd(R, Final, End);
+    } else {
+      R.Want = End;
+    }
+    return;
+  }
+  try {
+    std::rethrow_exception(Failure);
+  } catch (Exception& E) {
+    if (HasFinally) {
+      {
+        TFlagsAside Aside(F);
+        R.Want = Split + 1;
+        RunToEnd(R, Final, End);
+      }
+      At(R, R.Want);
+      throw;
+    }
+    if (!HasOn) {
+      R.Want = Split + 1;
+      F.RunHandler(E, Failure, [&R, this] { RunToEnd(R, Handler, End); });
+      return;
+    }
+    bool Handled = false;
+    for (const TOnA& O : Ons) {
+      if (Handled) continue;
+      const Integer ClassPos = R.T[size_t(O.ClassTok)].Start;
+      At(R, O.StmtTok);
+      Variant C;
+      TKxInterpreterArgs* Args = F.AcquireArgs();
+      bool Found;
+      try {
+        Found = F.GetValue(O.ClassName, C, *Args);
+      } catch (...) {
+        F.ReleaseArgs(Args);
+        throw;
+      }
+      F.ReleaseArgs(Args);
+      if (!Found) KxInterpreterErrorN(104, ClassPos, O.ClassName);
+      if (C.Data().VType != varClass()) KxInterpreterError(106, ClassPos);
+      auto Class = static_cast<TClass>(C.Data().VPointer);
+      if (!Class || !E.InheritsFrom(Class)) continue;
+      Handled = true;
+      std::unique_ptr<TFrame> Temp;
+      if (!F.FFrame && !O.VarName.empty()) {
+        Temp = std::make_unique<TFrame>();
+        F.FFrame = Temp.get();
+      }
+      TKxInterpreterVar* Var =
+          O.VarName.empty() ? nullptr
+                            : F.FFrame->Vars.PushVar(F.FCurUnitName, O.VarName, varObject(),
+                                                     O2V(const_cast<Exception*>(&E)));
+      TFrame* Frame = F.FFrame;
+      try {
+        F.RunHandler(E, Failure, [&R, &O] { O.Stmt->Exec(R); });
+      } catch (...) {
+        if (Var) Frame->Vars.RemoveVar(Var);
+        if (Temp) F.FFrame = nullptr;
+        throw;
+      }
+      if (Var) Frame->Vars.RemoveVar(Var);
+      if (Temp) F.FFrame = nullptr;
+      if (F.AnyFlag()) return;
+    }
+    if (HasElse && !Handled) {
+      F.RunHandler(E, Failure, [&R, this] { RunToEnd(R, Else, End); });
+      return;
+    }
+    R.Want = End;
+    if (!Handled) {
+      At(R, End);
+      throw;
+    }
+  }
+}
+
+auto TKxInterpreterFunction::TCompiled::TAsk::TWhileA::Exec(TRunA& R) const -> void {
+  TNest Guard(R, Tok);
+  Hook(R, Tok);
+  TFn& F = R.F;
+  F.PushState();
+  const Integer Top = F.FStateTop;
+  try {
+    for (;;) {
+      Variant C;
+      Expr2(R, Cond, varBoolean, C);
+      if (!C.Data().VBoolean) break;
+      F.FBreak = F.FContinue = false;
+      Body->Exec(R);
+      if (F.FBreak || F.FExit) break;
+      F.FContinue = false;
+    }
+  } catch (...) {
+    if (F.FStateTop >= Top) {
+      while (F.FStateTop > Top) F.RemoveState();
+      F.RemoveState();
+    }
+    throw;
+  }
+  F.PopState();
+  R.Cur = Tok;
+  R.Want = End;
+  F.FBreak = F.FContinue = false;
+}
+
+auto TKxInterpreterFunction::TCompiled::TAsk::TRepeatA::Exec(TRunA& R) const -> void {
+  TNest Guard(R, Tok);
+  Hook(R, Tok);
+  TFn& F = R.F;
+  for (;;) {
+    for (const TItemA& It : Items) {
+      if (!It.S) {
+        Hook(R, It.Tok);
+        R.Want = It.Tok + 1;
+        continue;
+      }
+      F.FBreak = F.FContinue = false;
+      It.S->Exec(R);
+      if (F.FBreak || F.FExit) {
+        // The token reader skips past the loop's until and its condition.
+        R.Want = End;
+        F.FBreak = F.FContinue = false;
+        return;
+      }
+      // A continue goes straight to the condition.
+      if (F.FContinue) {
+        F.FContinue = false;
+        break;
+      }
+    }
+    Variant C;
+    Expr2(R, Cond, varBoolean, C);
+    if (C.Data().VBoolean) {
+      F.FBreak = F.FContinue = false;
+      R.Want = End;
+      return;
+    }
+  }
+}
+
+auto TKxInterpreterFunction::TCompiled::TAsk::TForA::Exec(TRunA& R) const -> void {
+  TNest Guard(R, Tok);
+  Hook(R, Tok);
+  TFn& F = R.F;
+  Variant Start, Stop;
+  Expr2(R, From, varInteger, Start);
+  Expr2(R, To, varInteger, Stop);
+  const Int64 First = Start.AsInteger(), Last = Stop.AsInteger();
+  const Integer VarPos = R.T[size_t(NameTok)].Start;
+  R.Want = DoTok;
+  TKxInterpreterArgs* Args = F.AcquireArgs();
+  try {
+    for (Int64 I = First; Down ? I >= Last : I <= Last; Down ? --I : ++I) {
+      Args->Clear();
+      At(R, R.Want);
+      if (!F.SetValue(Name, Variant(Integer(I)), *Args)) KxInterpreterErrorN(104, VarPos, Name);
+      F.FBreak = F.FContinue = false;
+      Body->Exec(R);
+      if (F.FBreak || F.FExit) break;
+    }
+  } catch (...) {
+    F.ReleaseArgs(Args);
+    throw;
+  }
+  F.ReleaseArgs(Args);
+  R.Want = End;
+  F.FBreak = F.FContinue = false;
+}
+
+auto TKxInterpreterFunction::TCompiled::TAsk::Compile(TFn& F) -> std::shared_ptr<TBodyA> {
+  auto B = std::make_shared<TBodyA>();
+  TTokenMark Saved = F.Mark();
+  try {
+    auto Add = [&] {
+      TTok Tk{F.FTTyp, F.FTokenStart, F.FTokenStr, Variant(), -1};
+      if (KxIsOperandToken(Tk.Kind) && Tk.Kind != ttIdentifier) Tk.Value = F.FToken;
+      B->T.push_back(std::move(Tk));
+    };
+    Add();
+    Integer Depth = 1;
+    while (Depth > 0) {
+      F.NextToken();
+      Add();
+      const TTokenKind K = F.FTTyp;
+      if (K == ttBegin || K == ttTry || K == ttCase) ++Depth;
+      else if (K == ttEnd) --Depth;
+      else if (K == ttEmpty || B->T.size() > MaxBodyTokens) throw TMalformed{};
+    }
+    F.NextToken();
+    Add();
+    F.Restore(Saved);
+  } catch (...) {
+    F.Restore(Saved);
+    F.FBacked = false;
+    B->Failed = true;
+    B->FailWhy = "asking body not compiled: its text beyond reach";
+    return B;
+  }
+  try {
+    TMaker M{B->T};
+    size_t P = 1;
+    B->Root = M.Items(P, ttEnd);
+    B->EndIdx = Integer(P + 1);
+    if (size_t(B->EndIdx) >= B->T.size()) throw TMalformed{};
+  } catch (TMalformed&) {
+    B->Root.clear();
+    B->Failed = true;
+    B->FailWhy = "asking body not compiled: a form the statement interpreter refuses";
+  } catch (TRefused&) {
+    B->Root.clear();
+    B->Failed = true;
+    B->FailWhy = "asking body not compiled: a statement whose end it cannot find";
+  }
+  return B;
+}
+
+// A statement of a compiled body run as the asking tree runs it: asked of
+// the interpreter's members as the token reader asks them, its stream
+// then left for the compiled body to follow.
+struct TKxInterpreterFunction::TCompiled::TAsked : TStmt {
+  std::unique_ptr<TAsk::TS> S;
+  void Exec(TFn& F, TRun& R) const override {
+    TAsk::TRunA A{F, R.B->T};
+    // Where the compiled body left the stream is not known here.
+    A.Cur = -3;
+    // The hook is told as compiled code tells it: while somebody listens.
+    A.OwnHook = false;
+    TAsk::OwnArgs(F);
+    S->Exec(A);
+    if (F.AnyFlag()) R.Lazy = A.Want >= 0 ? A.Want : -1;
+    Rebind(F, R);
+  }
+};
+
+auto TKxInterpreterFunction::TCompiled::AskingStatement(const TBody& B, size_t Tok, size_t& End, bool Known) -> PStmt {
+  try {
+    TAsk::TMaker M{B.T};
+    size_t P = Tok;
+    std::unique_ptr<TAsk::TS> S = M.Stmt(P);
+    if (dynamic_cast<const TAsk::TOldA*>(S.get())) return nullptr;
+    if (!Known) End = P;
+    else if (P != End) return nullptr;
+    auto Out = std::make_unique<TAsked>();
+    Out->Tok = Integer(Tok);
+    Out->End = Integer(End);
+    Out->S = std::move(S);
+    return Out;
+  } catch (TAsk::TMalformed&) {
+    return nullptr;
+  } catch (TAsk::TRefused&) {
+    return nullptr;
+  }
+}
+
+auto TKxInterpreterFunction::TCompiled::RunAsking(TFn& F, TKxInterpreterFunctionDesc*, TFrame* Frame, Integer)
+    -> bool {
+  if (F.FParsed || F.FBacked || F.FTTyp != ttBegin || !Frame || Frame != F.FFrame) return false;
+  const TKxAskingClass& Class = KxAskingClassOf(F);
+  if (!Class.Asks) return false;
+  const bool OwnHook = Class.OwnHook;
+  {
+    std::lock_guard<std::mutex> Hold(KxAskingLock());
+    if (KxAskingSwitched().count(F.FSerial)) return false;
+  }
+  // Kept beside the source's compiled bodies, under a key of their own.
+  std::shared_ptr<void>* Slot = F.CompiledBodySlot(-1 - F.FTokenStart);
+  if (!Slot) return false;
+  if (!*Slot) *Slot = TAsk::Compile(F);
+  // Kept while it runs: a nested call may drop the source's caches.
+  std::shared_ptr<TAsk::TBodyA> B = std::static_pointer_cast<TAsk::TBodyA>(*Slot);
+  if (B->Failed) {
+    NoteTokenRead(B->FailWhy);
+    return false;
+  }
+  TAsk::OwnArgs(F);
+  TAsk::TRunA R{F, B->T};
+  R.Cur = 0;
+  R.OwnHook = OwnHook;
+  TAsk::RunList(R, B->Root);
+  // Leave the stream where reading the body would have left it.
+  if (!F.AnyFlag()) TAsk::At(R, B->EndIdx);
+  else TAsk::At(R, R.Want);
+  return true;
+}
+
+}  // namespace kx
