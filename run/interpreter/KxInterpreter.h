@@ -32,6 +32,9 @@ using namespace vcl;
 
 class TKxInterpreterExpression;
 class TKxInterpreterFunction;
+// Whether F, answering names ahead of its locals, overrides no other lookup
+// the code compiled that way answers itself.
+bool KxAnswersOnlyNamesAhead(TKxInterpreterFunction& F);
 class TKxInterpreterUnit;
 class TKxInterpreterAdapter;
 class TKxInterpreterArgs;
@@ -1454,8 +1457,11 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   // that object's members as it reads those of an object a local holds.
   virtual TObject* ObjectAhead(const String& Identifier) { return nullptr; }
   // Whether bodies are compiled with names answered ahead (cached).
+  // A class that also overrides a lookup the ahead-compiled code answers
+  // itself (elements, script variables, the statement hook) is asked as the
+  // token reader asks it instead.
   bool AheadMode() {
-    if (FAheadMode < 0) FAheadMode = !LocalsFirst() && NamesAhead();
+    if (FAheadMode < 0) FAheadMode = !LocalsFirst() && NamesAhead() && KxAnswersOnlyNamesAhead(*this);
     return FAheadMode > 0;
   }
   struct TCompiled;

@@ -776,6 +776,20 @@ struct TKxLookupProbe : TBase {
 #undef KX_SAME_MEMBER
     return true;
   }
+  // Whether F's class, answering names ahead, runs TBase's own members for
+  // every lookup but plain names and the ones that say what is answered
+  // ahead: compiled code answers those others itself.
+  static bool OthersSame(TBase& F) {
+#define KX_SAME_MEMBER(M) ((void*)(F.*(&TKxLookupProbe::M)) == (void*)(&TKxLookupProbe::M))
+    if (!KX_SAME_MEMBER(GetElement) || !KX_SAME_MEMBER(SetElement) || !KX_SAME_MEMBER(FindScriptVar) ||
+        !KX_SAME_MEMBER(FastLocal) || !KX_SAME_MEMBER(EventInstance))
+      return false;
+    if (!KX_SAME_MEMBER(DoOnStatement) && KX_SAME_MEMBER(StatementHooked)) return false;
+    if constexpr (std::is_base_of_v<TKxInterpreterUnit, TBase>)
+      if (!KX_SAME_MEMBER(GetScriptClass)) return false;
+#undef KX_SAME_MEMBER
+    return true;
+  }
 };
 
 // The same for an adapter's lookups.
@@ -798,13 +812,22 @@ bool KxOverridesNoLookup(TKxInterpreterFunction& F) {
   return TKxLookupProbe<TKxInterpreterFunction>::Same(F);
 }
 bool KxAdapterOverridesNoLookup(TKxInterpreterAdapter& A) { return TKxAdapterLookupProbe::Same(A); }
+bool KxAheadOnlyNames(TKxInterpreterFunction& F) {
+  if (auto* Fm = dynamic_cast<TKxInterpreterFm*>(&F)) return TKxLookupProbe<TKxInterpreterFm>::OthersSame(*Fm);
+  if (auto* P = dynamic_cast<TKxInterpreterProgram*>(&F)) return TKxLookupProbe<TKxInterpreterProgram>::OthersSame(*P);
+  if (auto* U = dynamic_cast<TKxInterpreterUnit*>(&F)) return TKxLookupProbe<TKxInterpreterUnit>::OthersSame(*U);
+  return TKxLookupProbe<TKxInterpreterFunction>::OthersSame(F);
+}
 #else
 // Without a way to tell what a descendant overrides, it is taken to
 // override everything: its bodies read tokens, its adapters are asked.
 bool KxOverridesNoLookup(TKxInterpreterFunction&) { return false; }
 bool KxAdapterOverridesNoLookup(TKxInterpreterAdapter&) { return false; }
+bool KxAheadOnlyNames(TKxInterpreterFunction& F) { return typeid(F) == typeid(TKxInterpreterFm); }
 #endif
 }  // namespace
+
+bool KxAnswersOnlyNamesAhead(TKxInterpreterFunction& F) { return KxAheadOnlyNames(F); }
 
 void KxSetTokenReading(TKxInterpreterFunction& F, bool On) {
   TKxTokenReadingProbe::Set(F, On);
