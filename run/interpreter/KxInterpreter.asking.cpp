@@ -8,6 +8,7 @@
 // stand, and acts on the answers as the reader does. Forms the tree does not
 // cover are run by the token reader, one statement at a time.
 #include <mutex>
+#include <span>
 #include <typeinfo>
 #include <unordered_set>
 
@@ -126,6 +127,9 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     // of every statement then, else only while StatementHooked says
     // somebody listens (the library's hook does nothing otherwise).
     bool OwnHook = true;
+    // Set while an argument that may be an element or a field is read:
+    // the designator it begins with marks its place here.
+    TKxInterpreterArgs::TVarPlace* Place = nullptr;
   };
 
   // -------------------------------------------------------------------------
@@ -206,6 +210,11 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     bool HasArgs = false, Indexed = false;
     std::vector<TTop> Args;
     std::vector<String> ArgNames;
+    // Per argument: 1 when it starts with a name followed by '[' or '.'
+    // (an element or a field, whose place a var parameter writes back to),
+    // 2 when it is an open array ([a, b]) whose items are in Items.
+    std::vector<char> Form;
+    std::vector<std::vector<TTop>> Items;
   };
   // A designator (a name, its members after '.', each with arguments or
   // one index list) read as InternalGetValue reads it, its arguments as
@@ -263,6 +272,18 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
         throw;
       }
     }
+  };
+
+  // [a, b, ...] as SetExpression1 reads it: each element an Integer
+  // literal or a designator, an ordinal of 0 to 31.
+  struct TSetA : TE {
+    struct TElem {
+      Variant Literal;
+      std::unique_ptr<TDesigA> Name;  // null for a literal
+      Integer Tok = 0, After = 0;
+    };
+    std::vector<TElem> Elems;
+    void Eval(TRunA& R, Variant& Out) const override;
   };
 
   struct TParenA : TE {
@@ -368,6 +389,9 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     TTop Value;
     // A designator more than a plain name: read up to its last name first.
     bool Designator = false;
+    // A lone name on the right of a member: it may bind an event, as
+    // TryBindEvent does before the right side is read.
+    bool MaybeEvent = false;
     TDesigA Target;
     void Exec(TRunA& R) const override;
   };
@@ -652,7 +676,11 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           ++P;
           Result = std::move(G);
         } else {
-          if (T == ttLS) throw TRefused{"asking: a set constructor"};
+          if (T == ttLS) {
+            Result = Set(P);
+            Pushed = true;
+            continue;
+          }
           if (!Result) throw TRefused{"asking: an expression without a value"};
           if (StartsWithIdentifier) return Result;
           auto N = std::make_unique<TNotEmptyA>();
@@ -662,6 +690,33 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
         }
         Pushed = true;
       }
+    }
+
+    // The set constructor at P; P goes past its ']'.
+    PE Set(size_t& P) {
+      auto S = std::make_unique<TSetA>();
+      size_t Q = P + 1;
+      while (Kind(Q) == ttInteger || Kind(Q) == ttIdentifier) {
+        TSetA::TElem E;
+        E.Tok = Integer(Q);
+        if (Kind(Q) == ttInteger) {
+          E.Literal = T[Q].Value;
+          ++Q;
+        } else {
+          E.Name = Desig(Q, false);
+        }
+        E.After = Integer(Q);
+        S->Elems.push_back(std::move(E));
+        if (Kind(Q) == ttCol) {
+          ++Q;
+          continue;
+        }
+        if (Kind(Q) == ttRS) break;
+        throw TRefused{"asking: a set constructor of another form"};
+      }
+      if (Kind(Q) != ttRS) throw TRefused{"asking: a set constructor of another form"};
+      P = Q + 1;
+      return S;
     }
 
     PE Operand(size_t& P) {
@@ -722,18 +777,41 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
         for (;;) {
           if (L.Args.size() >= size_t(KxMaxArgs) - 1) throw TRefused{"asking: too many arguments"};
           String Name;
+          char Form = 0;
           if (Kind(A) == ttIdentifier) {
             const TTokenKind Next = Kind(A + 1);
             if (Next == ttCol || Next == Close) Name = T[A].Text;
-            else if (Next == ttLS || Next == ttPoint)
-              throw TRefused{"asking: an element or a field as an argument"};
+            else if (Next == ttLS || Next == ttPoint) Form = 1;
           } else if (Kind(A) == ttLS) {
-            throw TRefused{"asking: an open array argument"};
+            Form = 2;
           }
-          TTop X = Top(A);
+          std::vector<TTop> Items;
+          TTop X;
+          if (Form == 2) {
+            X.First = Integer(A);
+            size_t Q = A + 1;
+            if (Kind(Q) != ttRS) {
+              for (;;) {
+                TTop Item = Top(Q);
+                Q = size_t(Item.End);
+                Items.push_back(std::move(Item));
+                if (Kind(Q) == ttCol) {
+                  ++Q;
+                  continue;
+                }
+                if (Kind(Q) == ttRS) break;
+                throw TRefused{"asking: an open array argument of another form"};
+              }
+            }
+            X.End = Integer(Q + 1);
+          } else {
+            X = Top(A);
+          }
           A = size_t(X.End);
           L.Args.push_back(std::move(X));
           L.ArgNames.push_back(Name);
+          L.Form.push_back(Form);
+          L.Items.push_back(std::move(Items));
           if (Kind(A) == ttCol) {
             ++A;
             continue;
@@ -1004,10 +1082,9 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       DesigInto(D, Q, true, true);
       if (Kind(Q) == ttColon) {
         if (Kind(Q + 1) != ttEqu) throw TMalformed{};
-        // A lone name on the right of a member may bind an event.
-        if (D.Links.size() > 1 && Kind(Q + 2) == ttIdentifier && KxEndsStatement(Kind(Q + 3)))
-          throw TRefused{"asking: an event bound"};
         auto S = Make<TAssignA>(Tok);
+        // A lone name on the right of a member may bind an event.
+        S->MaybeEvent = D.Links.size() > 1 && Kind(Q + 2) == ttIdentifier && KxEndsStatement(Kind(Q + 3));
         S->Name = D.Links.back().Name;
         S->Designator = true;
         S->Target = std::move(D);
@@ -1090,7 +1167,33 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::ReadArgs(TRunA& R, const 
     for (size_t I = 0; I < L.Args.size(); ++I) {
       Temp->Clear();
       Variant V;
-      Expr1(R, L.Args[I], V);
+      if (L.Form[I] == 2) {
+        std::vector<Variant> Items;
+        for (const TTop& X : L.Items[I]) {
+          Variant E;
+          Expr1(R, X, E);
+          Items.push_back(std::move(E));
+        }
+        V = VarArrayOf(std::span<const Variant>(Items.data(), Items.size()));
+      } else if (L.Form[I] == 1) {
+        // Marked by the designator's last name while it is read; the whole
+        // argument only when nothing followed the designator.
+        TKxInterpreterArgs::TVarPlace P;
+        R.Place = &P;
+        try {
+          Expr1(R, L.Args[I], V);
+        } catch (...) {
+          R.Place = nullptr;
+          throw;
+        }
+        R.Place = nullptr;
+        if (P.Index >= 0 && P.EndPos == R.T[size_t(L.Args[I].End)].Start) {
+          P.Index = Count;
+          Caller.Places.push_back(std::move(P));
+        }
+      } else {
+        Expr1(R, L.Args[I], V);
+      }
       Caller.Names[size_t(Count)] = L.ArgNames[I];
       KxInterpreterVarCopy(Caller.Values[size_t(Count)], V);
       ++Count;
@@ -1116,6 +1219,10 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::Eval(TRunA& R, Variant& O
 auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::Link(TRunA& R, size_t K, void* Obj, Word ObjTyp,
                                                             const TVarData* Owner, Variant& Out) const -> void {
   TFn& F = R.F;
+  // Only the designator an argument begins with marks its place: names
+  // read within it (indexes, arguments) do not.
+  TKxInterpreterArgs::TVarPlace* const Place = R.Place;
+  R.Place = nullptr;
   const TLinkA& L = Links[K];
   TKxInterpreterArgs* Args = F.FCurrArgs;
   const Integer IdentPos = R.T[size_t(L.Tok)].Start;
@@ -1145,6 +1252,7 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::Link(TRunA& R, size_t K, 
   At(R, L.After);
   KxInterpreterVarFree(Out);
   if (!F.GetValue(L.Name, Out, *Args)) KxInterpreterErrorN(104, IdentPos, L.Name);
+  if (Place && R.T[size_t(L.After)].Kind != ttPoint) [[unlikely]] F.MarkPlace(*Place, L.Name, Out, *Args);
   if (TFn::ReadNeedsCompletion(Out, *Args)) F.CompleteRead(IdentPos, Out, *Args);
   if (Args->Indexed && !Args->IndexHandled) {
     Variant Element;
@@ -1173,6 +1281,10 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::Link(TRunA& R, size_t K, 
   Variant Whole = std::move(Out);
   auto* Held = T == varObject() ? static_cast<TObject*>(Whole.Data().VPointer) : nullptr;
   F.FFreedObject = nullptr;
+  if (Place) [[unlikely]] {
+    KxInterpreterVarCopy(Place->Owner, Whole);
+    R.Place = Place;
+  }
   Link(R, K + 1, Whole.Data().VPointer, T, T == varObject() ? &Whole.Data() : nullptr, Out);
   // Stopped before ':=' with this value as the target: the assignment
   // checks that the right side did not free it.
@@ -1184,6 +1296,33 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::Link(TRunA& R, size_t K, 
     if (TKxInterpreterVar* V = F.FindScriptVar(L.Name))
       if (V->Value.Data().VType == varObject() && V->Value.Data().VPointer == Held) V->Value = Null();
   }
+}
+
+auto TKxInterpreterFunction::TCompiled::TAsk::TSetA::Eval(TRunA& R, Variant& Out) const -> void {
+  Integer Mask = 0;
+  for (const TElem& E : Elems) {
+    const Integer Pos = R.T[size_t(E.Tok)].Start;
+    Variant V;
+    if (E.Name) E.Name->Eval(R, V);
+    else V = E.Literal;
+    // A literal is refused with the stream on it, a name past it.
+    const Integer Here = E.Name ? E.After : E.Tok;
+    if (V.Data().VType == varInt64) {
+      At(R, Here);
+      KxInterpreterErrorN(31, Pos, "Set element out of range (0..31): " + VarToStr(V));
+    }
+    if (V.Data().VType != varInteger) {
+      At(R, Here);
+      KxInterpreterError(108, Pos);
+    }
+    const Integer N = V.Data().VInteger;
+    if (N < 0 || N > 31) {
+      At(R, Here);
+      KxInterpreterErrorN(31, Pos, "Set element out of range (0..31): " + IntToStr(N));
+    }
+    Mask |= Integer(1u << unsigned(N));
+  }
+  Out = S2V(Mask);
 }
 
 auto TKxInterpreterFunction::TCompiled::TAsk::TAssignA::Exec(TRunA& R) const -> void {
@@ -1198,6 +1337,15 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TAssignA::Exec(TRunA& R) const -> 
     // The designator read up to the ':' (its last value into the last value).
     Into->ResultForced = false;
     Target.Link(R, 0, nullptr, 0, nullptr, F.FValue);
+    if (MaybeEvent) {
+      // Asked with the stream on the name, as the statement interpreter asks.
+      At(R, Value.First);
+      if (F.TryBindEvent(Name)) {
+        R.Cur = End;
+        R.Want = End;
+        return;
+      }
+    }
   }
   TKxInterpreterArgs* Rhs = F.AcquireArgs();
   Rhs->ResultForced = true;

@@ -108,7 +108,7 @@ class TKxInspInstanceWatch : public TComponent {
     if (!C) return;
     if (On) {
       if (!FWatch) FWatch = new TKxInspInstanceWatch;
-      TWatchList& List = FWatch->FData[C];
+      TWatchList& List = FWatch->ListOf(C);
       // A list being told of its component's end is still followed.
       if (List.Live == 0 && !List.Telling) C->FreeNotification(FWatch);
       Data->FWatchAt = uint32_t(List.Slots.size());
@@ -196,14 +196,51 @@ class TKxInspInstanceWatch : public TComponent {
       Slots.resize(To);
     }
   };
+  using TWatchMap = std::unordered_map<TComponent*, TWatchList>;
+  // Lists of components that went, with the room of their slots, kept for
+  // the next components followed: clearing the rows of many components would
+  // otherwise free a list per component amid the rows' own frees, and the
+  // allocator sorts through everything freed so far at each of those.
+  static constexpr size_t MaxSpareLists = 4096, MaxSpareSlots = size_t(1) << 14;
+  static std::vector<TWatchMap::node_type>& SpareLists() {
+    static auto* S = new std::vector<TWatchMap::node_type>;
+    return *S;
+  }
+  // The list of C, made (or taken from the spares) when there is none.
+  TWatchList& ListOf(TComponent* C) {
+    if (FLastKey == C && FLastList) return *FLastList;
+    auto It = FData.find(C);
+    if (It == FData.end()) {
+      std::vector<TWatchMap::node_type>& Spares = SpareLists();
+      if (Spares.empty()) {
+        It = FData.try_emplace(C).first;
+      } else {
+        TWatchMap::node_type Node = std::move(Spares.back());
+        Spares.pop_back();
+        Node.key() = C;
+        It = FData.insert(std::move(Node)).position;
+      }
+    }
+    FLastKey = C;
+    FLastList = &It->second;  // a node's value: stays where it is
+    return It->second;
+  }
   void Forget(TComponent* C) {
     if (FLastKey == C) {
       FLastKey = nullptr;
       FLastList = nullptr;
     }
-    FData.erase(C);
+    TWatchMap::node_type Node = FData.extract(C);
+    if (Node.empty()) return;
+    std::vector<TWatchMap::node_type>& Spares = SpareLists();
+    TWatchList& L = Node.mapped();
+    if (Spares.size() >= MaxSpareLists || L.Slots.capacity() > MaxSpareSlots) return;
+    L.Slots.clear();
+    L.Live = 0;
+    L.Telling = false;
+    Spares.push_back(std::move(Node));
   }
-  std::unordered_map<TComponent*, TWatchList> FData;
+  TWatchMap FData;
   TComponent* FLastKey = nullptr;  // whose list FLastList is (a node's value: stays put)
   TWatchList* FLastList = nullptr;
   static TKxInspInstanceWatch* FWatch;

@@ -9,6 +9,7 @@
 #include "KxInspectorConst.h"
 #include "SysUtils.h"
 #include "win/Windows.h"
+#include "vcl/Forms.h"
 
 namespace kx {
 
@@ -75,8 +76,58 @@ void TKxInspectorMemo::WndProc(TMessage& M) {
 }
 
 // ---------------------------------------------------------------------------
-// The drop-down list's mouse
+// The drop-down list's keys and mouse
 // ---------------------------------------------------------------------------
+namespace {
+// The control a press outside the open list went on to: the release of that
+// press, when it still comes to the list, follows it there.
+HWND GPressPassedTo = HWND(0);
+}  // namespace
+
+void TKxInspectorListBox::WndProc(TMessage& M) {
+  // The open list holds the mouse, so the keys' first round (the one that
+  // moves the focus with Tab) comes here rather than to the editor, which
+  // has the focus: Tab goes on to the editor, as it would with the list
+  // closed.
+  if (M.Msg == CN_KEYDOWN && Word(M.WParam) == VK_TAB && FItem && FItem->GetEditCtrl() &&
+      FItem->GetEditCtrl()->HandleAllocated()) {
+    M.Result = SendMessage(FItem->GetEditCtrl()->Handle(), M.Msg, M.WParam, M.LParam);
+    return;
+  }
+  const bool Release = M.Msg == WM_LBUTTONUP || M.Msg == WM_RBUTTONUP || M.Msg == WM_MBUTTONUP;
+  if (Release && GPressPassedTo) {
+    HWND Target = GPressPassedTo;
+    GPressPassedTo = HWND(0);
+    if (IsWindow(Target)) {
+      TPoint P = ClientToScreen(LParamToPoint(M.LParam));
+      ::vcl::ScreenToClient(Target, P);
+      PostMessage(Target, M.Msg, M.WParam, PointToLParam(P));
+      return;
+    }
+  }
+  const bool Press = M.Msg == WM_LBUTTONDOWN || M.Msg == WM_RBUTTONDOWN || M.Msg == WM_MBUTTONDOWN;
+  if (Press) GPressPassedTo = HWND(0);
+  HWND Inspector = Press && FItem && FItem->GetInspector() && FItem->GetInspector()->HandleAllocated()
+                       ? FItem->GetInspector()->Handle()
+                       : HWND(0);
+  TPoint Screen = Press ? ClientToScreen(LParamToPoint(M.LParam)) : TPoint();
+  TRect Own;
+  const bool Outside = Inspector && GetWindowRect(Handle(), Own) && !Own.Contains(Screen);
+  TKxPopupListBox::WndProc(M);
+  // A press outside the list closes it; one on another control then goes
+  // on to that control (which takes the focus, ending the edit), as with
+  // the platform's combo box, whose list holds no mouse. A press on the
+  // inspector itself (its rows, the button that opened the list) only
+  // closes the list.
+  if (!Outside || !IsWindow(Inspector) || (HandleAllocated() && GetCapture() == Handle())) return;
+  HWND Target = WindowFromPoint(Screen);
+  if (!Target || Target == Inspector || IsChild(Inspector, Target)) return;
+  TPoint P = Screen;
+  ::vcl::ScreenToClient(Target, P);
+  GPressPassedTo = Target;
+  PostMessage(Target, M.Msg, M.WParam, PointToLParam(P));
+}
+
 void TKxInspectorListBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TRect Outer(-1, -1, GetWidth() - 1, GetHeight() - 1);
   if (!Outer.Contains(TPoint(X, Y))) {
@@ -510,6 +561,10 @@ String TKxCustomInspectorItem::GetEditorText() const { return FEditCtrl ? FEditC
 void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
   TKxCustomInspector* I = FInspector;
   std::weak_ptr<void> Life = GetLife();
+  if (Msg.Msg == CN_KEYDOWN && Word(Msg.WParam) == VK_TAB && I && !I->GetWantTabs() && TabLeavesInspector()) {
+    Msg.Result = 1;
+    return;
+  }
   bool Pass = true;
   // The key as the drop-down list left it: 0 once the list used it.
   Word Key = Word(Msg.WParam);
@@ -584,6 +639,27 @@ void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
   if (Msg.Msg == WM_GETDLGCODE && I && I->GetWantTabs()) Msg.Result |= DLGC_WANTTAB;
 }
 
+bool TKxCustomInspectorItem::TabLeavesInspector() {
+  // Ctrl+Tab and Alt+Tab are no focus keys here.
+  if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+  TCustomForm* F = GetParentForm(FInspector);
+  if (!F || !FEditCtrl) return false;
+  const bool Forward = GetKeyState(VK_SHIFT) >= 0;
+  // An open list closes without taking its highlighted entry, as the combo
+  // box's does when Tab takes the focus away; the edit then ends as the
+  // focus leaves (the typed text stored, OnExit run).
+  std::weak_ptr<void> Life = GetLife();
+  std::weak_ptr<void> InspAlive = FInspector->GetAliveToken();
+  CloseUp(false);
+  if (Life.expired() || InspAlive.expired() || !FEditCtrl) return true;
+  // The editor lies inside the inspector in the tab order: going backward
+  // from the editor would land on the inspector, which hands the focus back
+  // to a new editor. Backward goes on from the inspector itself.
+  TWinControl* From = Forward ? static_cast<TWinControl*>(FEditCtrl) : FInspector;
+  F->SelectNext(From, Forward, true);
+  return true;
+}
+
 void TKxCustomInspectorItem::EditKeyDown(TObject*, Word& Key, TShiftState Shift) {
   TKxCustomInspector* I = FInspector;
   if (!I) return;
@@ -654,8 +730,10 @@ void TKxCustomInspectorItem::DoDropDownKeys(Word& Key, TShiftState Shift) {
     CloseUp(Key == VK_RETURN);
     Key = 0;
   } else if ((Key == VK_UP || Key == VK_DOWN) && Alt) {
+    // Closing the list this way takes nothing, as in the combo box: only
+    // Enter or a click takes the highlighted entry.
     if (FDroppedDown)
-      CloseUp(true);
+      CloseUp(false);
     else
       DropDown();
     Key = 0;

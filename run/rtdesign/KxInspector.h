@@ -384,6 +384,9 @@ class TKxCustomInspectorItem : public TPersistent {
   virtual void EditMouseMove(TObject*, TShiftState, Integer, Integer) {}
   virtual void EditMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   virtual void Edit_WndProc(TMessage& Msg);
+  // Tab or Shift+Tab in the editor: the focus goes on past the inspector in
+  // that direction (false for a key with Ctrl or Alt, or no form to go on in).
+  bool TabLeavesInspector();
   virtual void DoDropDownKeys(Word& Key, TShiftState Shift);
   virtual void AutoCompleteStart(TObject* Sender);
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
@@ -869,6 +872,7 @@ class TKxInspectorListBox : public TKxPopupListBox {
   using TKxPopupListBox::TKxPopupListBox;
   TKxCustomInspectorItem* GetItem() const { return FItem; }
   void SetItem(TKxCustomInspectorItem* Value) { FItem = Value; }
+  void WndProc(TMessage& M) override;
 
  protected:
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;

@@ -1,0 +1,319 @@
+// The in-place editor's keys as a user types them, beside the platform's own
+// edit and combo box driven with the same keys on a form of their own: Tab
+// and Shift+Tab leave the inspector in their direction, ending the edit (the
+// typed text stored, the program's OnExit run once) with the drop-down list
+// open or closed; Enter, Escape, the arrows in and out of the list, Alt+Down
+// and a click elsewhere with the list open do what they do in those controls.
+#include <functional>
+#include <vector>
+
+#include "InspectorControlSupport.h"
+
+namespace insptest::editorkeys {
+
+// Tab order on both forms: a button, the control under test, a button.
+class InspectorEditorKeys : public TypedInspectorUiFixture {
+ protected:
+  void SetUp() override {
+    TypedInspectorUiFixture::SetUp();
+    Button->SetTabStop(true);
+    After = new TButton(Form);
+    After->SetName("After");
+    After->SetParent(Form);
+    After->SetBounds(400, 80, 90, 30);
+    After->SetTabStop(true);
+    Subject = new TLabel(Form);
+    Subject->SetName("Subject");
+    Subject->SetParent(Form);
+    Subject->SetBounds(400, 140, 90, 20);
+    Insp->SetInspectObject(Subject);
+    Insp->BeforeEdit = TInspectorBeforeEditEvent([this](TObject*, TKxCustomInspectorItem*, TCustomEdit* E) {
+      E->OnExit = TNotifyEvent([this](TObject*) { ++Exits; });
+    });
+    Pump();
+    Ref = CreateNewForm<TForm>(nullptr);
+    Ref->SetBounds(100, 540, 400, 120);
+    RefBefore = new TButton(Ref);
+    RefBefore->SetParent(Ref);
+    RefBefore->SetBounds(10, 10, 80, 30);
+    RefBefore->SetTabStop(true);
+    RefEdit = new TEdit(Ref);
+    RefEdit->SetParent(Ref);
+    RefEdit->SetBounds(100, 10, 100, 24);
+    RefCombo = new TComboBox(Ref);
+    RefCombo->SetParent(Ref);
+    RefCombo->SetBounds(210, 10, 100, 24);
+    RefAfter = new TButton(Ref);
+    RefAfter->SetParent(Ref);
+    RefAfter->SetBounds(320, 10, 60, 30);
+    RefAfter->SetTabStop(true);
+  }
+  void TearDown() override {
+    delete Ref;
+    Pump();
+    TypedInspectorUiFixture::TearDown();
+  }
+  // The reference control, alone between the two buttons of its form.
+  TWinControl* ShowReference(bool Combo) {
+    RefEdit->SetVisible(!Combo);
+    RefCombo->SetVisible(Combo);
+    RefEdit->SetText("old");
+    RefCombo->Items()->Clear();
+    for (const char* S : {"taLeftJustify", "taRightJustify", "taCenter"}) RefCombo->Items()->Add(S);
+    RefCombo->SetItemIndex(0);
+    Ref->Show();
+    Pump();
+    TWinControl* C = Combo ? static_cast<TWinControl*>(RefCombo) : RefEdit;
+    C->SetFocus();
+    Pump();
+    return C;
+  }
+  // The inspector's form active again, the editor of the named row focused.
+  void EditRow(const String& Name) {
+    Ref->Hide();
+    Form->Show();
+    Form->BringToFront();
+    SetForegroundWindow(Form->Handle());
+    Insp->SetSelectedIndex(-1);
+    Pump();
+    Exits = 0;
+    PickRow(Name);
+  }
+  // Where the focus went, as seen from the control that had it.
+  enum class Went { Before, After, Stayed, Elsewhere };
+  static Went Direction(TWinControl* BeforeIt, TWinControl* It, TWinControl* AfterIt) {
+    if (BeforeIt->Focused()) return Went::Before;
+    if (AfterIt->Focused()) return Went::After;
+    return It->Focused() ? Went::Stayed : Went::Elsewhere;
+  }
+  Went InspectorWent() {
+    // The inspector's focus is its editor's.
+    if (Editor() && Editor()->Focused()) return Went::Stayed;
+    return Direction(Button, Insp, After);
+  }
+  static const char* Name(Went W) {
+    switch (W) {
+      case Went::Before: return "before";
+      case Went::After: return "after";
+      case Went::Stayed: return "stayed";
+      default: return "elsewhere";
+    }
+  }
+  String AlignmentText() { return GetEnumName(TypeInfo<TAlignment>(), Integer(Subject->GetAlignment())); }
+
+  TButton* After = nullptr;
+  TLabel* Subject = nullptr;
+  int Exits = 0;
+  TForm* Ref = nullptr;
+  TButton* RefBefore = nullptr;
+  TButton* RefAfter = nullptr;
+  TEdit* RefEdit = nullptr;
+  TComboBox* RefCombo = nullptr;
+};
+
+// Tab and Shift+Tab from the editor of a text row and of a list row, the
+// list closed or open (an entry other than the stored one highlighted or
+// not): the inspector's focus goes where the platform's edit or combo box
+// sends it, the list closes, the value ends as the combo box's does, and the
+// edit ends with the typed text stored and OnExit run once.
+TEST_F(InspectorEditorKeys, TabAndShiftTabLeaveTheEditorAsFromThePlatformsControls) {
+  struct Case {
+    const char* Name;
+    bool List;      // the Alignment row (an enumeration) in place of the Hint row
+    bool Open;      // the list opened with Alt+Down first
+    bool Highlight; // Down pressed in the open list
+    bool Back;      // Shift+Tab
+  };
+  const Case Cases[] = {
+      {"Tab from a text row", false, false, false, false},
+      {"Shift+Tab from a text row", false, false, false, true},
+      {"Tab from a list row", true, false, false, false},
+      {"Shift+Tab from a list row", true, false, false, true},
+      {"Tab with the list open", true, true, false, false},
+      {"Shift+Tab with the list open", true, true, false, true},
+      {"Tab with another entry highlighted", true, true, true, false},
+      {"Shift+Tab with another entry highlighted", true, true, true, true},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    // The platform's control first.
+    TWinControl* R = ShowReference(C.List);
+    if (!C.List) {
+      RefEdit->SelectAll();
+      Type("typed");
+    }
+    if (C.Open) {
+      Key(VK_DOWN, false, false, true);
+      ASSERT_TRUE(RefCombo->GetDroppedDown());
+    }
+    if (C.Highlight) Key(VK_DOWN);
+    Key(VK_TAB, C.Back);
+    const Went RefWent = Direction(RefBefore, R, RefAfter);
+    ASSERT_STREQ(Name(RefWent), Name(C.Back ? Went::Before : Went::After)) << "the platform's own control";
+    if (C.List) EXPECT_FALSE(RefCombo->GetDroppedDown());
+    const String RefText = C.List ? RefCombo->GetText() : RefEdit->GetText();
+    // The inspector with the same keys.
+    Subject->SetHint("old");
+    Subject->SetAlignment(taLeftJustify);
+    EditRow(C.List ? "Alignment" : "Hint");
+    if (HasFatalFailure()) return;
+    TKxCustomInspectorItem* It = Insp->GetSelected();
+    if (!C.List) {
+      Editor()->SelectAll();
+      Type("typed");
+    }
+    if (C.Open) {
+      Key(VK_DOWN, false, false, true);
+      ASSERT_TRUE(It->GetDroppedDown());
+    }
+    if (C.Highlight) Key(VK_DOWN);
+    Key(VK_TAB, C.Back);
+    Pump();
+    EXPECT_STREQ(Name(InspectorWent()), Name(RefWent));
+    EXPECT_FALSE(It->GetDroppedDown());
+    EXPECT_FALSE(It->GetEditing());
+    EXPECT_EQ(Exits, 1);
+    EXPECT_EQ(C.List ? AlignmentText() : Subject->GetHint(), RefText);
+    // Coming back starts the edit again.
+    Insp->SetFocus();
+    Pump();
+    EXPECT_TRUE(It->GetEditing());
+    EXPECT_EQ(Exits, 1);
+  }
+  EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors[0]);
+}
+
+// A key pressed (or a click on the button after the control under test).
+struct EditorKeysStep {
+  Integer VK;  // 0: the click
+  bool Shift = false, Ctrl = false, Alt = false;
+};
+
+// The list keys of a combo box, and Enter in an edit, pressed in the
+// inspector's editor: the value taken (or not), whether the list is left
+// open, and whether the focus stays, as in the platform's control; keys in
+// the open list move no rows.
+TEST_F(InspectorEditorKeys, ListAndEnterKeysDoWhatThePlatformsControlsDo) {
+  const EditorKeysStep AltDown{VK_DOWN, false, false, true}, Down{VK_DOWN}, Up{VK_UP}, Enter{VK_RETURN},
+      Escape{VK_ESCAPE}, ClickAfter{0};
+  struct Case {
+    const char* Name;
+    bool List;
+    std::vector<EditorKeysStep> Steps;
+  };
+  const Case Cases[] = {
+      {"Alt+Down opens the list", true, {AltDown}},
+      {"Enter takes the highlighted entry", true, {AltDown, Down, Enter}},
+      {"Escape closes without taking it", true, {AltDown, Down, Escape}},
+      {"Alt+Down again closes the list", true, {AltDown, Down, AltDown}},
+      {"Up at the first entry stays there", true, {AltDown, Up, Up, Enter}},
+      {"Down past the last entry stays at the last", true, {AltDown, Down, Down, Down, Down, Enter}},
+      {"a click elsewhere with the list open", true, {AltDown, Down, ClickAfter}},
+      {"Enter in a text row", false, {Enter}},
+      {"a click elsewhere from a text row", false, {ClickAfter}},
+  };
+  auto Run = [&](const std::vector<EditorKeysStep>& Steps, TButton* Next) {
+    for (const EditorKeysStep& S : Steps) {
+      if (S.VK) {
+        Key(S.VK, S.Shift, S.Ctrl, S.Alt);
+      } else {
+        AdvanceTickCount(2000);
+        SimulateClick(Next->ClientToScreen(TPoint(10, 10)));
+        Pump();
+      }
+    }
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TWinControl* R = ShowReference(C.List);
+    if (!C.List) {
+      RefEdit->SelectAll();
+      Type("typed");
+    }
+    Run(C.Steps, RefAfter);
+    const Went RefWent = Direction(RefBefore, R, RefAfter);
+    const bool RefOpen = C.List && RefCombo->GetDroppedDown();
+    const String RefText = C.List ? RefCombo->GetText() : RefEdit->GetText();
+    if (RefOpen) RefCombo->SetDroppedDown(false);
+    Subject->SetHint("old");
+    Subject->SetAlignment(taLeftJustify);
+    EditRow(C.List ? "Alignment" : "Hint");
+    if (HasFatalFailure()) return;
+    TKxCustomInspectorItem* It = Insp->GetSelected();
+    if (!C.List) {
+      Editor()->SelectAll();
+      Type("typed");
+    }
+    Run(C.Steps, After);
+    Pump();
+    EXPECT_STREQ(Name(InspectorWent()), Name(RefWent));
+    EXPECT_EQ(Insp->GetSelected(), It) << "no row moved";
+    EXPECT_EQ(It->GetDroppedDown(), RefOpen);
+    EXPECT_EQ(C.List ? AlignmentText() : Subject->GetHint(), RefText);
+    if (RefWent == Went::Stayed) {
+      ASSERT_TRUE(Editor());
+      EXPECT_EQ(Editor()->GetText(), C.List && RefOpen ? String("taLeftJustify") : RefText);
+      EXPECT_EQ(Exits, 0);
+    } else {
+      EXPECT_FALSE(It->GetEditing());
+      EXPECT_EQ(Exits, 1);
+    }
+    if (It->GetDroppedDown()) Key(VK_ESCAPE);
+  }
+  EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors[0]);
+}
+
+// Escape in a text row puts back the stored value and stores nothing (the
+// platform's edit has no such key: the inspector's editor undoes as a
+// grid's cell editor does); Tab and Shift+Tab from the first and the last
+// row leave the inspector in their direction (the edit ended, the value left
+// as it was), with WantTabs they move to the next or previous row.
+TEST_F(InspectorEditorKeys, EscapeAndTabsAtTheEndsOfTheRows) {
+  Subject->SetHint("old");
+  EditRow("Hint");
+  if (HasFatalFailure()) return;
+  Editor()->SelectAll();
+  Type("typed");
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Editor()->GetText(), "old");
+  EXPECT_EQ(Subject->GetHint(), "old");
+  EXPECT_TRUE(Editor()->Focused());
+  struct Case {
+    const char* Name;
+    bool Last, Back, WantTabs;
+  };
+  const Case Cases[] = {
+      {"Tab at the first row", false, false, false},      {"Shift+Tab at the first row", false, true, false},
+      {"Tab at the last row", true, false, false},        {"Shift+Tab at the last row", true, true, false},
+      {"Tab at the first row, WantTabs", false, false, true}, {"Shift+Tab at the last row, WantTabs", true, true, true},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Insp->SetWantTabs(C.WantTabs);
+    Pump();
+    Insp->SetSelectedIndex(-1);
+    Pump();
+    const Integer Index = C.Last ? Insp->VisibleCount() - 1 : 0;
+    TKxCustomInspectorItem* It = Insp->VisibleItems(Index);
+    const String RowName = It->GetDisplayName();
+    const String Before = It->GetDisplayValue();
+    EditRow(RowName);
+    if (HasFatalFailure()) return;
+    Key(VK_TAB, C.Back);
+    Pump();
+    if (C.WantTabs) {
+      EXPECT_EQ(Insp->GetSelectedIndex(), Index + (C.Back ? -1 : 1));
+      ASSERT_TRUE(Editor());
+      EXPECT_TRUE(Editor()->Focused());
+    } else {
+      EXPECT_STREQ(Name(InspectorWent()), Name(C.Back ? Went::Before : Went::After));
+      EXPECT_FALSE(It->GetEditing());
+      EXPECT_EQ(Exits, 1);
+    }
+    EXPECT_EQ(Row(RowName)->GetDisplayValue(), Before);
+  }
+  Insp->SetWantTabs(false);
+  EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors[0]);
+}
+
+}  // namespace insptest::editorkeys
