@@ -634,6 +634,7 @@ std::unordered_map<cairo_surface_t*, cairo_t*>& DrawContexts() {
 
 void ReleaseSurface(cairo_surface_t* S) {
   if (!S) return;
+  text::DiscardPendingText(S);
   {
     std::lock_guard<std::mutex> G(DrawContextLock);
     if (auto It = DrawContexts().find(S); It != DrawContexts().end()) {
@@ -721,12 +722,19 @@ uint32_t* TBitmap::BeginWrite() {
 
 cairo_t* TRaster::DrawContext(TDeviceContext& DC) {
   TBitmap* B = DC.SelectedBitmap();
-  cairo_surface_t* S = B ? B->CairoSurface() : nullptr;
+  cairo_surface_t* S = nullptr;
+  if (B) {
+    // Texts draw through the context: those already waiting stay so.
+    text::TKeepPendingText Keep;
+    S = B->CairoSurface();
+  }
   if (!S) return nullptr;
   std::lock_guard<std::mutex> G(DrawContextLock);
   cairo_t*& Cr = DrawContexts()[S];
   if (!Cr) Cr = cairo_create(S);
   if (cairo_status(Cr) != CAIRO_STATUS_SUCCESS) {
+    // The texts waiting on the broken context cannot be drawn through it.
+    text::DiscardPendingText(S);
     cairo_destroy(Cr);
     DrawContexts().erase(S);
     return nullptr;
@@ -742,6 +750,9 @@ cairo_surface_t* TBitmap::CairoSurface() {
 }
 
 void TBitmap::FlushRows() const {
+  // Every access to the pixels passes here first: texts waiting to be drawn
+  // on them are drawn now.
+  if (FSurface) text::FlushPendingText(FSurface);
   if (!FRowsDirty || !FSurface) return;
   FRowsDirty = false;
   auto* Px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(FSurface));
@@ -755,6 +766,7 @@ void* TBitmap::ScanLine(Integer Row) {
   Integer Bpp = BitsPerPixel(FPixelFormat);
   if (Bpp == 32) return BeginWrite() + size_t(Row) * FWidth;
   if (!FRowsValid) {
+    text::FlushPendingText(FSurface);
     cairo_surface_flush(FSurface);
     const auto* Px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(FSurface));
     FRowBytes = RowBytes(FWidth, Bpp);
@@ -781,6 +793,8 @@ TImageData TBitmap::ImageData() {
 }
 
 void TBitmap::LoadImageData(TImageData&& D) {
+  // Texts still waiting are drawn before the new image replaces them.
+  if (FSurface) text::FlushPendingText(FSurface);
   DetachRowsAndResize(D.Width, D.Height);
   if (FSurface) {
     std::memcpy(cairo_image_surface_get_data(FSurface), D.Pixels.data(), D.Pixels.size() * 4);

@@ -4,6 +4,7 @@
 #include "Graphics.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace vcl {
 
@@ -97,8 +98,11 @@ struct TRaster {
     Integer Width = 0, Height = 0;
     uint32_t& At(Integer X, Integer Y) const { return Bits[size_t(Y) * size_t(Width) + size_t(X)]; }
   };
-  // The selected bitmap's pixels for writing (Bits null without one).
+  // The selected bitmap's pixels for writing (Bits null without one). Texts
+  // still waiting to be drawn on them are drawn first: all of them, or with
+  // Touch, the area the caller writes, only when it meets one of them.
   static TTarget Target(TDeviceContext& DC);
+  static TTarget Target(TDeviceContext& DC, const TRect& Touch);
   static const TClipRegion& Clip(const TDeviceContext& DC) { return DC.EffectiveClip(); }
   // A Cairo context on the selected bitmap's pixels (null without them),
   // kept with the bitmap. Texts alone draw through it, and they keep their
@@ -108,6 +112,10 @@ struct TRaster {
   // every line of a box: the plain way, for checking the quick one against
   // (all threads; on by default).
   static void SetTextShortcuts(bool On);
+  // Off, every text is drawn at once instead of being gathered with the
+  // texts after it into one glyph call (all threads; on by default). The
+  // pixels are the same either way.
+  static void SetDeferredText(bool On);
   static TPaintSpec BrushPaint(const TDeviceContext& DC, const TBrushData& B, Integer Rop2);
   static TPaintSpec SolidPaint(TColor C, Integer Rop2);
   // Paints a region (bitmap pixels), clipped.
@@ -147,6 +155,22 @@ struct TRaster {
 namespace text {
 // Normalises invalid UTF-8 to U+FFFD so every string can be measured.
 String SanitiseUTF8(const String& S);
+
+// Texts on a bitmap's surface are gathered and drawn in one glyph call per
+// font, colour and clip when their turn comes: whatever reads or writes the
+// surface's pixels first draws what is pending (all of it, or with Touch
+// only when Touch meets a pending text's ink).
+void FlushPendingText(cairo_surface_t* S, const TRect* Touch = nullptr);
+// Forgets the texts pending on a surface about to be freed.
+void DiscardPendingText(cairo_surface_t* S);
+// While one lives on a thread, FlushPendingText does nothing there: for the
+// text engine's own access to a surface it draws onto.
+struct TKeepPendingText {
+  TKeepPendingText();
+  ~TKeepPendingText();
+  TKeepPendingText(const TKeepPendingText&) = delete;
+  TKeepPendingText& operator=(const TKeepPendingText&) = delete;
+};
 }  // namespace text
 
 }  // namespace vcl

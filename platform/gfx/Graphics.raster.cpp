@@ -362,6 +362,23 @@ TRaster::TTarget TRaster::Target(TDeviceContext& DC) {
   return T;
 }
 
+TRaster::TTarget TRaster::Target(TDeviceContext& DC, const TRect& Touch) {
+  TTarget T;
+  if (TBitmap* B = DC.SelectedBitmap(); B && !B->Empty()) {
+    cairo_surface_t* S;
+    {
+      text::TKeepPendingText Keep;
+      S = B->CairoSurface();
+    }
+    if (!S) return T;
+    text::FlushPendingText(S, &Touch);
+    T.Bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(S));
+    T.Width = B->Width();
+    T.Height = B->Height();
+  }
+  return T;
+}
+
 namespace {
 
 // A hatch brush as its repeating 8 x 8 tile: the colour of each pixel and
@@ -476,7 +493,7 @@ void BlendRow(uint32_t* D, const uint8_t* M, Integer N, uint32_t Color) {
 
 void TRaster::PaintRegion(TDeviceContext& DC, const TClipRegion& Region, const TPaintSpec& P) {
   if (Region.IsEmpty()) return;
-  TTarget T = Target(DC);
+  TTarget T = Target(DC, Region.Bounds());
   if (!T.Bits) return;
   // A clip rectangle around the whole region leaves it as it is.
   const TClipRegion& Clip = DC.EffectiveClip();
@@ -495,7 +512,7 @@ void TRaster::PaintRegion(TDeviceContext& DC, const TClipRegion& Region, const T
 void TRaster::PaintRect(TDeviceContext& DC, const TRect& R, const TPaintSpec& P, const TRect* Limit) {
   TRect Area = R;
   if (Area.IsEmpty() || (Limit && !IntersectRect(Area, Area, *Limit))) return;
-  TTarget T = Target(DC);
+  TTarget T = Target(DC, Area);
   if (!T.Bits) return;
   std::optional<THatchTile> Tile;
   if (P.Hatch >= 0 && !P.Pattern && P.Rop2 == R2_COPYPEN) Tile.emplace(P);
@@ -507,7 +524,7 @@ void TRaster::PaintMask(TDeviceContext& DC, Integer X0, Integer Y0, Integer W, I
                         const uint8_t* Mask, Integer MaskStride, uint32_t Color, const TRect* Limit) {
   TRect Area = Bounds(X0, Y0, W, H);
   if (Area.IsEmpty() || (Limit && !IntersectRect(Area, Area, *Limit))) return;
-  TTarget T = Target(DC);
+  TTarget T = Target(DC, Area);
   if (!T.Bits) return;
   ForEachClipped(DC, Area, [&](Integer Y1, Integer Y2, Integer X1, Integer X2) {
     for (Integer Y = Y1; Y < Y2; ++Y)
@@ -622,11 +639,12 @@ struct TShapeDrawer {
   }
   bool NoPen() const { return DC.Pen().Style == psClear; }
 
-  TLinePlotter Plotter() {
+  // Touch, when given, holds every pixel the lines drawn will write.
+  TLinePlotter Plotter(const TRect* Touch = nullptr) {
     const TPenData& P = DC.Pen();
     static const std::vector<Integer> Solid;
     const std::vector<Integer>& Dash = P.Width <= 1 ? DashPattern(P.Style) : Solid;
-    return TLinePlotter{DC, TRaster::Target(DC), TRaster::Clip(DC), ColorToPixel(P.Color),
+    return TLinePlotter{DC, Touch ? TRaster::Target(DC, *Touch) : TRaster::Target(DC), TRaster::Clip(DC), ColorToPixel(P.Color),
                         ColorToPixel(DC.BkColor()), DC.BkMode() == OPAQUE, DC.ROP2(), Dash, StylePos()};
   }
   Integer& StylePos();
@@ -649,7 +667,12 @@ struct TShapeDrawer {
       PaintPen(ThickPolyline(P, DC.Pen().Width, Closed, &L));
       return;
     }
-    TLinePlotter L = Plotter();
+    // Thin lines plot pixels between their end points, both included.
+    TRect Touch(P[0].X, P[0].Y, P[0].X + 1, P[0].Y + 1);
+    for (const TPoint& Q : P)
+      Touch = TRect(std::min(Touch.Left, Q.X), std::min(Touch.Top, Q.Y), std::max(Touch.Right, Q.X + 1),
+                    std::max(Touch.Bottom, Q.Y + 1));
+    TLinePlotter L = Plotter(&Touch);
     for (size_t I = 0; I + 1 < P.size(); ++I) L.Line(P[I], P[I + 1]);
     if (Closed && P.size() > 1) L.Line(P.back(), P.front());
   }
@@ -948,7 +971,9 @@ void TDeviceContext::LineTo(Integer X, Integer Y) {
     S.PaintPen(ThickPolyline({A, B}, FState.Pen.Width, false, &L));
     return;
   }
-  TLinePlotter L = S.Plotter();
+  // A thin line plots pixels between its end points, both included.
+  const TRect Touch(std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X) + 1, std::max(A.Y, B.Y) + 1);
+  TLinePlotter L = S.Plotter(&Touch);
   L.Line(A, B);
 }
 
@@ -1203,7 +1228,7 @@ void TDeviceContext::DrawFocusRect(const TRect& R) {
 
 void TDeviceContext::PatBlt(const TRect& R, Cardinal Rop) {
   if (RecordShape(*this, moPatBlt, R, {Integer(Rop)})) return;
-  TRaster::TTarget T = TRaster::Target(*this);
+  TRaster::TTarget T = TRaster::Target(*this, Normalised(ToPixels(R)));
   if (!T.Bits) return;
   TPaintSpec P = TRaster::BrushPaint(*this, FState.Brush, R2_COPYPEN);
   P.BkOpaque = true;
@@ -1237,7 +1262,7 @@ TColor TDeviceContext::SetPixel(Integer X, Integer Y, TColor Color) {
   }
   TPoint P = ToPixels(TPoint(X, Y));
   if (!FBitmap || !EffectiveClip().Contains(P)) return CLR_INVALID;
-  TRaster::Target(*this).At(P.X, P.Y) = ColorToPixel(Color);
+  TRaster::Target(*this, TRect(P.X, P.Y, P.X + 1, P.Y + 1)).At(P.X, P.Y) = ColorToPixel(Color);
   return ColorToRGB(Color);
 }
 
@@ -1487,7 +1512,7 @@ void TRaster::DrawPixmapPixels(TDeviceContext& DC, const TRect& Dest, const TPix
   if (Dest.Left == Dest.Right || Dest.Top == Dest.Bottom || SrcRect.Left == SrcRect.Right ||
       SrcRect.Top == SrcRect.Bottom)
     return;
-  TRaster::TTarget T = TRaster::Target(DC);
+  TRaster::TTarget T = TRaster::Target(DC, Normalised(DC.ToPixels(Dest)));
   if (!T.Bits) return;
   TRect D = DC.ToPixels(Dest);
   bool FlipX = (D.Right < D.Left) != (SrcRect.Right < SrcRect.Left);

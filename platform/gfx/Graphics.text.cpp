@@ -1168,6 +1168,148 @@ THeldState& HeldStateOf(cairo_t* Cr) {
   return *H;
 }
 
+std::atomic<bool> DeferText{true};
+// Surfaces with texts waiting: while none has, a pixel access looks up nothing.
+std::atomic<int> SurfacesWithPendingText{0};
+thread_local int PendingTextKept = 0;
+
+bool InkMeets(const TRect& A, const TRect& B) {
+  return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+
+// Texts of one font, colour and clip waiting to be drawn in one call.
+struct TTextBatch {
+  TRect Area;
+  uint32_t Color = 0;
+  cairo_scaled_font_t* Font = nullptr;  // referenced while the batch waits
+  std::vector<cairo_glyph_t> Glyphs;
+  std::vector<TRect> Inks;  // each text's ink box, inside Area
+  TRect Bounds;             // the union of Inks
+};
+
+// The texts waiting on one surface. No two of them have ink boxes that
+// meet: one glyph call composites the union of its glyphs' coverage where
+// glyphs overlap, two calls composite twice, so overlapping texts would
+// come out different drawn together. Texts whose boxes do not meet touch
+// different pixels, so the batches may also be drawn in any order.
+struct TPendingTexts {
+  static constexpr size_t MaxBatches = 16;
+  // Past this many texts the batches are drawn: it bounds the search of
+  // their boxes and what is kept.
+  static constexpr size_t MaxTexts = 256;
+  cairo_t* Cr = nullptr;
+  std::vector<TTextBatch> Batches;  // the first Used are waiting; the rest keep their storage
+  size_t Used = 0, Texts = 0;
+
+  ~TPendingTexts() { Forget(); }
+  bool Meets(const TRect& R) const {
+    for (size_t K = 0; K < Used; ++K) {
+      const TTextBatch& B = Batches[K];
+      if (!InkMeets(B.Bounds, R)) continue;
+      for (auto It = B.Inks.rbegin(); It != B.Inks.rend(); ++It)
+        if (InkMeets(*It, R)) return true;
+    }
+    return false;
+  }
+  void Forget() {
+    if (Used == 0) return;
+    for (size_t K = 0; K < Used; ++K) {
+      TTextBatch& B = Batches[K];
+      cairo_scaled_font_destroy(B.Font);
+      B.Font = nullptr;
+      B.Glyphs.clear();
+      B.Inks.clear();
+    }
+    Used = Texts = 0;
+    SurfacesWithPendingText.fetch_sub(1, std::memory_order_relaxed);
+  }
+  // Draws every batch through the context (it keeps its held state) and
+  // empties them.
+  void Draw() {
+    if (Used == 0) return;
+    THeldState& Held = HeldStateOf(Cr);
+    {
+      std::lock_guard<std::mutex> Glyph(GlyphLock);
+      for (size_t K = 0; K < Used; ++K) {
+        const TTextBatch& B = Batches[K];
+        if (!Held.Valid || Held.Area != B.Area) {
+          cairo_reset_clip(Cr);
+          cairo_rectangle(Cr, B.Area.Left, B.Area.Top, B.Area.Width(), B.Area.Height());
+          cairo_clip(Cr);
+          Held.Area = B.Area;
+        }
+        if (!Held.Valid || Held.Color != B.Color) {
+          cairo_set_source(Cr, Held.SourceOf(B.Color));
+          Held.Color = B.Color;
+        }
+        if (!Held.Valid) Held.Font = nullptr;
+        Held.Valid = true;
+        if (Held.Font != B.Font) {
+          cairo_set_scaled_font(Cr, B.Font);
+          Held.Font = B.Font;
+        }
+        cairo_show_glyphs(Cr, B.Glyphs.data(), int(B.Glyphs.size()));
+      }
+    }
+    Forget();
+    cairo_surface_flush(cairo_get_target(Cr));
+  }
+};
+
+const cairo_user_data_key_t PendingTextKey{};
+
+TPendingTexts* PendingTextsOf(cairo_surface_t* S) {
+  return static_cast<TPendingTexts*>(cairo_surface_get_user_data(S, &PendingTextKey));
+}
+
+// Gathers the glyphs of a one-font run, placed with their origin at X,Y,
+// with those waiting on the context's surface; Ink is where they may
+// colour pixels. False when nothing can be kept on the surface.
+bool DeferGlyphs(cairo_t* Cr, const TRect& Area, uint32_t Color, const TGlyphRun& Run, double X, double Y,
+                 const TRect& Ink) {
+  cairo_surface_t* S = cairo_get_target(Cr);
+  TPendingTexts* P = PendingTextsOf(S);
+  if (!P) {
+    P = new TPendingTexts;
+    if (cairo_surface_set_user_data(S, &PendingTextKey, P, [](void* D) { delete static_cast<TPendingTexts*>(D); }) !=
+        CAIRO_STATUS_SUCCESS) {
+      delete P;
+      return false;
+    }
+  }
+  if (P->Used && (P->Cr != Cr || P->Texts >= TPendingTexts::MaxTexts || P->Meets(Ink))) P->Draw();
+  cairo_scaled_font_t* Font = Run.Pieces.front().Font;
+  size_t K = 0;
+  while (K < P->Used && !(P->Batches[K].Area == Area && P->Batches[K].Color == Color && P->Batches[K].Font == Font))
+    ++K;
+  if (K == P->Used) {
+    if (P->Used == TPendingTexts::MaxBatches) {
+      P->Draw();
+      K = 0;
+    }
+    if (P->Used == 0) SurfacesWithPendingText.fetch_add(1, std::memory_order_relaxed);
+    P->Cr = Cr;
+    if (P->Batches.size() <= K) P->Batches.resize(K + 1);
+    TTextBatch& B = P->Batches[K];
+    B.Area = Area;
+    B.Color = Color;
+    B.Font = cairo_scaled_font_reference(Font);
+    B.Bounds = Ink;
+    P->Used = K + 1;
+  }
+  TTextBatch& B = P->Batches[K];
+  const size_t First = B.Glyphs.size();
+  B.Glyphs.insert(B.Glyphs.end(), Run.Glyphs.begin(), Run.Glyphs.end());
+  for (size_t I = First; I < B.Glyphs.size(); ++I) {
+    B.Glyphs[I].x += X;
+    B.Glyphs[I].y += Y;
+  }
+  B.Inks.push_back(Ink);
+  UnionRect(B.Bounds, B.Bounds, Ink);
+  ++P->Texts;
+  return true;
+}
+
 // Shows Glyphs (those of Run, perhaps moved) piece by piece, each in its
 // font; Held, when given, is the font the context has, and is kept up.
 void ShowPieces(cairo_t* Cr, const TGlyphRun& Run, const cairo_glyph_t* Glyphs,
@@ -1189,6 +1331,12 @@ Integer InkTopOf(const TScaledFont& F, const TGlyphRun& Run) {
 }
 
 bool OneRectangle(const TClipRegion& R) { return R.Bands().size() == 1 && R.Bands()[0].Spans.size() == 1; }
+
+// Whether the context draws onto pixels (asked without drawing what waits).
+bool HasPixels(const TDeviceContext& DC) {
+  const TBitmap* B = DC.SelectedBitmap();
+  return B && !B->Empty();
+}
 
 // The turn of a font in radians (counter-clockwise on the screen); 0 for
 // upright text.
@@ -1220,7 +1368,7 @@ void RenderTurnedRun(TDeviceContext& DC, const TScaledFont& F, double Turn, Inte
       Box;
   const TClipRegion& Clip = TRaster::Clip(DC);
   if (!IntersectRect(Box, Full, Clip.Bounds()) || (Limit && !IntersectRect(Box, Box, *Limit)) ||
-      !Clip.Intersects(Box) || !TRaster::Target(DC).Bits)
+      !Clip.Intersects(Box) || !HasPixels(DC))
     return;
   thread_local TMaskCanvas Mask;
   auto Paint = [&](TColor Colour, auto&& Draw) {
@@ -1264,10 +1412,11 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
   if (!IntersectRect(Box, Full, Clip.Bounds()) || (Limit && !IntersectRect(Box, Box, *Limit)) ||
       !Clip.Intersects(Box))
     return;
-  if (!TRaster::Target(DC).Bits) return;
+  if (!HasPixels(DC)) return;
   uint32_t Color = ColorToPixel(DC.TextColor());
   if (!Run.Glyphs.empty() && OneRectangle(Clip) && !Shortcuts.load(std::memory_order_relaxed)) {
     if (cairo_t* Cr = TRaster::DrawContext(DC)) {
+      text::FlushPendingText(cairo_get_target(Cr));
       HeldStateOf(Cr).Valid = false;
       cairo_save(Cr);
       cairo_reset_clip(Cr);
@@ -1294,31 +1443,57 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
       const TRect Ink(X + Integer(std::floor(Run.Ink.x_bearing)), Y + Top,
                       X + Integer(std::ceil(Run.Ink.x_bearing + Run.Ink.width)),
                       Y + M.tmAscent + Integer(std::ceil(Run.Ink.y_bearing + Run.Ink.height)));
-      if (Limit && (Run.Shaped || !(Ink.Left >= Limit->Left && Ink.Top >= Limit->Top && Ink.Right <= Limit->Right &&
-                     Ink.Bottom <= Limit->Bottom)))
+      // Past that, a text in the chosen font is narrowed only on the sides
+      // its ink crosses: the values of a list's rows cut at one column edge
+      // then share one clip too.
+      if (Limit && Run.Shaped) {
         IntersectRect(Area, Area, *Limit);
-      THeldState& Held = HeldStateOf(Cr);
-      if (!Held.Valid || Held.Area != Area) {
-        cairo_reset_clip(Cr);
-        cairo_rectangle(Cr, Area.Left, Area.Top, Area.Width(), Area.Height());
-        cairo_clip(Cr);
-        Held.Area = Area;
+      } else if (Limit) {
+        if (Ink.Left < Limit->Left) Area.Left = std::max(Area.Left, Limit->Left);
+        if (Ink.Top < Limit->Top) Area.Top = std::max(Area.Top, Limit->Top);
+        if (Ink.Right > Limit->Right) Area.Right = std::min(Area.Right, Limit->Right);
+        if (Ink.Bottom > Limit->Bottom) Area.Bottom = std::min(Area.Bottom, Limit->Bottom);
+        if (Area.IsEmpty()) Area = TRect();
       }
-      if (!Held.Valid || Held.Color != Color) {
-        cairo_set_source(Cr, Held.SourceOf(Color));
-        Held.Color = Color;
+      // A run in the chosen font alone waits to be drawn with the texts
+      // after it. Its box is its glyphs' ink (as above: their pixels lie
+      // within it; a pixel more on each side for how glyph images are
+      // placed across), inside the clip. Rows of text one under the other
+      // then keep apart however close their lines are.
+      bool Done = false;
+      if (!Run.Shaped && Run.Pieces.size() == 1 && DeferText.load(std::memory_order_relaxed)) {
+        TRect Mark(X + Integer(std::floor(Run.Ink.x_bearing)) - 1, Y + M.tmAscent + Integer(std::floor(Run.Ink.y_bearing)),
+                   X + Integer(std::ceil(Run.Ink.x_bearing + Run.Ink.width)) + 1,
+                   Y + M.tmAscent + Integer(std::ceil(Run.Ink.y_bearing + Run.Ink.height)));
+        // Nothing of a run whose ink misses the clip shows.
+        Done = !IntersectRect(Mark, Mark, Area) || DeferGlyphs(Cr, Area, Color, Run, X, Y + M.tmAscent, Mark);
       }
-      if (!Held.Valid) Held.Font = nullptr;
-      Held.Valid = true;
-      // Placed by moving the glyphs, so the context keeps its plain matrix.
-      thread_local std::vector<cairo_glyph_t> Placed;
-      Placed.assign(Run.Glyphs.begin(), Run.Glyphs.end());
-      for (cairo_glyph_t& G : Placed) {
-        G.x += X;
-        G.y += Y + M.tmAscent;
+      if (!Done) {
+        // Drawn now: what waits goes first.
+        text::FlushPendingText(cairo_get_target(Cr));
+        THeldState& Held = HeldStateOf(Cr);
+        if (!Held.Valid || Held.Area != Area) {
+          cairo_reset_clip(Cr);
+          cairo_rectangle(Cr, Area.Left, Area.Top, Area.Width(), Area.Height());
+          cairo_clip(Cr);
+          Held.Area = Area;
+        }
+        if (!Held.Valid || Held.Color != Color) {
+          cairo_set_source(Cr, Held.SourceOf(Color));
+          Held.Color = Color;
+        }
+        if (!Held.Valid) Held.Font = nullptr;
+        Held.Valid = true;
+        // Placed by moving the glyphs, so the context keeps its plain matrix.
+        thread_local std::vector<cairo_glyph_t> Placed;
+        Placed.assign(Run.Glyphs.begin(), Run.Glyphs.end());
+        for (cairo_glyph_t& G : Placed) {
+          G.x += X;
+          G.y += Y + M.tmAscent;
+        }
+        ShowPieces(Cr, Run, Placed.data(), &Held.Font);
+        cairo_surface_flush(cairo_get_target(Cr));
       }
-      ShowPieces(Cr, Run, Placed.data(), &Held.Font);
-      cairo_surface_flush(cairo_get_target(Cr));
     }
   } else if (!Run.Glyphs.empty()) {
     thread_local TMaskCanvas Mask;
@@ -1343,6 +1518,23 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
 }  // namespace
 
 void TRaster::SetTextShortcuts(bool On) { Shortcuts.store(On); }
+
+void TRaster::SetDeferredText(bool On) { DeferText.store(On); }
+
+void text::FlushPendingText(cairo_surface_t* S, const TRect* Touch) {
+  if (!S || PendingTextKept || SurfacesWithPendingText.load(std::memory_order_relaxed) == 0) return;
+  TPendingTexts* P = PendingTextsOf(S);
+  if (!P || P->Used == 0 || (Touch && !P->Meets(*Touch))) return;
+  P->Draw();
+}
+
+void text::DiscardPendingText(cairo_surface_t* S) {
+  if (!S || SurfacesWithPendingText.load(std::memory_order_relaxed) == 0) return;
+  if (TPendingTexts* P = PendingTextsOf(S)) P->Forget();
+}
+
+text::TKeepPendingText::TKeepPendingText() { ++PendingTextKept; }
+text::TKeepPendingText::~TKeepPendingText() { --PendingTextKept; }
 
 namespace {
 
