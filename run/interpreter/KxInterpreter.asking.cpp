@@ -1337,6 +1337,9 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TAssignA::Exec(TRunA& R) const -> 
     // The designator read up to the ':' (its last value into the last value).
     Into->ResultForced = false;
     Target.Link(R, 0, nullptr, 0, nullptr, F.FValue);
+    // Routines called in the designator (Pick(i).OnClick) ran statements
+    // of their own: an event's store is refused at this statement.
+    F.FTargetPos = TargetPos;
     if (MaybeEvent) {
       // Asked with the stream on the name, as the statement interpreter asks.
       At(R, Value.First);

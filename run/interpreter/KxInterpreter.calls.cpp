@@ -120,6 +120,11 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Resolve(TFn& F, const TPrep
 
 auto TKxInterpreterFunction::TCompiled::TCallAssign::Answer(TFn& F, const TPrepared& P, const TCall& C) -> TTarget {
   TTarget T;
+  // Adapters of another class are asked for every name (see AskEveryName);
+  // an answer kept from other adapters does not stand for them (see
+  // AnsweredUnder), so their names come here.
+  if (!KxAdapterAnswersAsOwn(*P.A) || !KxAdapterAnswersAsOwn(*P.S)) [[unlikely]]
+    return T;
   const Integer Count = Integer(C.Args.size());
   for (TKxInterpreterAdapter* X : {P.A, P.S}) {
     if (X == P.S && P.S == P.A) break;
@@ -854,9 +859,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::PlacedValues(TRun& R, const
 // The assignment a routine's tree ends with at its top level, which every
 // run makes last; null when it ends otherwise.
 auto TKxInterpreterFunction::TCompiled::TCallAssign::PureLastAssign(const TKxPureRoutine& R) -> const TKxPureStmt* {
-  const TKxPureStmt* S = R.Body.get();
-  while (S && S->Kind == TKxPureStmt::kBlock) S = S->Items.empty() ? nullptr : S->Items.back().get();
-  return S && S->Kind == TKxPureStmt::kAssign ? S : nullptr;
+  return R.LastAssign;
 }
 
 auto TKxInterpreterFunction::TCompiled::TCallAssign::ProcedureLeft(TVarData& V, const TKxInterpreterFunctionDesc* D, const TBody& B, const TKxPureRoutine& R, const Integer* Frame) -> void {
@@ -1285,10 +1288,270 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::FindPair() -> void {
   CallWithValues(F, R, C, S, Vals, X);
 }
 
+auto TKxInterpreterFunction::TCompiled::TCallAssign::ComputedTree(const TExpr& E, bool& HasCalls) -> bool {
+  switch (E.Kind) {
+    case TExpr::ekBinary: {
+      const auto& Bin = static_cast<const TBinary&>(E);
+      return ComputedTree(*Bin.Left, HasCalls) && ComputedTree(*Bin.Right, HasCalls);
+    }
+    case TExpr::ekCall: {
+      const auto& C = static_cast<const TCall&>(E);
+      if (C.Member() || C.IsMember || C.Args.size() > size_t(MaxFastParams)) return false;
+      for (const PExpr& A : C.Args)
+        if (!ComputedTree(*A, HasCalls)) return false;
+      HasCalls = true;
+      return true;
+    }
+    case TExpr::ekNotEmpty:
+      // Its value is an Integer or a Boolean, never empty.
+      return ComputedTree(*static_cast<const TNotEmpty&>(E).Operand, HasCalls);
+    case TExpr::ekArray:
+      return false;
+    default:
+      // An operand read where it stands (see ValueHere): an operator with
+      // calls inside goes the general way.
+      return !(E.Kind == TExpr::ekOther && &typeid(E) == &typeid(TUnary) &&
+               static_cast<const TUnary&>(E).After >= 0);
+  }
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::FindComputed() const -> void {
+  ComputedShape = -1;
+  // Shapes of their own, and statements whose targets are read as the
+  // calls run. (Unit-level names read after a call are read here as the
+  // general way reads them while nothing but the trees ran: as they stand.)
+  if (DirectRun || Members || AppendAt || !Root) return;
+  if (MemberTarget && (!FieldTarget || TargetBase || DefaultTarget || !TargetIndex.empty() || IndexCalls))
+    return;
+  if (Index.Fast && MemberTarget) return;
+  bool HasCalls = false;
+  if (Root->Kind == TExpr::ekCall) {
+    const auto& C = static_cast<const TCall&>(*Root);
+    if (C.Member() || C.IsMember || C.Args.size() > 3) return;
+    for (const PExpr& A : C.Args)
+      if (!ComputedTree(*A, HasCalls)) return;
+    // Arguments without calls are the direct shapes' own.
+    if (HasCalls) ComputedShape = int8_t(1 + C.Args.size());
+    return;
+  }
+  if (Statement) return;
+  if (ComputedTree(*Root, HasCalls) && HasCalls) ComputedShape = 0;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::ComputedSmall(TFn& F, TRun& R, const TExpr& E, const TTarget* Found, bool& Ran, Integer& V, TSmall& K) -> bool {
+  if (E.Kind == TExpr::ekCall) return ComputedCallValue(F, R, static_cast<const TCall&>(E), Found, Ran, V, K);
+  // (What it gives is never empty.)
+  if (E.Kind == TExpr::ekNotEmpty) [[unlikely]]
+    return ComputedSmall(F, R, *static_cast<const TNotEmpty&>(E).Operand, Found, Ran, V, K);
+  if (E.Kind != TExpr::ekBinary) {
+    K = SmallOf(E, R, V);
+    return K != skOther;
+  }
+  const auto& Bin = static_cast<const TBinary&>(E);
+  Integer A, B;
+  TSmall KA, KB;
+  // Operands without calls, the common ones, are read here without a call more.
+  const TExpr& L = *Bin.Left;
+  const TExpr& Rt = *Bin.Right;
+  if (L.Kind == TExpr::ekBinary || L.Kind == TExpr::ekCall || L.Kind == TExpr::ekNotEmpty) {
+    if (!ComputedSmall(F, R, L, Found, Ran, A, KA)) return false;
+  } else {
+    KA = SmallOf(L, R, A);
+  }
+  if (KA != skInt) return false;
+  if (Rt.Kind == TExpr::ekBinary || Rt.Kind == TExpr::ekCall || Rt.Kind == TExpr::ekNotEmpty) {
+    if (!ComputedSmall(F, R, Rt, Found, Ran, B, KB)) return false;
+  } else {
+    KB = SmallOf(Rt, R, B);
+  }
+  if (KB != skInt) return false;
+  // Two Integers as KxIntegerOperator gives them, where ValueHere sends
+  // them first; what it leaves to others (an Int64, a division by zero,
+  // the bitwise operators) goes the general way.
+  Int64 X;
+  switch (Bin.Op) {
+    case ttPlus: X = Int64(A) + B; break;
+    case ttMinus: X = Int64(A) - B; break;
+    case ttMul: X = Int64(A) * B; break;
+    case ttIntDiv:
+      if (B == 0) return false;
+      X = Int64(A) / B;
+      break;
+    case ttMod:
+      if (B == 0) return false;
+      X = Int64(A) % B;
+      break;
+    case ttEqu: V = A == B; K = skBool; return true;
+    case ttNotEqu: V = A != B; K = skBool; return true;
+    case ttLess: V = A < B; K = skBool; return true;
+    case ttGreater: V = A > B; K = skBool; return true;
+    case ttEquLess: V = A <= B; K = skBool; return true;
+    case ttEquGreater: V = A >= B; K = skBool; return true;
+    default: return false;
+  }
+  if (X < INT32_MIN || X > INT32_MAX) return false;
+  V = Integer(X);
+  K = skInt;
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::ComputedCallValue(TFn& F, TRun& R, const TCall& C, const TTarget* Found, bool& Ran, Integer& V, TSmall& K) -> bool {
+  TKxInterpreterFunctionDesc* const D = Found[size_t(C.Index)].D;
+  TCall::TCallee& Ke = C.Callee;
+  const size_t Count = C.Args.size();
+  // What the lean call checks before it runs the tree (see FastCallBody).
+  if (!D || Ke.ReadyD != D || !Ke.Lean || Ke.Refs || D->ParamCount != Integer(Count) ||
+      (D->ResTyp != varInteger && D->ResTyp != varBoolean) || F.FParsed || F.FBreak ||
+      F.FContinue || F.FStateTop >= KxStackSize - 1)
+    return false;
+  TBody* const B = ReadyNow(F, Ke, D);
+  if (!B || B->PureOff) return false;
+  Integer Frame[KxPureMaxSlots];
+  for (size_t I = 0; I < Count; ++I) {
+    TSmall AK;
+    if (!ComputedSmall(F, R, *C.Args[I], Found, Ran, Frame[I], AK) ||
+        Word(D->ParamTypes[I]) != (AK == skInt ? varInteger : varBoolean))
+      return false;
+  }
+  TKxPureDepth At;
+  const TKxPureRoutine* PR = PureFor(F, C, D, *B, At);
+  // A run that stops is counted when the general way runs it again.
+  if (!PR || PR->ResultSlot < 0 || !KxPureRun(*PR, Frame, At)) return false;
+  ++C.PureRuns;
+  Ran = true;
+  V = Frame[PR->ResultSlot];
+  K = D->ResTyp == varInteger ? skInt : skBool;
+  if (K == skBool) V = V != 0;
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::ComputedReady(TFn& F, const TRun& R) const -> bool {
+  if (Bails >= MaxBails || F.FNesting + Cost > KxMaxNesting || F.FValueTop + Cost >= KxStackSize - 1 ||
+      (Slot >= 0 && !R.Slots[Slot]))
+    return false;
+  if (ResolvedQuiet(F)) return true;
+  // What Prepare looks at before it takes the kept targets (see
+  // ResolvedStandsNow): the unit interpreter, both adapters and what the
+  // answers rest on.
+  TKxInterpreterAdapter* const A = F.FAdapter;
+  TKxInterpreterAdapter* const S = F.FSharedAdapter;
+  if (!F.FAsUnitKnown || !F.FAsUnit || !A || !S) return false;
+  const TCall::TAnswer& W = Resolved.Under;
+  if (!(Resolved.Valid && Resolved.QuietSerial == F.FSerial && !F.FOnGetValue && F.FAheadMode <= 0 &&
+        W.A == A && W.S == S && W.Epoch == KxInterpreterLookupEpoch() &&
+        W.VarsA == A->SrcVars()->Changes() && W.VarsS == S->SrcVars()->Changes() &&
+        W.Unit == F.FCurUnitSerial))
+    return false;
+  Resolved.QuietUses = F.FStreamUses;
+  return true;
+}
+
+// ComputedSmall for the statement's own values: reading an operand can
+// fail only before anything ran that the general way would not run again,
+// and that way meets the same failure where it stands.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::ComputedValue(TFn& F, TRun& R, const TExpr& E, bool& Ran, Integer& V, TSmall& K) const -> bool {
+  try {
+    return ComputedSmall(F, R, E, Resolved.Targets.data(), Ran, V, K);
+  } catch (...) {
+    return false;
+  }
+}
+
+template <size_t N>
+auto TKxInterpreterFunction::TCompiled::TCallAssign::ComputedCall(TFn& F, TRun& R, Variant& X) const -> bool {
+  const TTarget* const Found = Resolved.Targets.data();
+  const TCall& C = static_cast<const TCall&>(*Root);
+  TKxInterpreterFunctionDesc* const D = Found[size_t(C.Index)].D;
+  if (!Standing(C, D, false)) return false;
+  TArgValues<N> Vals;
+  bool Ran = false;
+  for (size_t I = 0; I < N; ++I) {
+    Integer V;
+    TSmall K;
+    if (!ComputedValue(F, R, *C.Args[I], Ran, V, K)) return false;
+    Put(Vals[I], K, V);
+  }
+  // As the calls' trees leave the interpreter (see PureLeave).
+  if (Ran) F.FExit = false;
+  // The unit-level slots checked as before a call reading its arguments in
+  // order (see ReadArgsInOrder).
+  if (C.InOrder) CheckUnits(F, R);
+  return FastCallN<N>(F, R, C, D, Vals, X, R.Hooked);
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::RunComputed(TFn& F, TRun& R) const -> bool {
+  // (The caller found the targets standing and the hook off, see Exec.)
+  for (const TLocal* L : Locals) {
+    const TKxInterpreterVar* V = R.Slots[L->Slot];
+    if (!V || V->Value.Data().VType == L->RecordType) return false;
+  }
+  // The target's element or record, read before the right side as Exec
+  // and ExecMember read it.
+  Integer At = 0;
+  if (Index.Fast && !ElementAt(F, R, At)) return false;
+  Variant Owner;
+  if (MemberTarget) {
+    if (!FieldOwner(F, R, Owner)) return false;
+    if (F.FValue.Data().VType != varEmpty) VarClear(F.FValue);
+  }
+  const uint64_t Uses = F.FStreamUses;
+  Variant X;
+  switch (ComputedShape) {
+    case 0: {
+      bool Ran = false;
+      Integer V;
+      TSmall K;
+      if (!ComputedValue(F, R, *Root, Ran, V, K)) return false;
+      F.FExit = false;
+      Put(X, K, V);
+      break;
+    }
+    case 2: if (!ComputedCall<1>(F, R, X)) return false; break;
+    case 3: if (!ComputedCall<2>(F, R, X)) return false; break;
+    case 4: if (!ComputedCall<3>(F, R, X)) return false; break;
+    default: return false;
+  }
+  if (NotEmpty && X.Data().VType == varEmpty) {
+    Sync(F, R, End);
+    F.ErrorExpected(RsEInterpreter301);
+  }
+  const bool Computed = F.FStreamUses == Uses;
+  if (Index.Fast) {
+    if (UnitTarget && !Computed) UnitsAgain(F, R);
+    if (Computed && (StoreCharHere(F, R, At, X) || StoreElementHere(F, R, At, X))) {
+      R.Lazy = End;
+      return true;
+    }
+    StoreElement(F, R, At, X);
+    return true;
+  }
+  if (MemberTarget) {
+    if (Computed && StoreFieldHere(F, Owner, X)) {
+      R.Lazy = End;
+      return true;
+    }
+    StoreMember(F, R, Owner, X);
+    return true;
+  }
+  Store(F, R, X, Uses, Computed);
+  return true;
+}
+
 auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const -> void {
   TDepth D(F, R, Tok);
   Hook(F, R, Tok);
   if (DirectRun && (this->*DirectRun)(F, R)) return;
+  if (ComputedShape == -2) [[unlikely]]
+    FindComputed();
+  // With the hook on, calls run their compiled bodies. (Misses are counted
+  // while the targets stand: one that finds them moved on is only early.)
+  if (ComputedShape >= 0 && !R.Hooked && ComputedReady(F, R)) {
+    if (RunComputed(F, R)) {
+      ComputedMisses = 0;
+      return;
+    }
+    if (++ComputedMisses >= MaxComputedMisses) ComputedShape = -1;
+  }
   // A member called as a statement is read as the designator it is: the
   // last value stands empty while its arguments are read (see ExecMember).
   if (Statement && Members && static_cast<const TCall&>(*Root).IsMember &&
@@ -1370,7 +1633,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
   }
   // Without code reading the stream nothing but the calls' own compiled
   // code ran: a field takes a value of its own type in place.
-  if (FieldTarget && F.FStreamUses == S.Uses && StoreFieldHere(F, Owner, X)) {
+  if (FieldTarget && F.FStreamUses == S.Uses && !R.FieldsAsked && StoreFieldHere(F, Owner, X)) {
     R.Lazy = End;
     if (!OnlyComputed(F, S)) CheckUnits(F, R);
     return;
@@ -1402,7 +1665,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldOwner(TFn& F, TRun& R,
   if (FieldIndex.Fast && !Usable(F, FieldIndex)) return false;
   const Variant* Rec;
   try {
-    Rec = FieldAt.Record(R);
+    Rec = R.FieldsAsked ? AskedRecord(R) : FieldAt.Record(R);
   } catch (...) {
     return false;
   }
@@ -1412,6 +1675,35 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldOwner(TFn& F, TRun& R,
     return false;
   Owner = *Rec;
   return true;
+}
+
+// FieldOwner's record under adapters answering fields their own way
+// (see TFieldRef::RecordHere), where the evaluator's reading of the
+// designator asks them nothing: a local record, or the element of a local
+// one-dimensional array of records, its index read by the tree (a field in
+// it is asked, so the tree gives none). The record of a nested field is
+// one the adapters answer: null.
+[[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::AskedRecord(TRun& R) const -> const Variant* {
+  const TFieldRef& Ref = FieldAt;
+  if (!Ref.Via.empty() || Ref.Index2) return nullptr;
+  TKxInterpreterVar* V = R.Slots[Ref.Slot];
+  if (!V) return nullptr;
+  const Variant* Rec = &V->Value;
+  if (Ref.Index) {
+    TKxInterpreterArrayRec* A = ArrayRec(V->Value, Ref.ArrayType);
+    if (!A || A->DimCount != 1) return nullptr;
+    Integer Pos;
+    if (SmallOf(*Ref.Index, R, Pos) != skInt) {
+      Variant X;
+      if (!Ref.Index->Eval(R, X) || X.Data().VType != varInteger) return nullptr;
+      Pos = X.Data().VInteger;
+    }
+    if (Pos < A->LowBounds[0] || Pos > A->HighBounds[0]) return nullptr;
+    const size_t Offset = size_t(Pos - A->LowBounds[0]);
+    if (Offset >= A->Vars.size()) return nullptr;
+    Rec = &A->Vars[Offset];
+  }
+  return Rec->Data().VType == Ref.RecordType ? Rec : nullptr;
 }
 
 // The value of the chain owning a chained target, checked as the

@@ -356,10 +356,12 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Expr(size_t P, bool WithCalls
   ArgFields = false;
   StackCount = 0;
   MaxDepth = MaxStack = 0;
+  RoomStart();
   PExpr Fast = Eval(Q, -1, End, 0);
   AllowCalls = false;
   if (Fast && Q == End) {
     X.Fast = std::move(Fast);
+    X.Room = RoomPlan();
     // The tree mirrors the evaluator's levels and value-stack entries, so
     // the room reading it token by token would take is known: a long
     // expression needs no more than its deepest nesting (the count of its
@@ -377,6 +379,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Expr(size_t P, bool WithCalls
 auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind OpTyp, size_t End, Integer Depth) -> PExpr {
   if (Depth > MaxTreeDepth) return nullptr;
   MaxDepth = std::max(MaxDepth, Depth);
+  // The evaluator takes its level here, on the token it stands on.
+  RoomPoints.push_back({Integer(P), Depth + 1, RoomEffects, false, Calls - RoomCalls});
   PExpr Result;
   bool Pushed = false;
   if (OpTyp != -1) ++P;
@@ -390,6 +394,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
       if (P >= End) return nullptr;
       Result = Operand(P, End, Depth);
       if (!Result || P > End) return nullptr;
+      if (Result->Kind != TExpr::ekLit && Result->Kind != TExpr::ekLocal) ++RoomEffects;
       if (IsOperand(B.T[P].Kind)) return nullptr;
       if (Prior(B.T[P].Kind) < Prior(OpTyp)) return Result;
     } else if (T == ttNot || ((T == ttPlus || T == ttMinus) && !IsOperand(Prev) &&
@@ -413,6 +418,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
       else SawOther = true;
       SpecializeUnary(*U);
       Result = std::move(U);
+      ++RoomEffects;
     } else if (KxIsBinaryOperator(T)) {
       if (Prior(OpTyp) >= Prior(T)) return Result;
       if (!Pushed || P >= End) return nullptr;
@@ -425,6 +431,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
       Bin->After = Integer(P);
       ByteOperands(*Bin);
       Result = Specialize(WithLocalConst(std::move(Bin)));
+      ++RoomEffects;
     } else if (T == ttLB) {
       // The group's operators and calls are nodes like any others: the
       // depth it adds is in theirs.
@@ -444,7 +451,18 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
     }
     Pushed = true;
     MaxStack = std::max(MaxStack, ++StackCount);
+    // The value is pushed with the token after it current.
+    RoomPoints.push_back({Integer(P), StackCount, RoomEffects, true, Calls - RoomCalls});
   }
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::RoomPlan() const -> std::shared_ptr<const TRoomPlan> {
+  auto Plan = std::make_shared<TRoomPlan>();
+  Plan->Points = RoomPoints;
+  for (const TRoomPoint& P : RoomPoints)
+    (P.Push ? Plan->StackNeed : Plan->NestNeed) = std::max(P.Push ? Plan->StackNeed : Plan->NestNeed, P.Need);
+  Plan->Calls = Calls != RoomCalls;
+  return Plan;
 }
 
 // The element or field that Make reads. In the statement itself and in
@@ -454,9 +472,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
 // give it, the evaluator reading the designator at its first token, which
 // then gives the value or the error there as reading the statement would.
 template <class TMake>
-auto TKxInterpreterFunction::TCompiled::TCompiler::InOrder(TMake&& Make) -> PExpr {
+auto TKxInterpreterFunction::TCompiled::TCompiler::InOrder(TMake&& Make, Integer Depth) -> PExpr {
   const bool SavedOther = SawOther, SavedField = SawField;
-  const Integer CallsBefore = Calls;
+  const Integer CallsBefore = Calls, StackBefore = StackCount;
   PExpr E = Make();
   // A field of an element (a[F(i)].x) marks itself a field: what counts is
   // whether its index holds one.
@@ -479,6 +497,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::InOrder(TMake&& Make) -> PExp
     SawOther = SavedOther;
     SawField = SavedField;
     ReadCalls = true;
+    B.ReadRooms[E->Tok] = {Depth + 1, StackBefore};
   }
   return E;
 }
@@ -516,7 +535,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Operand(size_t& P, size_t End
         !(Next == ttColon && !(InLabel && P + 1 == End)))
       return NamedObject(P);
     if (Next == ttPoint && AllowCalls) return ClassMember(P, End, Depth);
-    if (AllowCalls && Next == ttLB) return Call(P, End, Depth);
+    if (AllowCalls && Next == ttLB) return Linked(Call(P, End, Depth), P, End, Depth);
     // f without brackets beside other operands: called as f() is, with
     // what answers the name when the statement runs (a name that answers
     // no routine then sends the statement the token-reading way).
@@ -536,7 +555,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Operand(size_t& P, size_t End
       B.T[P + 2].Kind == ttIdentifier && B.T[P + 3].Kind == ttLS) {
     PExpr E = MemberCall(P, End, Depth);
     if (E) static_cast<TCall&>(*E).Indexed = true;
-    return E;
+    return Linked(std::move(E), P, End, Depth);
   }
   if (Next == ttPoint && AllowCalls && MemberReadAt(P, End)) return MemberRead(P, Depth, End);
   // o[i] of an object a local or unit-level name holds; another form
@@ -551,7 +570,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Operand(size_t& P, size_t End
       return E;
     }
   }
-  if (Next == ttPoint) return InOrder([&] { return Field(P, P + 1, End, nullptr); });
+  if (Next == ttPoint) return InOrder([&] { return Field(P, P + 1, End, nullptr); }, Depth);
   // (A case label's ':' ends it.)
   if (Next == ttLB || (Next == ttColon && !(InLabel && P + 1 == End))) return nullptr;
   if (Next != ttLS) {
@@ -566,7 +585,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Operand(size_t& P, size_t End
     ++P;
     return L;
   }
-  return InOrder([&] { return Element(P, End, Depth); });
+  return InOrder([&] { return Element(P, End, Depth); }, Depth);
 }
 
 // a[i], a[i, j] and a[i].f for a local or unit-level array a (see
@@ -579,11 +598,16 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Element(size_t& P, size_t End
   const TTokenKind After = B.T[Close + 1].Kind;
   if (After == ttLS || After == ttLB || After == ttColon) return nullptr;
   size_t Q = P + 2;
+  // Each index is an expression of its own: the value stack stands where
+  // it stood once it is read (see RoomPoints).
+  const Integer SavedStack = StackCount;
   PExpr Index = Eval(Q, -1, Close, Depth + 1);
+  StackCount = SavedStack;
   if (Index && Q < Close && B.T[Q].Kind == ttCol) {
     // a[i, j] and a[i, j].f
     size_t Q2 = Q + 1;
     PExpr Second = Q2 < Close ? Eval(Q2, -1, Close, Depth + 1) : nullptr;
+    StackCount = SavedStack;
     if (!Second || Q2 != Close) return nullptr;
     if (After == ttPoint) return Field(P, Close + 1, End, std::move(Index), std::move(Second));
     auto E = std::make_unique<TElem2>();
@@ -696,7 +720,11 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Call(size_t& P, size_t End, I
   size_t Close = Closing(P + 1);
   if (Close >= End) return nullptr;
   const TTokenKind After = B.T[Close + 1].Kind;
-  if (After == ttLS || After == ttLB || After == ttPoint || After == ttColon) return nullptr;
+  // f(...).g: the call may be the first link of a chain (see Linked), as
+  // may a member read with an index (o.f[i].g); o[i].g is not.
+  if (After == ttLS || After == ttLB || After == ttColon ||
+      (After == ttPoint && B.T[P + 1].Kind != ttLB && !(P > 0 && B.T[P - 1].Kind == ttPoint)))
+    return nullptr;
   auto C = std::make_unique<TCall>();
   C->Name = Name;
   C->Key = KxFoldName(Name);
@@ -811,8 +839,13 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ArrayArg(size_t& P, size_t E,
 // has no node for (an index, a call not at the end).
 auto TKxInterpreterFunction::TCompiled::TCompiler::Chain(PExpr E, size_t& P, size_t End, Integer Depth) -> PExpr {
   while (P + 1 < End && B.T[P].Kind == ttPoint && B.T[P + 1].Kind == ttIdentifier) {
+    // A link after a call's arguments (f(x).g, o.f(x).g) takes the value
+    // the call gives, as does one after the indexed member of the object a
+    // local holds (o.f[i].g); one after another index is left to the
+    // evaluator.
     const auto& Prev = static_cast<const TCall&>(*E);
-    if (!Prev.Args.empty() || B.T[P - 1].Kind == ttRB) return nullptr;
+    if (Prev.Indexed ? Prev.Base || Prev.ObjSlot < 0 || Prev.DefaultIndex : B.T[P - 1].Kind == ttRS)
+      return nullptr;
     PExpr N;
     size_t Q = P + 1;
     if (Q + 1 < End && B.T[Q + 1].Kind == ttLB) {
@@ -914,6 +947,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
     }
   } Leave{Nesting, ReadCalls, ReadCalls};
   ReadCalls = false;
+  const bool Top = std::exchange(ListTop, false);
   const size_t Tok = P;
   switch (Kind(P)) {
     case ttSemicolon:
@@ -926,7 +960,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
     case ttBegin: {
       auto S = Make<TBlock>(Tok);
       ++P;
-      S->Items.All = Items(P, ttEnd);
+      S->Items.All = Items(P, ttEnd, ttEmpty, true);
       S->Items.Index();
       S->End = Integer(++P);
       return S;
@@ -941,7 +975,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
     }
     case ttIf: {
       auto S = Make<TIf>(Tok);
-      S->Cond = Guard(P, ttThen);
+      bool Missing = false;
+      S->Cond = Guard(P, ttThen, Top ? &Missing : nullptr);
+      if (Missing) return NoKeyword(Tok, std::move(S->Cond), P, ttThen, "'then'");
       S->Then = Statement(P);
       if (Kind(P) == ttElse) {
         ++P;
@@ -954,7 +990,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
     }
     case ttWhile: {
       auto S = Make<TWhile>(Tok);
-      S->Cond = Guard(P, ttDo);
+      bool Missing = false;
+      S->Cond = Guard(P, ttDo, Top ? &Missing : nullptr);
+      if (Missing) return NoKeyword(Tok, std::move(S->Cond), P, ttDo, "'do'");
       S->Body = Statement(P);
       S->BodyBlock = dynamic_cast<const TBlock*>(S->Body.get());
       S->SkipDepth = 1 + S->Body->SkipDepth;
@@ -1023,7 +1061,13 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
         default:
           break;
       }
-      if (Kind(P) != ttIdentifier) return Fallback(Tok, P, "raise: no exception object");
+      if (Kind(P) != ttIdentifier) {
+        // Passing over it stops at that token, as running it does.
+        auto S = Make<TRaiseNoName>(Tok);
+        S->ObjTok = Integer(P);
+        S->End = Integer(P);
+        return S;
+      }
       const size_t ObjTok = P;
       P = VocabEnd(P);
       auto S = Make<TRaise>(Tok);
@@ -1038,6 +1082,20 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
     default:
       Fail("a token that starts no statement");
   }
+}
+
+// The if or while at Tok whose condition Cond the token at P follows in
+// place of Keyword. Nothing after it in its list runs, so the list goes on
+// at the list's end as for a token that starts no statement.
+auto TKxInterpreterFunction::TCompiled::TCompiler::NoKeyword(size_t Tok, TX Cond, size_t P, TTokenKind Keyword,
+                                                              const char* Expected) -> PStmt {
+  auto S = Make<TNoKeyword>(Tok);
+  S->Cond = std::move(Cond);
+  S->KeyTok = Integer(P);
+  S->Keyword = Keyword;
+  S->Expected = Expected;
+  S->End = Integer(P);
+  return S;
 }
 
 // A condition: a tree without calls, or one with calls run as a
@@ -1079,6 +1137,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ExprCall(TX& Y, Integer First
   CA->ArrayType = ArrayType;
   CA->RecordType = RecordType;
   CA->Cost = Y.Cost;
+  CA->Room = Y.Room;
   CA->Root = std::move(Y.Fast);
   if (CA->Root->Kind == TExpr::ekNotEmpty) {
     PExpr Inner = std::move(static_cast<TNotEmpty&>(*CA->Root).Operand);
@@ -1134,13 +1193,20 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::TryOf(size_t& P) -> PStmt {
       ~TRestore() { Flag = Was; }
     } Restore{InTryPart, Outer};
     InTryPart = true;
-    S->Body.All = Items(P, ttExcept, ttFinally);
+    S->Body.All = Items(P, ttExcept, ttFinally, true);
     S->Body.Index();
     InTryPart = false;
+    if (!S->Body.All.empty() && dynamic_cast<const TBadToken*>(S->Body.All.back().S.get())) {
+      auto T = Make<TTryBadBody>(Tok);
+      T->BadTok = S->Body.All.back().S->Tok;
+      T->Body = std::move(S->Body);
+      T->End = Integer(++P);
+      return T;
+    }
     S->HasFinally = Kind(P) == ttFinally;
     ++P;
     if (S->HasFinally) {
-      S->Final.All = Items(P, ttEnd);
+      S->Final.All = Items(P, ttEnd, ttEmpty, true);
       S->Final.Index();
     } else if (Kind(P) == ttOn) {
       const size_t Start = P;
@@ -1156,7 +1222,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::TryOf(size_t& P) -> PStmt {
     } else {
       const size_t Start = P;
       try {
-        S->Handler.All = Items(P, ttEnd);
+        S->Handler.All = Items(P, ttEnd, ttEmpty, true);
         S->Handler.Index();
         S->HasHandler = true;
       } catch (TCompileFailed&) {
@@ -1787,6 +1853,65 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ChainAssign(size_t Tok, size_
   return CA;
 }
 
+// A statement on a designator with a link after a call's arguments or a
+// member's index (TEdit(Sender).Text := e, TForm(F).Close;, o.f(x).g := e,
+// o.f(x).g(y);, o.f[i].g := e)
+// whose first name is no local or a local holding no record. Standing
+// alone the chain runs as the call it ends on; as a target the chain up
+// to the last '.' gives the owner, read before e as the evaluator reads
+// the designator, and e is stored in the owner's member. Null when the
+// statement has another form.
+auto TKxInterpreterFunction::TCompiled::TCompiler::LinkedDesignator(size_t Tok, size_t Q) -> PStmt {
+  if (!KxEndsStatement(Kind(Q)) || Kind(Tok) != ttIdentifier) return nullptr;
+  if (B.T[Tok].Slot >= 0 && !ObjectName(Tok)) return nullptr;
+  size_t P = Tok + 1, LastDot = 0;
+  bool AfterCall = false;
+  while (P < Q) {
+    // Arguments, or the index of a member (o.f[i]).
+    if (Kind(P) == ttLB || (Kind(P) == ttLS && P >= Tok + 3 && Kind(P - 2) == ttPoint)) {
+      const size_t Close = Closing(P);
+      if (Close >= Q || Kind(P - 1) != ttIdentifier) return nullptr;
+      P = Close + 1;
+      AfterCall = AfterCall || Kind(P) == ttPoint;
+    } else if (Kind(P) == ttPoint && Kind(P + 1) == ttIdentifier) {
+      LastDot = P;
+      P += 2;
+    } else {
+      break;
+    }
+  }
+  if (!AfterCall || !LastDot) return nullptr;
+  if (P == Q) return CallStatement(Tok, Q);
+  if (LastDot + 2 != P || Kind(P) != ttColon || Kind(P + 1) != ttEqu || P + 2 >= Q) return nullptr;
+  // The owner, compiled as an operand of its own.
+  AllowCalls = true;
+  Calls = 0;
+  InArgs = 0;
+  SawOther = SawField = ArgFields = false;
+  RoomStart();
+  size_t I = Tok;
+  PExpr Owner = Eval(I, -1, LastDot, 0);
+  AllowCalls = false;
+  if (!Owner || I != LastDot || Owner->Kind != TExpr::ekCall || SawOther || SawField)
+    return Fallback(Tok, Q, "chain assignment: owner");
+  const bool OwnerArgFields = ArgFields;
+  // The statement interpreter reads a target's designator in the
+  // statement's block, which forces no result: each link's value is used
+  // by the '.' after it.
+  for (auto* L = static_cast<TCall*>(Owner.get()); L; L = static_cast<TCall*>(L->Base.get()))
+    L->InCondition = L->UsedAfter = true;
+  TX V = Expr(P + 2, true);
+  if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q, "chain assignment: right side");
+  ArgFields = ArgFields || OwnerArgFields;
+  V.Cost = std::max(V.Cost, Integer(LastDot - Tok) + 2);
+  auto CA = CallAssignOf(Tok, Q, B.T[LastDot + 1].Text, V, std::move(Owner));
+  if (!CA) return Fallback(Tok, Q, "chain assignment: right side with calls");
+  CA->Slot = -1;
+  CA->MemberTarget = true;
+  CA->TargetTok = Integer(LastDot + 1);
+  return CA;
+}
+
 // a[i, j] := e, indexes and e without calls: null when the statement
 // has another form, a fallback when it has this one beyond the tree.
 auto TKxInterpreterFunction::TCompiled::TCompiler::Element2Assign(size_t Tok, size_t Q) -> PStmt {
@@ -2042,6 +2167,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStm
       Kind(Tok + 3) == ttLB && KxEndsStatement(Kind(Q)) && Closing(Tok + 3) + 1 == Q)
     return CallStatement(Tok, Q);
   if (PStmt S = MemberAssign(Tok, Q)) return S;
+  if (PStmt S = LinkedDesignator(Tok, Q)) return S;
   // o.f.g; and o.f.g(...); run as the call they end on.
   if (Kind(Tok + 1) == ttPoint && KxEndsStatement(Kind(Q)) && ChainNext(Tok + 1, Q) &&
       (Name.Slot < 0 || ObjectName(Tok)))
@@ -2076,12 +2202,14 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStm
     size_t Close = Closing(Tok + 1);
     if (Kind(Close + 1) != ttColon) return Fallback(Tok, Q, "element assignment: other form");
     size_t I = Tok + 2;
+    RoomStart();
     PExpr Index = Eval(I, -1, Close, 0);
     if (!Index || I != Close) return Fallback(Tok, Q, "element assignment: index");
     S->Index.Fast = std::move(Index);
     S->Index.First = Integer(Tok + 2);
     S->Index.End = Integer(Close);
     S->Index.Cost = Integer(Close - Tok) + 2;
+    S->Index.Room = RoomPlan();
     S->Index.Seal();
     Rhs = Close + 3;
   } else {
@@ -2142,12 +2270,14 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::TwinOf(size_t Tok, size_t Q, 
     return CA;
   }
   size_t I = IndexFirst;
+  RoomStart();
   PExpr Index = Eval(I, -1, IndexClose, 0);
   if (!Index || I != IndexClose) return nullptr;
   CA->Index.Fast = std::move(Index);
   CA->Index.First = Integer(IndexFirst);
   CA->Index.End = Integer(IndexClose);
   CA->Index.Cost = Integer(IndexClose - Tok) + 2;
+  CA->Index.Room = RoomPlan();
   CA->Index.Seal();
   if (B.T[IndexFirst].Kind == ttIdentifier && IndexClose == IndexFirst + 1)
     CA->IndexName = B.T[IndexFirst].Text;
@@ -2193,6 +2323,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CallAssignOf(size_t Tok, size
   CA->RecordType = RecordType;
   CA->Target = Target;
   CA->Cost = V.Cost;
+  CA->Room = V.Room;
   CA->Root = std::move(V.Fast);
   if (auto* N = dynamic_cast<TNotEmpty*>(CA->Root.get())) {
     PExpr Inner = std::move(N->Operand);
@@ -2308,7 +2439,7 @@ auto TKxInterpreterFunction::TCompiled::Compile(TFn& F, Integer ParamCount, bool
     C.NilNodes = !C.NamedObjects;
     C.LiveBuiltins = BuiltinMask(F, uint8_t((1u << BuiltinCount) - 1));
     size_t P = 1;
-    B->Root.All = C.Items(P, ttEnd);
+    B->Root.All = C.Items(P, ttEnd, ttEmpty, true);
     C.BuildTwins();
     B->Root.Index();
     B->EndIdx = Integer(P + 1);

@@ -240,6 +240,129 @@ auto TKxInterpreterFunction::TCompiled::BindUnitsBeside(TFn& F, TRun& R) -> void
   return V.Data().VBoolean;
 }
 
+[[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::RoomOut(TFn& F, TRun& R, const TX& X) -> bool {
+  return RoomOut(F, R, X.Room.get(), X.Fast.get());
+}
+
+auto TKxInterpreterFunction::TCompiled::RunsCalls(const TRun& R, const TExpr& E) -> bool {
+  switch (E.Kind) {
+    case TExpr::ekCall:
+      return true;
+    case TExpr::ekLit:
+    case TExpr::ekLocal:
+      return false;
+    case TExpr::ekBinary: {
+      const auto& B = static_cast<const TBinary&>(E);
+      return RunsCalls(R, *B.Left) || RunsCalls(R, *B.Right);
+    }
+    case TExpr::ekNotEmpty:
+      return RunsCalls(R, *static_cast<const TNotEmpty&>(E).Operand);
+    case TExpr::ekArray:
+      for (const PExpr& Item : static_cast<const TArrayArg&>(E).Items)
+        if (RunsCalls(R, *Item)) return true;
+      return false;
+    default:
+      if (const auto* U = dynamic_cast<const TUnary*>(&E)) return RunsCalls(R, *U->Operand);
+      return R.B->ReadRooms.count(E.Tok) > 0;
+  }
+}
+
+auto TKxInterpreterFunction::TCompiled::CallFreeGive(TRun& R, const TExpr& E) -> bool {
+  if (!RunsCalls(R, E)) {
+    try {
+      Integer N = 0;
+      Variant V;
+      return SmallOf(E, R, N) != skOther || E.Eval(R, V);
+    } catch (...) {
+      return false;
+    }
+  }
+  switch (E.Kind) {
+    case TExpr::ekBinary: {
+      const auto& B = static_cast<const TBinary&>(E);
+      return CallFreeGive(R, *B.Left) && CallFreeGive(R, *B.Right);
+    }
+    case TExpr::ekNotEmpty:
+      return CallFreeGive(R, *static_cast<const TNotEmpty&>(E).Operand);
+    case TExpr::ekCall: {
+      const auto& C = static_cast<const TCall&>(E);
+      if (C.Base && !CallFreeGive(R, *C.Base)) return false;
+      for (const PExpr& A : C.Args)
+        if (!CallFreeGive(R, *A)) return false;
+      return true;
+    }
+    case TExpr::ekArray:
+      for (const PExpr& Item : static_cast<const TArrayArg&>(E).Items)
+        if (!CallFreeGive(R, *Item)) return false;
+      return true;
+    default:
+      if (const auto* U = dynamic_cast<const TUnary*>(&E)) return CallFreeGive(R, *U->Operand);
+      // An element or field whose index calls.
+      return false;
+  }
+}
+
+[[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::RoomOut(TFn& F, TRun& R, const TRoomPlan* Plan, const TExpr* Tree) -> bool {
+  if (!Plan || !Tree) return false;
+  const TRoomPoint* At = Plan->FirstShort(F.FNesting, F.FValueTop);
+  if (!At) return !Plan->Calls && CallFreeGive(R, *Tree);
+  // Before the place only parts without calls ran: when each of them gives
+  // its value, reading raises nothing before it either.
+  if (At->CallsBefore > 0 || (At->Effects > 0 && !CallFreeGive(R, *Tree))) return false;
+  Sync(F, R, At->Tok);
+  KxInterpreterError(8, F.PosBeg());
+}
+
+[[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::RoomOutOf(TFn& F, TRun& R, const TStmt& S) -> void {
+  if (const auto* A = dynamic_cast<const TAssign*>(&S)) {
+    // The index is read before the right side.
+    if (A->Index.Fast && !RoomOut(F, R, A->Index)) return;
+    RoomOut(F, R, A->Value);
+  } else if (const auto* C = dynamic_cast<const TCallAssign*>(&S)) {
+    if (C->Statement || C->MemberTarget || C->IndexCalls || !C->Room || C->Roomy(F)) return;
+    // Running out of room is no fault of the tree: the statement stays
+    // compiled for the runs with room.
+    if (C->Bails > 0) --C->Bails;
+    if (C->Index.Fast && !RoomOut(F, R, C->Index)) return;
+    RoomOut(F, R, C->Room.get(), C->Root.get());
+    if (!C->Index.Fast) RoomOutAfterCalls(F, R, *C);
+  }
+}
+
+// The room runs out only where the right side's last value is pushed,
+// after every call: the right side runs compiled as the statement would,
+// and the error comes there instead of the store.
+[[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::RoomOutAfterCalls(TFn& F, TRun& R, const TCallAssign& C) -> void {
+  const std::vector<TRoomPoint>& Points = C.Room->Points;
+  const TRoomPoint* At = C.Room->FirstShort(F.FNesting, F.FValueTop);
+  if (!At || At != &Points.back() || !F.FAdapter || !F.FSharedAdapter) return;
+  TCallAssign::TPreparedLease Lease(C);
+  TCallAssign::TPrepared& P = *Lease.P;
+  {
+    // Prepare looks at the room first; what else it finds stands as it
+    // would with room.
+    struct TRoomLent {
+      TFn& F;
+      TStackPtr Top;
+      Integer Nesting;
+      ~TRoomLent() {
+        F.FValueTop = Top;
+        F.FNesting = Nesting;
+      }
+    } Lent{F, F.FValueTop, F.FNesting};
+    F.FValueTop = -1;
+    F.FNesting = 0;
+    if (!C.Prepare(F, R, P)) return;
+  }
+  TCallAssign::TRunState S{P, C};
+  S.Uses = F.FStreamUses;
+  S.Epoch = KxInterpreterLookupEpoch();
+  Variant X;
+  TCallAssign::ValueHere(F, R, *C.Root, S, X);
+  Sync(F, R, At->Tok);
+  KxInterpreterError(8, F.PosBeg());
+}
+
 auto TKxInterpreterFunction::TCompiled::TEmpty::Exec(TFn& F, TRun& R) const -> void {
   TDepth D(F, R, Tok);
   Hook(F, R, Tok);
@@ -252,6 +375,49 @@ auto TKxInterpreterFunction::TCompiled::TFlag::Exec(TFn& F, TRun& R) const -> vo
   else if (Kind == ttContinue) F.FContinue = true;
   else F.FExit = true;
   R.Lazy = Tok;
+}
+
+// The list's own error, placed at the token as the statement interpreter
+// places it.
+[[gnu::cold]] auto TKxInterpreterFunction::TCompiled::TBadToken::Exec(TFn& F, TRun& R) const -> void {
+  Sync(F, R, Tok);
+  const TTokenKind K = R.B->T[size_t(Tok)].Kind;
+  if (InTry) F.ErrorExpected("'finally'");
+  if (K == ttElse || K == ttDo) F.ErrorExpected(RsEInterpreter309);
+  F.ErrorExpected("'end'");
+}
+
+auto TKxInterpreterFunction::TCompiled::TTryBadBody::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  try {
+    RunItems(F, R, Body);
+  } catch (Exception&) {
+  }
+  // A raise the try part kept for this statement is dropped as a thrown
+  // one is: the error at the token goes instead.
+  if (F.FRaising) {
+    F.FPendingRaise.reset();
+    F.FRaising = F.FExit = false;
+  }
+  Sync(F, R, BadTok);
+  F.ErrorExpected("'finally'");
+}
+
+[[gnu::cold]] auto TKxInterpreterFunction::TCompiled::TNoKeyword::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  // Read the slow way, the condition raises that error itself.
+  Condition(F, R, Cond, Keyword, Expected);
+  Sync(F, R, KeyTok);
+  F.ErrorExpected(Expected);
+}
+
+[[gnu::cold]] auto TKxInterpreterFunction::TCompiled::TRaiseNoName::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  Sync(F, R, ObjTok);
+  KxInterpreterError(106, F.PosBeg());
 }
 
 auto TKxInterpreterFunction::TCompiled::TFallback::Exec(TFn& F, TRun& R) const -> void {

@@ -196,6 +196,9 @@ void Seal(TKxPureStmt& S) {
 
 void KxPureSeal(TKxPureRoutine& R) {
   if (R.Body) Seal(*R.Body);
+  const TKxPureStmt* S = R.Body.get();
+  while (S && S->Kind == TKxPureStmt::kBlock) S = S->Items.empty() ? nullptr : S->Items.back().get();
+  R.LastAssign = S && S->Kind == TKxPureStmt::kAssign ? S : nullptr;
 }
 
 bool KxPureRun(const TKxPureRoutine& R, Integer* Frame, const TKxPureDepth& At) {

@@ -294,7 +294,11 @@ void TKxInterpreterFunction::InterpretIdentifier() {
   }
   if (FTTyp != ttColon) {
     FCurrArgs->ResultForced = false;
+    // Routines called in the designator (Pick(i).Text) run assignments of
+    // their own: the errors of this statement's store are placed at it.
+    const Integer TargetPos = FTargetPos;
     InternalGetValue(nullptr, 0, FValue);
+    FTargetPos = TargetPos;
     if (FBacked && FTTyp == ttColon) Identifier = FToken.AsString();
     NextToken();
   }

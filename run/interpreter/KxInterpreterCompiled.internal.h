@@ -1219,6 +1219,34 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool Eval(TRun&, Variant&) const override { return false; }
   };
 
+  // Room an expression's token-by-token reading takes (see RoomOut).
+  // Each place where the evaluator takes a level (Push false: Need is the
+  // level counted from the expression's start) or a value-stack entry (Push
+  // true: Need entries above where the stack stood), at token Tok, in the
+  // order reading reaches them; Effects counts the operations before it
+  // that may raise or run code (a call, an operator, a read of anything
+  // but a literal or a local), CallsBefore the calls made before it.
+  struct TRoomPoint {
+    Integer Tok = 0, Need = 0, Effects = 0;
+    bool Push = false;
+    Integer CallsBefore = 0;
+  };
+  struct TRoomPlan {
+    std::vector<TRoomPoint> Points;
+    // The most levels and entries any place takes, and whether calls stand
+    // in the expression.
+    Integer NestNeed = 0, StackNeed = 0;
+    bool Calls = false;
+    // The first place where the room runs out with nesting and the value
+    // stack standing at Nest and Top; null when the whole reading fits.
+    const TRoomPoint* FirstShort(Integer Nest, Integer Top) const {
+      if (Nest + NestNeed <= KxMaxNesting && Top + StackNeed < KxStackSize) return nullptr;
+      for (const TRoomPoint& P : Points)
+        if (P.Push ? Top + P.Need >= KxStackSize : Nest + P.Need > KxMaxNesting) return &P;
+      return nullptr;
+    }
+  };
+
   struct TCallAssign;
   // An expression as it stands in the source, with its tree when it has one.
   struct TX {
@@ -1238,6 +1266,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // the operand of its check for a value (such values are never empty),
     // a virtual call less.
     const TExpr* Quick = nullptr;
+    // The places where reading the tree's expression takes room, when the
+    // tree mirrors that reading; the limits are then exact.
+    std::shared_ptr<const TRoomPlan> Room;
     // Once Fast and Cost are set.
     void Seal() {
       Quick = Fast && Fast->Kind == TExpr::ekNotEmpty
@@ -1246,6 +1277,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Live = Fast && Bails < MaxBails;
       NestLimit = KxMaxNesting - Cost;
       StackLimit = KxStackSize - 1 - Cost;
+      if (Fast && Room) {
+        NestLimit = KxMaxNesting - Room->NestNeed;
+        StackLimit = KxStackSize - Room->StackNeed;
+      }
     }
   };
 
@@ -1390,6 +1425,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Assignments without calls, by their first token, likewise (see
     // TAssign::RunTwin); made once the body's tree is, apart from it.
     std::map<Integer, std::shared_ptr<const TCallAssign>> StmtTwins;
+    // Elements and fields with calls in their indexes that the evaluator
+    // reads where they stand beside calls, by their first token: the
+    // evaluator level and value-stack entries reading the whole statement
+    // takes there (as a call's EvalDepth and StackDepth).
+    std::map<Integer, std::pair<Integer, Integer>> ReadRooms;
   };
 
   [[gnu::noinline]] static void Sync(TFn& F, const TRun& R, Integer I);
@@ -1526,8 +1566,30 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     F.SkipStatement();
   }
 
+  // Where reading X token by token, with nesting and the value stack as
+  // they stand, would run out of room, that reading's error (code 8 at the
+  // token it stands on there) when nothing before that place could have
+  // raised or run code: no call, and no operator or read but those the
+  // tree gives a value for. Returns otherwise: true when the reading fits
+  // and, without calls, gives a value (what comes after X may then be
+  // looked at the same way), false when only the reading can tell.
+  [[gnu::cold, gnu::noinline]] static bool RoomOut(TFn& F, TRun& R, const TX& X);
+  // The same for the places of Plan; Tree (may be null) gives the value
+  // without calls.
+  [[gnu::cold, gnu::noinline]] static bool RoomOut(TFn& F, TRun& R, const TRoomPlan* Plan, const TExpr* Tree);
+  // Whether E runs a call (a call's node, or an element or field whose
+  // index calls); and whether every part of E without calls gives its
+  // value here (then no operator or read outside E's calls raises).
+  static bool RunsCalls(const TRun& R, const TExpr& E);
+  static bool CallFreeGive(TRun& R, const TExpr& E);
+  // RoomOut over what the statement S reads, in order, before it hands S
+  // over to the token-reading way.
+  [[gnu::cold, gnu::noinline]] static void RoomOutOf(TFn& F, TRun& R, const TStmt& S);
+  [[gnu::cold, gnu::noinline]] static void RoomOutAfterCalls(TFn& F, TRun& R, const TCallAssign& C);
+
   // The whole statement the token-reading way (nesting and hook done).
   [[gnu::noinline]] static void RunOld(TFn& F, TRun& R, const TStmt& S) {
+    RoomOutOf(F, R, S);
     const auto* Fb = dynamic_cast<const TFallback*>(&S);
     if (Fb) NoteTokenRead(Fb->Why);
     else NoteTokenRead(("given up: " + NodeName(typeid(S))).c_str());
@@ -1683,6 +1745,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
   // Expression2 of X, the token-reading way; the stream ends on X.End.
   static void SlowValue(TFn& F, TRun& R, const TX& X, Word Type, Variant& Out) {
+    RoomOut(F, R, X);
     if (!R.B->ExprTwins.empty() && TwinValue(F, R, X, Type, Out)) return;
     NoteTokenRead("expression given up");
     Sync(F, R, X.First);
@@ -1723,6 +1786,42 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
   struct TFallback : TStmt {
     const char* Why = "";
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
+  // A token in a statement list that starts no statement: the statement
+  // interpreter raises its error there when the list reaches it (after
+  // running the statements before it), without a hook call of its own.
+  struct TBadToken : TStmt {
+    // In a try part: the error names 'finally'.
+    bool InTry = false;
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
+  // A try statement whose try part holds such a token: the statement
+  // interpreter, passing over the try part again after it raised or ended
+  // by a flag, stops at that token with its error, so every way out of the
+  // try part ends there, before any handler or finally part runs.
+  struct TTryBadBody : TStmt {
+    TItems Body;
+    Integer BadTok = 0;
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
+  // if or while whose condition no then or do follows, in a list (see
+  // TCompiler::ListTop): the condition is read, then the error raised at
+  // the token in the keyword's place.
+  struct TNoKeyword : TStmt {
+    TX Cond;
+    Integer KeyTok = 0;
+    TTokenKind Keyword = ttThen;
+    const char* Expected = "";
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
+  // raise followed by no name: error 106 at the token after raise.
+  struct TRaiseNoName : TStmt {
+    Integer ObjTok = 0;
     void Exec(TFn& F, TRun& R) const override;
   };
 
@@ -2043,6 +2142,26 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // start. Once a call has run, each later one is looked up again, and what
   // follows is done as the evaluator does it, errors included.
   struct TCallAssign : TStmt {
+    // Where reading the right side takes room (see TRoomPlan), for a
+    // target read without taking any (a variable or an element whose
+    // index has no calls): the room check is then exact.
+    std::shared_ptr<const TRoomPlan> Room;
+    // How deep nesting and the value stack may stand for the statement to
+    // run here, worked out on its first run (the compiler sets the target's
+    // form after the right side).
+    mutable Integer NestCap = 0, StackCap = 0;
+    mutable bool RoomSealed = false;
+    [[gnu::always_inline]] inline bool Roomy(const TFn& F) const {
+      if (!RoomSealed) [[unlikely]]
+        SealRoom();
+      return F.FNesting <= NestCap && F.FValueTop < StackCap;
+    }
+    [[gnu::noinline]] void SealRoom() const {
+      const bool Exact = Room && !MemberTarget && !IndexCalls;
+      NestCap = KxMaxNesting - (Exact ? Room->NestNeed : Cost);
+      StackCap = Exact ? KxStackSize - Room->StackNeed : KxStackSize - 1 - Cost;
+      RoomSealed = true;
+    }
     Integer Slot = 0;
     Word ArrayType = 0, RecordType = 0;
     String Target;
@@ -2079,6 +2198,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TFieldRef FieldAt;
     TX FieldIndex;
     bool FieldOwner(TFn& F, TRun& R, Variant& Owner) const;
+    const Variant* AskedRecord(TRun& R) const;
     PExpr Root;
     // The evaluator ends this right-hand side only on a value.
     bool NotEmpty = false;
@@ -2295,6 +2415,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // would record as a place for a var parameter (lone names go back
     // to their names).
     static bool AskedByName(TFn& F, const TCall& C) {
+      // A class's name given one argument in brackets is a cast
+      // (TEdit(Sender)): the name is asked for with it, as the evaluator
+      // asks it, which gives the object.
+      if (C.Args.size() == 1 && C.AfterTok > C.IdentTok + 1 && !C.IsMember && F.FAdapter &&
+          F.FSharedAdapter &&
+          (F.FAdapter->PlainClass(C.Key) || F.FSharedAdapter->PlainClass(C.Key)))
+        return true;
       // So is a name without brackets beside other operands that no
       // routine answers now (a host's value, a constant of another unit).
       const bool Bare = !C.Statement && C.AfterTok == C.IdentTok + 1 && C.Args.empty();
@@ -2370,6 +2497,28 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       uint64_t Epoch = 0;
     };
     mutable TPlainCheck Plain;
+    // Under adapters of another class: every call without a target, so
+    // that its name is asked for where the evaluator asks it (see
+    // CallAfterArgs), when each argument is given back as the evaluator's
+    // call gives it (a lone name to its name; a value that is no variable
+    // refused as the evaluator refuses it). An element or a field, whose
+    // place only the evaluator's reading marks, and a member, asked of its
+    // object, leave the statement to the token reader.
+    [[gnu::cold, gnu::noinline]] bool AskEveryName(TPrepared& P) const {
+      Resolved.Valid = false;
+      if (Members || TargetBase) return false;
+      for (const TCall* C : Calls) {
+        if (C->IsMember) return false;
+        for (size_t I = 0; I < C->Args.size(); ++I) {
+          const TExpr::TKind K = C->Args[I]->Kind;
+          if (C->Names[I].empty() && K != TExpr::ekLit && K != TExpr::ekBinary &&
+              K != TExpr::ekCall && K != TExpr::ekNotEmpty && K != TExpr::ekBuiltin)
+            return false;
+        }
+        P.Targets[size_t(C->Index)] = TTarget{};
+      }
+      return true;
+    }
     bool PlainAdapters(const TPrepared& P) const {
       const uint64_t Epoch = KxInterpreterLookupEpoch();
       if (Plain.A == P.A && Plain.S == P.S && Plain.Epoch == Epoch) return true;
@@ -2465,7 +2614,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     [[gnu::always_inline]] inline bool Prepare(TFn& F, TRun& R, TPrepared& P) const {
       if (Bails >= MaxBails) return false;
-      if (F.FNesting + Cost > KxMaxNesting || F.FValueTop + Cost >= KxStackSize - 1) return false;
+      if (!Roomy(F)) return false;
       P.A = F.FAdapter;
       P.S = F.FSharedAdapter;
       // Found standing with the same adapters and unit interpreter, none of
@@ -2504,16 +2653,20 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           P.Found = Resolved.Targets.data();
         } else {
           P.Found = P.Targets.data();
-          // Adapters of other classes may answer names their own way.
-          if (!PlainAdapters(P)) return false;
-          const uint64_t Epoch = KxInterpreterLookupEpoch();
-          const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
-          for (const TCall* C : Calls) {
-            TTarget T = Resolve(F, P, *C);
-            if (!T.D && !T.M && !T.Asked && !C->IsMember && !AskedByName(F, *C)) return false;
-            P.Targets[size_t(C->Index)] = T;
+          // Adapters of other classes may answer names their own way: each
+          // name is asked of them where the evaluator asks it.
+          if (!PlainAdapters(P)) [[unlikely]] {
+            if (!AskEveryName(P)) return false;
+          } else {
+            const uint64_t Epoch = KxInterpreterLookupEpoch();
+            const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
+            for (const TCall* C : Calls) {
+              TTarget T = Resolve(F, P, *C);
+              if (!T.D && !T.M && !T.Asked && !C->IsMember && !AskedByName(F, *C)) return false;
+              P.Targets[size_t(C->Index)] = T;
+            }
+            KeepResolved(F, P, Epoch, VarsA, VarsS);
           }
-          KeepResolved(F, P, Epoch, VarsA, VarsS);
         }
       } catch (...) {
         return false;
@@ -3550,6 +3703,24 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return true;
     }
 
+    // ReadOperand at the evaluator level and value-stack entries reading the
+    // whole statement would take at Tok (see TBody::ReadRooms).
+    [[gnu::noinline]] static void ReadInRoom(TFn& F, TRun& R, Integer Tok, Variant& Out) {
+      const auto It = R.B->ReadRooms.find(Tok);
+      if (It == R.B->ReadRooms.end()) return ReadOperand(F, R, Tok, Out);
+      struct TAt {
+        TFn& F;
+        TStackPtr Top;
+        Integer Depth;
+        ~TAt() {
+          F.FValueTop = Top;
+          F.FNesting -= Depth;
+        }
+      } At{F, F.FValueTop, It->second.first};
+      F.FNesting += It->second.first;
+      F.FValueTop += It->second.second;
+      ReadOperand(F, R, Tok, Out);
+    }
     // The operand at Tok read by the evaluator, in a block like the one it
     // reads a right-hand side in.
     static void ReadOperand(TFn& F, TRun& R, Integer Tok, Variant& Out, bool Forced = true) {
@@ -3644,7 +3815,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             return;
           }
           if (E.Eval(R, Out)) return;
-          ReadOperand(F, R, E.Tok, Out);
+          ReadInRoom(F, R, E.Tok, Out);
           // An element or field read that way may have run host code (calls
           // in its index among it): the calls after it look their names up
           // again, as they do after a call of their own.
@@ -3722,8 +3893,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // an inner call too: DirectInner tells).
     // Whether Prepare would find everything as it found it last time.
     [[gnu::always_inline]] inline bool DirectReady(TFn& F, TRun& R) const {
-      return Bails < MaxBails && F.FNesting + Cost <= KxMaxNesting &&
-             F.FValueTop + Cost < KxStackSize - 1 && ResolvedQuiet(F) &&
+      return Bails < MaxBails && Roomy(F) && ResolvedQuiet(F) &&
              (Slot < 0 || R.Slots[Slot]);
     }
     // The argument values of a direct statement's call, made empty one by
@@ -3863,6 +4033,42 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     [[gnu::noinline]] void DirectRest(TFn& F, TRun& R, const TCall& C, Variant* Vals, Variant& X,
                                       uint64_t Uses, uint64_t Epoch) const;
+
+    // A right side (or the arguments of a call statement, or of a lone
+    // call on the right) made of Integer operators over operands without
+    // calls and calls of routines that only compute, while the targets
+    // found last time stand: worked out on plain numbers, each call run on
+    // its tree, without a prepared state or Variants in between. Those
+    // calls touch nothing but their own frames, so when anything does not
+    // fit (a value of another type, an operator whose result is no
+    // Integer, a tree that stops) the statement goes the general way from
+    // its start and meets the very same values there.
+    // ComputedShape: -2 not looked at yet, -1 another shape, 0 the right
+    // side worked out whole, 1 + N its lone call of N arguments (at most
+    // three) made the light way after its arguments were worked out so.
+    mutable int8_t ComputedShape = -2;
+    // Runs in a row that did not fit: a statement that keeps missing (a
+    // callee that does more than compute) goes the general way at once.
+    mutable uint8_t ComputedMisses = 0;
+    static constexpr uint8_t MaxComputedMisses = 16;
+    void FindComputed() const;
+    // Whether E is of that make; Calls is set when a call stands in it.
+    static bool ComputedTree(const TExpr& E, bool& Calls);
+    // E worked out so into V (K: Integer or Boolean); false when it does
+    // not fit. Ran: a call ran on its tree.
+    [[gnu::hot]] static bool ComputedSmall(TFn& F, TRun& R, const TExpr& E, const TTarget* Found,
+                                           bool& Ran, Integer& V, TSmall& K);
+    // ComputedSmall's call: the callee's tree run on its frame.
+    [[gnu::noinline]] static bool ComputedCallValue(TFn& F, TRun& R, const TCall& C,
+                                                    const TTarget* Found, bool& Ran, Integer& V,
+                                                    TSmall& K);
+    bool ComputedValue(TFn& F, TRun& R, const TExpr& E, bool& Ran, Integer& V, TSmall& K) const;
+    // DirectReady, or the targets found standing as Prepare finds them
+    // after code that read the stream ran (a light call's own stores).
+    bool ComputedReady(TFn& F, const TRun& R) const;
+    bool RunComputed(TFn& F, TRun& R) const;
+    template <size_t N>
+    bool ComputedCall(TFn& F, TRun& R, Variant& X) const;
 
     void Exec(TFn& F, TRun& R) const override;
     [[gnu::noinline]] void ExecMember(TFn& F, TRun& R, TPrepared& P) const;
@@ -4500,6 +4706,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer StackCount = 0;
     // The deepest evaluator level and most value-stack entries Expr's tree reached.
     Integer MaxDepth = 0, MaxStack = 0;
+    // Room: the places where reading the expression Eval builds takes an
+    // evaluator level or a value-stack entry (see TRoomPlan), from
+    // RoomStart on, and the operations before each that may raise or call.
+    std::vector<TRoomPoint> RoomPoints{};
+    Integer RoomEffects = 0, RoomCalls = 0;
+    void RoomStart() {
+      RoomPoints.clear();
+      RoomEffects = 0;
+      RoomCalls = Calls;
+      StackCount = 0;
+    }
+    std::shared_ptr<const TRoomPlan> RoomPlan() const;
     // The built-ins whose names meant the library's routines when the body
     // was compiled: calls of others stay calls.
     uint8_t LiveBuiltins = 0;
@@ -4549,7 +4767,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PExpr Operand(size_t& P, size_t End, Integer Depth);
     PExpr Element(size_t& P, size_t End, Integer Depth);
     template <class TMake>
-    PExpr InOrder(TMake&& Make);
+    PExpr InOrder(TMake&& Make, Integer Depth);
 
     // The member after the '.' at Dot of the variable at P (an element of
     // it when Index is given), when it is a plain name: a record field.
@@ -4642,6 +4860,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
              B.T[Dot + 3].Kind == ttIdentifier;
     }
     PExpr Chain(PExpr E, size_t& P, size_t End, Integer Depth);
+    // The call E ending at P, or the chain it begins when a '.' and a
+    // name follow its arguments (TEdit(Sender).Text, o.f(x).g(y)).
+    PExpr Linked(PExpr E, size_t& P, size_t End, Integer Depth) {
+      if (!E || P + 1 >= End || B.T[P].Kind != ttPoint) return E;
+      return Chain(std::move(E), P, End, Depth);
+    }
     bool MemberReadAt(size_t P, size_t End) const { return AllowCalls && MemberReadShape(P, End); }
     // The member f of the object o holds when the statement runs, read as
     // f() would be (see TCallAssign::MemberCall); a record there is read
@@ -4659,7 +4883,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!E) return nullptr;
       static_cast<TCall&>(*E).ObjSlot = B.T[P].Slot;
       P = Q;
-      return E;
+      if (B.T[P - 1].Kind != ttRB) return E;
+      return Linked(std::move(E), P, End, Depth);
     }
 
     // o.f or o.f(...) at P for a plain name o that is no local: the member
@@ -4734,18 +4959,51 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
 
     // Items up to the closing token (end or until) at P, which is left there.
-    std::vector<TItem> Items(size_t& P, TTokenKind Close, TTokenKind OrClose = ttEmpty) {
+    // Nothing after P in its list runs: P goes on to the list's end (the
+    // end of the try statement for a try part), passed over as the
+    // statement interpreter passes over a block.
+    void ToListEnd(size_t& P) {
+      Integer Depth = 1;
+      for (;; ++P) {
+        const TTokenKind K = Kind(P);
+        if (K == ttBegin || K == ttTry || K == ttCase) ++Depth;
+        else if (K == ttEnd && --Depth == 0) return;
+        else if (K == ttEmpty) Fail("a token that starts no statement");
+      }
+    }
+
+    // BadRaises: the list is one the statement interpreter runs to its end
+    // and passes over by counting blocks (begin, a finally or except part,
+    // the body), so a token in it that starts no statement raises only when
+    // reached; other lists refuse such a token.
+    std::vector<TItem> Items(size_t& P, TTokenKind Close, TTokenKind OrClose = ttEmpty,
+                             bool BadRaises = false) {
       if (OrClose == ttEmpty) OrClose = Close;
       std::vector<TItem> Out;
       for (;;) {
         TTokenKind K = Kind(P);
         if (StatementStarts(K)) {
+          ListTop = BadRaises && Close == ttEnd && OrClose == ttEnd;
           PStmt S = Statement(P);
+          const bool Raises = dynamic_cast<const TNoKeyword*>(S.get()) != nullptr;
           Out.push_back(TItem{std::move(S), 0});
+          if (Raises) {
+            ToListEnd(P);
+            return Out;
+          }
         } else if (K == ttSemicolon) {
           Out.push_back(TItem{nullptr, Integer(P)});
           ++P;
         } else if (K == Close || K == OrClose) {
+          return Out;
+        } else if (BadRaises && ((Close == ttEnd && OrClose == ttEnd) ||
+                                 (Close == ttExcept && OrClose == ttFinally))) {
+          // In a try part the list is left at the try statement's end.
+          auto S = Make<TBadToken>(P);
+          S->InTry = Close == ttExcept;
+          ToListEnd(P);
+          S->End = Integer(P);
+          Out.push_back(TItem{std::move(S), 0});
           return Out;
         } else {
           Fail("a token that starts no statement");
@@ -4755,16 +5013,29 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     // The condition after the keyword at P and the keyword that ends it
     // (then, do); P goes past that.
-    TX Guard(size_t& P, TTokenKind Keyword) {
+    // With Missing, a condition that Keyword does not follow is given back
+    // with P on the token in its place, Missing set.
+    TX Guard(size_t& P, TTokenKind Keyword, bool* Missing = nullptr) {
       TX X = Condition(++P);
       ExprTwin(X);
       P = size_t(X.End);
+      if (Kind(P) != Keyword && Missing) {
+        *Missing = true;
+        return X;
+      }
       if (Kind(P) != Keyword) Fail();
       ++P;
       return X;
     }
 
     PStmt Statement(size_t& P);
+    // Set for a statement that stands in a list whose token that starts no
+    // statement raises only when reached (see Items): the statement
+    // interpreter passes over such a list by counting blocks, never reading
+    // its statements, so one of them may raise the error of a missing
+    // keyword when it is reached.
+    bool ListTop = false;
+    PStmt NoKeyword(size_t Tok, TX Cond, size_t P, TTokenKind Keyword, const char* Expected);
 
     TX Condition(size_t P);
     // Makes the twin of X, a tree without calls (see TBody::ExprTwins),
@@ -4829,6 +5100,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PStmt DefaultIndexAssign(size_t Tok, size_t Q);
 
     PStmt ChainAssign(size_t Tok, size_t Q);
+    PStmt LinkedDesignator(size_t Tok, size_t Q);
 
     PStmt Element2Assign(size_t Tok, size_t Q);
 

@@ -75,6 +75,10 @@ struct TKxPureRoutine {
   // The first value of each slot after the parameters.
   std::vector<Integer> Init;
   std::unique_ptr<TKxPureStmt> Body;
+  // The assignment the body ends with at its top level, which every run
+  // makes last (a procedure's last value); null when it ends otherwise.
+  // Found by KxPureSeal.
+  const TKxPureStmt* LastAssign = nullptr;
   // How far the compiled body may take the value stack and the nesting
   // depth above where it starts, its own checks included.
   Integer StackRoom = 0, NestRoom = 0;

@@ -459,9 +459,10 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
 
   // Strings and comparisons.
   KX_FN("AllocMem", 1, V = NewScriptBlock(I(A, 0)), varInteger);
-  KX_FN("UpperCase", 1, V = UpperCase(S(A, 0)), varString);
-  KX_FN("LowerCase", 1, V = LowerCase(S(A, 0)), varString);
-  KX_FN("CompareStr", 2, V = CompareStr(S(A, 0), S(A, 1)), varString, varString);
+  KX_FN("UpperCase", 1, { String T0; V = UpperCase(SRef(A, 0, T0)); }, varString);
+  KX_FN("LowerCase", 1, { String T0; V = LowerCase(SRef(A, 0, T0)); }, varString);
+  KX_FN("CompareStr", 2, { String T0; String T1; V = CompareStr(SRef(A, 0, T0), SRef(A, 1, T1)); },
+        varString, varString);
   KX_FN("CompareMem", 3, {
     Integer N = I(A, 2);
     if (N <= 0) {
@@ -474,7 +475,8 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
       V = std::memcmp(P1, P2, size_t(N)) == 0;
     }
   }, 0, 0, varInteger);
-  KX_FN("CompareText", 2, V = CompareText(S(A, 0), S(A, 1)), varString, varString);
+  KX_FN("CompareText", 2, { String T0; String T1; V = CompareText(SRef(A, 0, T0), SRef(A, 1, T1)); },
+        varString, varString);
   KX_FN("AnsiUpperCase", 1, V = AnsiUpperCase(S(A, 0)), varString);
   KX_FN("AnsiLowerCase", 1, V = AnsiLowerCase(S(A, 0)), varString);
   KX_FN("AnsiCompareStr", 2, V = AnsiCompareStr(S(A, 0), S(A, 1)), varString, varString);
@@ -494,7 +496,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
         varString);
   KX_FN("AnsiStrLastChar", 1, { String T = S(A, 0); V = T.empty() ? String() : T.substr(T.size() - 1); },
         varString);
-  KX_FN("Trim", 1, V = Trim(S(A, 0)), varString);
+  KX_FN("Trim", 1, { String T0; V = Trim(SRef(A, 0, T0)); }, varString);
   KX_FN("TrimLeft", 1, V = TrimLeft(S(A, 0)), varString);
   KX_FN("TrimRight", 1, V = TrimRight(S(A, 0)), varString);
   KX_FN("QuotedStr", 1, V = QuotedStr(S(A, 0)), varString);

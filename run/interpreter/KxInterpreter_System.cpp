@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "KxInterpreterWrappers.internal.h"
+#include "Variants.internal.h"
 
 namespace kx {
 
@@ -153,17 +154,37 @@ void FnPos(Variant& V, TKxInterpreterArgs& A) {
   String Scratch0, Scratch1;
   V = Pos(SRef(A, 0, Scratch0), SRef(A, 1, Scratch1));
 }
+// The text of a string argument nothing else holds, edited in place by
+// Delete and Insert; null for anything else.
+String* OwnText(Variant& X) {
+  if (X.Data().VType != varString) return nullptr;
+  auto* Block = static_cast<vcl::detail::TVarStrBlock*>(X.Data().VString);
+  if (!Block || Block->RefCount.load(std::memory_order_acquire) != 1) return nullptr;
+  return &Block->Text;
+}
+// Delete and Insert give the var argument its new text and share it as the
+// result: one text made, none copied again.
 void FnDelete(Variant& V, TKxInterpreterArgs& A) {
+  if (String* Own = OwnText(A.Values[0])) {
+    Delete(*Own, I(A, 1), I(A, 2));
+    V = A.Values[0];
+    return;
+  }
   String T = S(A, 0);
   Delete(T, I(A, 1), I(A, 2));
-  A.Values[0] = T;
-  V = T;
+  A.Values[0] = std::move(T);
+  V = A.Values[0];
 }
 void FnInsert(Variant& V, TKxInterpreterArgs& A) {
+  if (String* Own = OwnText(A.Values[1])) {
+    Insert(S(A, 0), *Own, I(A, 2));
+    V = A.Values[1];
+    return;
+  }
   String T = S(A, 1);
   Insert(S(A, 0), T, I(A, 2));
-  A.Values[1] = T;
-  V = T;
+  A.Values[1] = std::move(T);
+  V = A.Values[1];
 }
 void FnSqr(Variant& V, TKxInterpreterArgs& A) {
   Double X = D(A, 0);
