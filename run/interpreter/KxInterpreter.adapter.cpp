@@ -389,6 +389,12 @@ void TKxInterpreterAdapter::Clear() {
   ClearNonSource();
 }
 
+void TKxInterpreterAdapter::SortOnce() {
+  static std::mutex Lock;
+  std::lock_guard<std::mutex> Hold(Lock);
+  if (!FSorted.load(std::memory_order_relaxed)) Sort();
+}
+
 void TKxInterpreterAdapter::Sort() {
   FConsts->Sort();
   FClasses->Sort();

@@ -998,7 +998,9 @@ class TKxInterpreterAdapter : public TObject {
   TKxInterpreterVarList* FSrcVars;
   TKxInterpreterIdentifierList* FSrcClasses;
   bool FDisableExternalFunctions = false;
-  bool FSorted = false;
+  // Set once the lists are sorted; registering clears it. Programs on several
+  // threads may look names up at once: only one of them sorts (SortOnce).
+  std::atomic<bool> FSorted{false};
 
  private:
   bool MemberRead(TKxInterpreterExpression* Expression, const String& Identifier, Variant& Value,
@@ -1014,8 +1016,9 @@ class TKxInterpreterAdapter : public TObject {
   bool PlainNameRead(TKxInterpreterExpression* Expression, const String& Identifier,
                      Variant& Value, TKxInterpreterArgs& Args);
   void EnsureSorted() {
-    if (!FSorted) Sort();
+    if (!FSorted.load(std::memory_order_acquire)) SortOnce();
   }
+  void SortOnce();
 };
 
 // The adapter of the whole process, created on first use.
