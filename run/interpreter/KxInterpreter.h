@@ -163,6 +163,8 @@ inline void KxCheckObject(const TVarData& D) {
 // The object stays, but the values scripts hold of it are dead from now on
 // (a form whose freeing waits until its own event is over).
 void KxForgetObject(TObject* O);
+// Whether a live object the object table knows stands at P (nothing at P is read).
+bool KxObjectKnownAt(const void* P);
 // Called as a script frees O: true when O is a form that an event handler
 // running now depends on (the event's sender is the form or one of its
 // components or controls), which is then released after the event instead

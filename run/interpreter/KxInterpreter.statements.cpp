@@ -52,6 +52,15 @@ TKxInterpreterFunction::TKxInterpreterFunction(TComponent* AOwner)
 TKxInterpreterFunction::~TKxInterpreterFunction() {
   for (TFrame* F : FFunStack) delete F;
   while (FFramePool) delete std::exchange(FFramePool, FFramePool->NextPooled);
+  // A host object that outlives the interpreter lets go of the handlers the
+  // script bound to it: they would run an interpreter that is gone. Only an
+  // object the object table still knows is touched; one freed before is not,
+  // and an object made since at a freed one's address holds none of ours.
+  for (TKxInterpreterEvent* E : FEventList) {
+    if (!E || !E->FInstance || !KxObjectKnownAt(E->FInstance)) continue;
+    PPropInfo P = GetPropInfo(E->FInstance, E->FPropName, TTypeKinds{tkMethod});
+    if (P && GetMethodProp(E->FInstance, P).Data == E) SetMethodProp(E->FInstance, P, TMethod());
+  }
   ClearList(FEventList);
 }
 

@@ -456,6 +456,8 @@ bool KxObjectTokenOf(const Variant& V, Integer& Token) {
   return true;
 }
 
+bool KxObjectKnownAt(const void* P) { return SlotAt(P) != 0; }
+
 Variant KxStoredObject(TObject* O) {
   if (!O) return O2V(nullptr);
   if (!SlotAt(O)) NoObjectThere();
