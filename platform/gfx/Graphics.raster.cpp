@@ -20,9 +20,12 @@ namespace {
 // Handle table
 // ---------------------------------------------------------------------------
 std::mutex HandleLock;
+// Never freed: statics end in the reverse order of their making, so a
+// static bitmap or canvas made before the first context would outlive the
+// table and leave it after its end.
 std::map<uintptr_t, TDeviceContext*>& HandleTable() {
-  static std::map<uintptr_t, TDeviceContext*> Table;
-  return Table;
+  static auto* Table = new std::map<uintptr_t, TDeviceContext*>;
+  return *Table;
 }
 uintptr_t NextHandle = 0x10000;
 

@@ -92,6 +92,10 @@ struct TFaceInfo {
   // first (found when first needed).
   String Request;
   bool Bold = false, Italic = false;
+  // Bold made by thickening a regular face's outlines (no bold face of the
+  // family): the thickened glyphs' pixels reach past the ink the glyph
+  // extents report.
+  bool Emboldened = false;
   bool ChainReady = false;
   std::vector<const TFaceInfo*> Chain;
 
@@ -179,6 +183,8 @@ const TFaceInfo& FaceLocked(const String& Family, bool Bold, bool Italic) {
   I.Request = Family;
   I.Bold = Bold;
   I.Italic = Italic;
+  FcBool Thickened = FcFalse;
+  I.Emboldened = FcPatternGetBool(M, FC_EMBOLDEN, 0, &Thickened) == FcResultMatch && Thickened;
   TakeCoverage(I, M);
   FcChar8* File = nullptr;
   Integer Index = 0;
@@ -1171,6 +1177,11 @@ THeldState& HeldStateOf(cairo_t* Cr) {
 std::atomic<bool> DeferText{true};
 // Surfaces with texts waiting: while none has, a pixel access looks up nothing.
 std::atomic<int> SurfacesWithPendingText{0};
+// Guards the texts waiting on every surface. A bitmap's pixels are read by
+// several threads at once (copies of one picture drawn in parallel), and
+// each read draws what waits: one of them draws it, the others find it
+// drawn. Taken before GlyphLock, never while it is held.
+std::mutex PendingTextLock;
 thread_local int PendingTextKept = 0;
 
 bool InkMeets(const TRect& A, const TRect& B) {
@@ -1267,6 +1278,7 @@ TPendingTexts* PendingTextsOf(cairo_surface_t* S) {
 // colour pixels. False when nothing can be kept on the surface.
 bool DeferGlyphs(cairo_t* Cr, const TRect& Area, uint32_t Color, const TGlyphRun& Run, double X, double Y,
                  const TRect& Ink) {
+  std::lock_guard<std::mutex> Guard(PendingTextLock);
   cairo_surface_t* S = cairo_get_target(Cr);
   TPendingTexts* P = PendingTextsOf(S);
   if (!P) {
@@ -1446,7 +1458,10 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
       // Past that, a text in the chosen font is narrowed only on the sides
       // its ink crosses: the values of a list's rows cut at one column edge
       // then share one clip too.
-      if (Limit && Run.Shaped) {
+      // Thickened glyphs can reach past their ink: always narrowed, as
+      // shaped runs are.
+      const bool Thickened = F.Info && F.Info->Emboldened;
+      if (Limit && (Run.Shaped || Thickened)) {
         IntersectRect(Area, Area, *Limit);
       } else if (Limit) {
         if (Ink.Left < Limit->Left) Area.Left = std::max(Area.Left, Limit->Left);
@@ -1461,7 +1476,9 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
       // placed across), inside the clip. Rows of text one under the other
       // then keep apart however close their lines are.
       bool Done = false;
-      if (!Run.Shaped && Run.Pieces.size() == 1 && DeferText.load(std::memory_order_relaxed)) {
+      // Thickened glyphs are drawn at once: their ink box cannot tell
+      // which texts they overlap.
+      if (!Run.Shaped && !Thickened && Run.Pieces.size() == 1 && DeferText.load(std::memory_order_relaxed)) {
         TRect Mark(X + Integer(std::floor(Run.Ink.x_bearing)) - 1, Y + M.tmAscent + Integer(std::floor(Run.Ink.y_bearing)),
                    X + Integer(std::ceil(Run.Ink.x_bearing + Run.Ink.width)) + 1,
                    Y + M.tmAscent + Integer(std::ceil(Run.Ink.y_bearing + Run.Ink.height)));
@@ -1523,6 +1540,7 @@ void TRaster::SetDeferredText(bool On) { DeferText.store(On); }
 
 void text::FlushPendingText(cairo_surface_t* S, const TRect* Touch) {
   if (!S || PendingTextKept || SurfacesWithPendingText.load(std::memory_order_relaxed) == 0) return;
+  std::lock_guard<std::mutex> Guard(PendingTextLock);
   TPendingTexts* P = PendingTextsOf(S);
   if (!P || P->Used == 0 || (Touch && !P->Meets(*Touch))) return;
   P->Draw();
@@ -1530,6 +1548,7 @@ void text::FlushPendingText(cairo_surface_t* S, const TRect* Touch) {
 
 void text::DiscardPendingText(cairo_surface_t* S) {
   if (!S || SurfacesWithPendingText.load(std::memory_order_relaxed) == 0) return;
+  std::lock_guard<std::mutex> Guard(PendingTextLock);
   if (TPendingTexts* P = PendingTextsOf(S)) P->Forget();
 }
 

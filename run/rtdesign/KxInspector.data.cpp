@@ -201,10 +201,22 @@ class TKxInspInstanceWatch : public TComponent {
   // the next components followed: clearing the rows of many components would
   // otherwise free a list per component amid the rows' own frees, and the
   // allocator sorts through everything freed so far at each of those.
-  static constexpr size_t MaxSpareLists = 4096, MaxSpareSlots = size_t(1) << 14;
+  // The room kept is bounded as a whole (slots of all spares together), so
+  // that lists of components followed by many objects do not pile up.
+  static constexpr size_t MaxSpareLists = 4096, MaxSpareSlots = size_t(1) << 14, MaxSpareRoom = size_t(1) << 18;
   static std::vector<TWatchMap::node_type>& SpareLists() {
-    static auto* S = new std::vector<TWatchMap::node_type>;
+    // Room for all made at once: keeping a list (in a destructor's path)
+    // never allocates.
+    static auto* S = [] {
+      auto* V = new std::vector<TWatchMap::node_type>;
+      V->reserve(MaxSpareLists);
+      return V;
+    }();
     return *S;
+  }
+  static size_t& SpareRoom() {
+    static size_t Room = 0;  // slots kept by the spares
+    return Room;
   }
   // The list of C, made (or taken from the spares) when there is none.
   TWatchList& ListOf(TComponent* C) {
@@ -217,6 +229,7 @@ class TKxInspInstanceWatch : public TComponent {
       } else {
         TWatchMap::node_type Node = std::move(Spares.back());
         Spares.pop_back();
+        SpareRoom() -= Node.mapped().Slots.capacity();
         Node.key() = C;
         It = FData.insert(std::move(Node)).position;
       }
@@ -234,11 +247,13 @@ class TKxInspInstanceWatch : public TComponent {
     if (Node.empty()) return;
     std::vector<TWatchMap::node_type>& Spares = SpareLists();
     TWatchList& L = Node.mapped();
-    if (Spares.size() >= MaxSpareLists || L.Slots.capacity() > MaxSpareSlots) return;
+    const size_t Room = L.Slots.capacity();
+    if (Spares.size() >= MaxSpareLists || Room > MaxSpareSlots || SpareRoom() + Room > MaxSpareRoom) return;
     L.Slots.clear();
     L.Live = 0;
     L.Telling = false;
     Spares.push_back(std::move(Node));
+    SpareRoom() += Room;
   }
   TWatchMap FData;
   TComponent* FLastKey = nullptr;  // whose list FLastList is (a node's value: stays put)

@@ -79,9 +79,22 @@ void TKxInspectorMemo::WndProc(TMessage& M) {
 // The drop-down list's keys and mouse
 // ---------------------------------------------------------------------------
 namespace {
-// The control a press outside the open list went on to: the release of that
-// press, when it still comes to the list, follows it there.
+// The control a press outside the open list went on to, and the release
+// message of that press: the release, when it still comes to the list,
+// follows it there. The release may instead go straight to that control (it
+// took the mouse on the press): a list opened later starts with none passed
+// on, so that no later release of its own goes astray.
 HWND GPressPassedTo = HWND(0);
+UINT GPressPassedRelease = 0;
+
+UINT ReleaseOfPress(UINT Press) {
+  switch (Press) {
+    case WM_LBUTTONDOWN: return WM_LBUTTONUP;
+    case WM_RBUTTONDOWN: return WM_RBUTTONUP;
+    case WM_MBUTTONDOWN: return WM_MBUTTONUP;
+    default: return 0;
+  }
+}
 }  // namespace
 
 void TKxInspectorListBox::WndProc(TMessage& M) {
@@ -95,9 +108,10 @@ void TKxInspectorListBox::WndProc(TMessage& M) {
     return;
   }
   const bool Release = M.Msg == WM_LBUTTONUP || M.Msg == WM_RBUTTONUP || M.Msg == WM_MBUTTONUP;
-  if (Release && GPressPassedTo) {
+  if (Release && GPressPassedTo && M.Msg == GPressPassedRelease) {
     HWND Target = GPressPassedTo;
     GPressPassedTo = HWND(0);
+    GPressPassedRelease = 0;
     if (IsWindow(Target)) {
       TPoint P = ClientToScreen(LParamToPoint(M.LParam));
       ::vcl::ScreenToClient(Target, P);
@@ -106,7 +120,10 @@ void TKxInspectorListBox::WndProc(TMessage& M) {
     }
   }
   const bool Press = M.Msg == WM_LBUTTONDOWN || M.Msg == WM_RBUTTONDOWN || M.Msg == WM_MBUTTONDOWN;
-  if (Press) GPressPassedTo = HWND(0);
+  if (Press) {
+    GPressPassedTo = HWND(0);
+    GPressPassedRelease = 0;
+  }
   HWND Inspector = Press && FItem && FItem->GetInspector() && FItem->GetInspector()->HandleAllocated()
                        ? FItem->GetInspector()->Handle()
                        : HWND(0);
@@ -125,6 +142,7 @@ void TKxInspectorListBox::WndProc(TMessage& M) {
   TPoint P = Screen;
   ::vcl::ScreenToClient(Target, P);
   GPressPassedTo = Target;
+  GPressPassedRelease = ReleaseOfPress(M.Msg);
   PostMessage(Target, M.Msg, M.WParam, PointToLParam(P));
 }
 
@@ -594,8 +612,10 @@ void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
         Pass = false;
       }
     }
-    bool Forward = Msg.Msg == WM_KEYDOWN && Shift == NoShift &&
-                   (Key == VK_PRIOR || Key == VK_NEXT || ((Key == VK_UP || Key == VK_DOWN) && !FDroppedDown));
+    // The row keys go on to the inspector; with the list open they are the
+    // list's (they move its highlight, as in the combo box), not the rows'.
+    bool Forward = Msg.Msg == WM_KEYDOWN && Shift == NoShift && !FDroppedDown &&
+                   (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN);
     if (Msg.Msg == WM_KEYDOWN && I->GetWantTabs() && Key == VK_TAB) Forward = true;
     if (Forward && I->HandleAllocated()) {
       const WPARAM Held = (Shift.Contains(ssShift) ? EditorKeyShift : 0) | (Shift.Contains(ssCtrl) ? EditorKeyCtrl : 0);
@@ -835,6 +855,8 @@ void TKxCustomInspectorItem::DropDown() {
   if (Y + LB->GetHeight() > ScreenH) Y = P.Y - LB->GetHeight();
   Integer X = P.X;
   if (X + LB->GetWidth() > ScreenW) X = ScreenW - LB->GetWidth();
+  GPressPassedTo = HWND(0);
+  GPressPassedRelease = 0;
   LB->Popup(TPoint(X, Y));
   // The list shows from its first row unless the selected entry lies below
   // the rows shown.
