@@ -465,8 +465,15 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ForgetFreed(TFn& F, TRun& R
         T == varUnknown) ||
       (T == varObject() && KxIsClassAsObject(P))) {
     Sync(F, R, C.IdentTok);
+    // A statement's designator is read into the last value, which keeps
+    // the value that has no members.
+    if (C.ErrorsThrough()) F.FValue = Owner;
     KxInterpreterError(109, F.PosBeg());
   }
+  // Past that check the designator's reading takes the value out of the
+  // last value again (a chain that begins with a call's value leaves it
+  // there until now, see Exec).
+  if (C.ErrorsThrough() && F.FValue.Data().VType != varEmpty) VarClear(F.FValue);
   if (T == varObject() && !KxObjectLive(D)) [[unlikely]] {
     Sync(F, R, C.IdentTok);
     KxObjectSlotFreed(D);
@@ -735,7 +742,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallAfterArgs(TFn& F, TRun&
   } catch (EVariantError&) {
     // A call statement lets it through, as the statement does (see
     // FastCallBody).
-    if (C.Statement) throw;
+    if (C.ErrorsThrough()) throw;
     KxInterpreterError(53, F.PosBeg());
   }
   // Var arguments go back to their names with the conversion errors of
@@ -1526,7 +1533,9 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::RunComputed(TFn& F, TRun& R
     return true;
   }
   if (MemberTarget) {
-    if (Computed && StoreFieldHere(F, Owner, X)) {
+    // Adapters answering fields their own way are asked for the store too
+    // (FieldOwner finds local records under them, see AskedRecord).
+    if (Computed && !R.FieldsAsked && StoreFieldHere(F, Owner, X)) {
       R.Lazy = End;
       return true;
     }
@@ -1554,8 +1563,10 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
   }
   // A member called as a statement is read as the designator it is: the
   // last value stands empty while its arguments are read (see ExecMember).
+  // A chain that begins with a call's value (Pick(i).Clear;) keeps it
+  // while that call's arguments are read.
   if (Statement && Members && static_cast<const TCall&>(*Root).IsMember &&
-      F.FValue.Data().VType != varEmpty) [[unlikely]]
+      F.FValue.Data().VType != varEmpty && static_cast<const TCall&>(*Root).StartsOnMember()) [[unlikely]]
     VarClear(F.FValue);
   TPreparedLease Lease(*this);
   TPrepared& P = *Lease.P;
@@ -1618,7 +1629,11 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
   // Reading a designator with a member takes the value it began with out
   // of the last value, which stands empty while the right side runs (host
   // code may look at it).
-  if ((!DefaultTarget || TargetBase) && F.FValue.Data().VType != varEmpty) VarClear(F.FValue);
+  // A chain that begins with a call's value (Pick(i).Text := e) keeps it
+  // while that call's arguments are read.
+  if ((!DefaultTarget || TargetBase) && F.FValue.Data().VType != varEmpty &&
+      (!TargetBase || static_cast<const TCall&>(*TargetBase).StartsOnMember()))
+    VarClear(F.FValue);
   TRunState S{P, *this};
   S.Uses = F.FStreamUses;
   S.Epoch = KxInterpreterLookupEpoch();
@@ -1717,8 +1732,14 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldOwner(TFn& F, TRun& R,
         T == varUnknown) ||
       (T == varObject() && KxIsClassAsObject(D.VPointer))) {
     Sync(F, R, TargetTok);
+    // The target's designator is read into the last value, which keeps
+    // the value that has no members.
+    F.FValue = Owner;
     KxInterpreterError(109, F.PosBeg());
   }
+  // Past that check the designator's reading takes the value out of the
+  // last value again (see Run).
+  if (F.FValue.Data().VType != varEmpty) VarClear(F.FValue);
   if (T == varObject() && !KxObjectLive(D)) [[unlikely]] {
     Sync(F, R, TargetTok);
     KxObjectSlotFreed(D);
@@ -1879,7 +1900,7 @@ bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPureGeneral(TFn& F, TRun
   try {
     WriteBack(F, Caller, C, D, Refs, Count, Values, true, Out, Places);
   } catch (EVariantError&) {
-    if (C.Statement) throw;
+    if (C.ErrorsThrough()) throw;
     KxInterpreterError(53, F.PosBeg());
   }
   return true;

@@ -722,7 +722,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Call(size_t& P, size_t End, I
   const TTokenKind After = B.T[Close + 1].Kind;
   // f(...).g: the call may be the first link of a chain (see Linked), as
   // may a member read with an index (o.f[i].g); o[i].g is not.
-  if (After == ttLS || After == ttLB || After == ttColon ||
+  // (A case label's ':' ends it.)
+  if (After == ttLS || After == ttLB || (After == ttColon && !(InLabel && Close + 1 == End)) ||
       (After == ttPoint && B.T[P + 1].Kind != ttLB && !(P > 0 && B.T[P - 1].Kind == ttPoint)))
     return nullptr;
   auto C = std::make_unique<TCall>();
@@ -904,6 +905,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Collect(const TExpr& E, TCall
     if (C.Base) {
       auto& L = static_cast<TCall&>(*C.Base);
       if (C.Statement || C.InCondition) L.InCondition = L.UsedAfter = true;
+      // The links of a call statement's designator are read outside an
+      // expression, as the statement itself.
+      if (C.ErrorsThrough()) L.InDesignator = true;
       Collect(L, CA, Values);
     }
     for (size_t I = 0; I < C.Args.size(); ++I)
@@ -1433,7 +1437,14 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::LabelExpr(size_t& P) -> TX {
     ~TInLabel() { Flag = false; }
   } Leave{InLabel = true};
   X.Fast = Eval(Q, -1, E, 0);
-  if (!X.Fast || Q != E) Fail();
+  if (!X.Fast || Q != E) {
+    // A label with calls (a routine called without brackets, say) runs
+    // as a right side with calls does.
+    TX Y = Condition(P);
+    if (!Y.Calls || size_t(Y.End) != E) Fail();
+    P = E;
+    return Y;
+  }
   X.First = Integer(P);
   X.End = Integer(E);
   X.Cost = Integer(E - P) + 2;
@@ -1897,9 +1908,12 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::LinkedDesignator(size_t Tok, 
   const bool OwnerArgFields = ArgFields;
   // The statement interpreter reads a target's designator in the
   // statement's block, which forces no result: each link's value is used
-  // by the '.' after it.
-  for (auto* L = static_cast<TCall*>(Owner.get()); L; L = static_cast<TCall*>(L->Base.get()))
+  // by the '.' after it; and outside an expression, so a conversion error
+  // in a link passes through.
+  for (auto* L = static_cast<TCall*>(Owner.get()); L; L = static_cast<TCall*>(L->Base.get())) {
     L->InCondition = L->UsedAfter = true;
+    L->InDesignator = true;
+  }
   TX V = Expr(P + 2, true);
   if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q, "chain assignment: right side");
   ArgFields = ArgFields || OwnerArgFields;

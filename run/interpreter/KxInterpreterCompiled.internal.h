@@ -1100,6 +1100,20 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool InArgs = false;
     // The call a procedure-call statement makes: its result is not used.
     bool Statement = false;
+    // An earlier link of a statement's designator (Pick(i) in Pick(i).Clear;
+    // or Pick(i).Text := e): read outside an expression, so conversion
+    // errors pass through as for Statement; a raise is thrown still.
+    bool InDesignator = false;
+    // Whether a conversion error out of the call passes through unchanged
+    // (else an expression's reading turns it into error 53).
+    bool ErrorsThrough() const { return Statement || InDesignator; }
+    // Whether the chain this call ends begins with a member of an object or
+    // class (o.f.g), not with a call's value (Pick(i).g, TEdit(x).g).
+    bool StartsOnMember() const {
+      const TCall* L = this;
+      while (L->Base) L = static_cast<const TCall*>(L->Base.get());
+      return L->Member();
+    }
     // Made in a condition, whose reading forces no result: whether the
     // result is used follows from the token after the call.
     bool InCondition = false, UsedAfter = false;
@@ -2900,7 +2914,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // conversion error inside an expression, as the evaluator gives them.
     [[noreturn]] static void MemberFailed(TFn& F, const TCall& C, Exception& E) {
       F.UpdateExceptionPos(E, String());
-      if (!C.Statement && dynamic_cast<EVariantError*>(&E)) KxInterpreterError(53, F.PosBeg());
+      if (!C.ErrorsThrough() && dynamic_cast<EVariantError*>(&E)) KxInterpreterError(53, F.PosBeg());
       throw;
     }
     [[gnu::noinline, gnu::cold]] static bool KnownClassMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TClass K,
@@ -3049,7 +3063,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       try {
         F.CompleteRead(IdentPos, Out, Args);
       } catch (EVariantError&) {
-        if (C.Statement) throw;
+        if (C.ErrorsThrough()) throw;
         KxInterpreterError(53, F.PosBeg());
       }
     }
@@ -3697,7 +3711,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       } catch (EVariantError&) {
         // Only an expression's reading turns a conversion error into its
         // own; a call statement lets it through as the statement does.
-        if (C.Statement) throw;
+        if (C.ErrorsThrough()) throw;
         KxInterpreterError(53, F.PosBeg());
       }
       return true;
@@ -4412,6 +4426,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static Integer LabelValue(TFn& F, TRun& R, const TX& X) {
       Integer N;
       if (FastInteger(F, R, X, N)) return N;
+      if (X.Calls && CallsInteger(F, R, X, N)) return N;
       Variant V;
       SlowValue(F, R, X, varInteger, V);
       CheckAt(F, R, X.End);

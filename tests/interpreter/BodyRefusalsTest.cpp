@@ -1,0 +1,205 @@
+// Bodies holding text no statement is made of (a token that starts no
+// statement, raise followed by no name, a condition without its then or
+// do): the statements before it run compiled, and where the statement
+// interpreter reaches that text the compiled body raises its error (code,
+// message, place, line, last error, stream position, hook trace, the host
+// calls made) instead of handing the whole body to the token reader. Text
+// that is never reached (after an exit, in a branch not taken, in an except
+// part no exception reaches) changes nothing.
+#include <cstdint>
+
+#include "Helpers.h"
+#include "TestBindings.h"
+
+namespace kxtest {
+namespace {
+
+// What the host routine BrMark was called with, in order.
+String BodyRefusalsMarks;
+
+void BodyRefusalsMark(Variant&, TKxInterpreterArgs& Args) {
+  BodyRefusalsMarks += IntToStr(Args.Values[0].AsInteger()) + ",";
+}
+
+void BodyRefusalsRegister() {
+  RegisterTestBindings();
+  static bool Done = [] {
+    GlobalKxInterpreterAdapter()->AddFunction("BrHost", "BrMark", BodyRefusalsMark, 1, {varInteger}, 0);
+    return true;
+  }();
+  (void)Done;
+}
+
+String BodyRefusalsRun(TKxInterpreterProgram& P, const String& Source, TListenTo Listen,
+                       std::vector<String>& Lines) {
+  BodyRefusalsMarks = "";
+  String Out = ListenedOutcomeOf(P, Source, Listen, Lines);
+  if (const EKxInterpreterError* L = P.LastError())
+    Out += Format(" last %d at %d line %d: %s", {L->ErrCode, L->ErrPos, L->ErrLine, L->Message()});
+  return Out + " value " + VarToStr(P.Value()) + " marks " + BodyRefusalsMarks;
+}
+
+// BrTwo marks and gives its argument, for conditions with calls.
+// BrNext counts up from G; BrText gives a string; BrBad raises.
+const char* const BodyRefusalsDecls =
+    "unit B;\nvar G: Integer;\n"
+    "function BrTwo(n: Integer): Integer;\nbegin\n  BrMark(100 + n);\n  Result := n;\nend;\n"
+    "function BrNext: Integer;\nbegin\n  G := G + 1;\n  BrMark(200 + G);\n  Result := G;\nend;\n"
+    "function BrText: string;\nbegin\n  BrMark(300);\n  Result := 'x';\nend;\n"
+    "function BrBad(n: Integer): Integer;\nbegin\n  raise Exception.Create('bad ' + IntToStr(n));\nend;\n";
+
+void ExpectBodyRefusalsCases(std::initializer_list<TBothWaysCase> Cases) {
+  BodyRefusalsRegister();
+  ExpectUnitCasesAgree(BodyRefusalsDecls, Cases, BodyRefusalsRun);
+}
+
+}  // namespace
+
+TEST(BodyRefusals, TokensThatStartNoStatementRaiseWhereReached) {
+  ExpectBodyRefusalsCases({
+      {"a number among statements",
+       "function main: string;\nbegin\n  Result := 'a';\n  BrMark(1);\n  5;\n  BrMark(2);\nend;",
+       "error 103", true},
+      {"an else among statements", "function main: string;\nbegin\n  BrMark(1);\n  else BrMark(2);\nend;",
+       "error 103", true},
+      {"a do in a nested block",
+       "function main: string;\nbegin\n  begin BrMark(1); do end;\n  BrMark(2);\nend;", "error 103", true},
+      {"a bracket deep in blocks, with blocks after it",
+       "function main: string;\nbegin\n  if True then begin\n    BrMark(1);\n    begin BrMark(2); ) ; "
+       "begin BrMark(3) end; case 1 of 1: BrMark(4) end end;\n  end;\n  BrMark(5);\nend;",
+       "error 103", true},
+      {"on the third pass of a loop",
+       "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 5 do begin\n    BrMark(i);\n"
+       "    if i = 3 then begin BrMark(10); 7 end;\n  end;\nend;",
+       "error 103", true},
+      {"after an exit", "function main: string;\nbegin\n  Result := 'x';\n  BrMark(1);\n  if True then exit;\n  ) ;\nend;",
+       "= x", true},
+      {"after a break", "function main: string;\nbegin\n  Result := 'b';\n  while True do begin BrMark(1); break; 5 end;\nend;",
+       "= b", true},
+      {"in a branch not taken",
+       "function main: string;\nbegin\n  if False then begin BrMark(1); 5 end else BrMark(2);\n  Result := 'y';\nend;",
+       "= y", true},
+      {"in a finally part",
+       "function main: string;\nbegin\n  try BrMark(1); finally BrMark(2); 8 end;\n  BrMark(3);\nend;",
+       "error 103", true},
+      {"in a finally part after a raise",
+       "function main: string;\nbegin\n  try raise Exception.Create('e'); finally BrMark(2); 8; BrMark(3) end;\nend;",
+       "error 103", true},
+      {"in an except part an exception reaches",
+       "function main: string;\nbegin\n  try raise Exception.Create('e'); except BrMark(1); 9 end;\n  BrMark(2);\nend;",
+       "error 103", true},
+      {"in an except part no exception reaches",
+       "function main: string;\nbegin\n  try BrMark(1); except 9 end;\n  Result := 'z';\nend;", "= z", true},
+      {"in a try part reached",
+       "function main: string;\nbegin\n  try BrMark(1); 5; BrMark(2) except Result := 'h' end;\nend;",
+       "error 103", true},
+      {"in a try part after a raise: no handler runs",
+       "function main: string;\nbegin\n  try BrMark(1); raise Exception.Create('e'); 5 except BrMark(2) end;\nend;",
+       "error 103", true},
+      {"in a try part after a raise in a nested block",
+       "function main: string;\nbegin\n  try begin BrMark(1); raise Exception.Create('e') end; 5 finally BrMark(2) "
+       "end;\nend;",
+       "error 103", true},
+      {"in a try part after an exit: no finally part runs",
+       "function main: string;\nbegin\n  Result := 'f';\n  try BrMark(1); exit; 5 finally BrMark(2) end;\nend;",
+       "error 103", true},
+      {"in a try part after a break",
+       "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 3 do try BrMark(i); if i = 2 then break; "
+       "6 finally BrMark(10) end;\nend;",
+       "error 103", true},
+      {"in a try part after a host error",
+       "function main: string;\nvar i: Integer;\nbegin\n  try i := StrToInt('q'); 5 except BrMark(2) end;\nend;",
+       "error 103", true},
+      {"in a try part inside a try part",
+       "function main: string;\nbegin\n  try\n    try BrMark(1); 5 finally BrMark(2) end;\n  except\n"
+       "    BrMark(3);\n    Result := 'outer';\n  end;\nend;",
+       "= outer", true},
+  });
+}
+
+TEST(BodyRefusals, RaiseOfNoNameRaisesWhereReached) {
+  ExpectBodyRefusalsCases({
+      {"a number", "function main: string;\nbegin\n  BrMark(1);\n  raise 5;\n  BrMark(2);\nend;", "error 106", true},
+      {"a bracketed object", "function main: string;\nbegin\n  BrMark(1);\n  raise (Exception.Create('p'));\nend;",
+       "error 106", true},
+      {"a number in a branch not taken: the number is reached",
+       "function main: string;\nbegin\n  if False then raise 5;\n  Result := 'r';\nend;", "error 103", true},
+      {"a number in a try part",
+       "function main: string;\nbegin\n  try BrMark(1); raise 5; except Result := 'h'; end;\nend;", "error 103",
+       true},
+      {"a number in a nested block of a try part: the handler runs",
+       "function main: string;\nbegin\n  try begin BrMark(1); raise 5 end; except Result := 'h'; end;\nend;",
+       "= h", true},
+      {"a number in a handler",
+       "function main: string;\nbegin\n  try raise Exception.Create('e'); except on E: Exception do begin "
+       "BrMark(1); raise 5 end; end;\nend;",
+       "error 106", true},
+  });
+}
+
+TEST(BodyRefusals, ConditionsWithoutTheirKeywordRaiseWhereReached) {
+  ExpectBodyRefusalsCases({
+      // A name after a call's result is no operator the evaluator knows.
+      {"if without then after a call", "function main: string;\nbegin\n  BrMark(1);\n  if BrTwo(2) = 2 Result := 'a';\n  BrMark(3);\nend;",
+       "error 110", true},
+      {"if without then", "function main: string;\nvar i: Integer;\nbegin\n  BrMark(1);\n  if i = 0 BrMark(2);\nend;",
+       "error", true},
+      {"if with do for then", "function main: string;\nbegin\n  if True do Result := 'a'\nend;", "error 103", true},
+      {"if whose condition is no Boolean", "function main: string;\nbegin\n  if BrTwo(5) Result := 'a';\nend;",
+       "error", true},
+      {"if followed by end", "function main: string;\nbegin\n  BrMark(1);\n  if BrTwo(1) > 0\nend;", "error 103",
+       true},
+      {"if followed by a block", "function main: string;\nbegin\n  if BrTwo(1) > 0 begin BrMark(2) end;\n  BrMark(3);\nend;",
+       "error 103", true},
+      {"an assignment for a condition", "function main: string;\nvar a: Boolean;\nbegin\n  if a := True then a := False;\nend;",
+       "error 103", true},
+      {"while with then for do",
+       "function main: string;\nbegin\n  while BrTwo(1) > 5 then BrMark(2);\n  BrMark(3);\nend;", "error 103", true},
+      {"in a block on the second pass of a loop",
+       "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 3 do begin BrMark(i); if i = 2 then "
+       "begin if BrTwo(i) = 2 BrMark(9) end end;\nend;",
+       "error 110", true},
+      {"in a block of a branch not taken",
+       "function main: string;\nbegin\n  if False then begin if True BrMark(1) end;\n  Result := 'n';\nend;",
+       "= n", true},
+      // Passed over as a statement (not inside a block), the statement
+      // interpreter reads it: the body stays token-read and agrees.
+      {"as a branch not taken",
+       "function main: string;\nbegin\n  if False then if True BrMark(1);\n  Result := 'n';\nend;", "error 103",
+       false},
+      {"as a loop body", "function main: string;\nbegin\n  while False do while True then BrMark(1);\n  Result := 'n';\nend;",
+       "error 103", false},
+  });
+}
+
+// Labels with calls are worked out, in order, as each arm is reached; arms
+// after the one that hits are passed over without their calls.
+TEST(BodyRefusals, CaseLabelsWithCallsRunInTheirOrder) {
+  ExpectBodyRefusalsCases({
+      {"labels of a routine called without brackets",
+       "function main: string;\nvar i: Integer;\nbegin\n  G := 0;\n  for i := 1 to 4 do\n    case i of\n"
+       "      BrNext: BrMark(1);\n      BrNext..BrNext: BrMark(2);\n      BrTwo(i) + 1: BrMark(3);\n    end;\n"
+       "  Result := IntToStr(G);\nend;",
+       "= ", true},
+      // Lists of labels with calls are still read by the token reader:
+      // they agree.
+      {"a list of labels with calls and an else part",
+       "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 3 do\n    case i * 2 of\n"
+       "      BrTwo(1), BrTwo(2): BrMark(1);\n      BrTwo(3)..BrTwo(5), 9: BrMark(2);\n    else BrMark(3);\n    end;\n"
+       "end;",
+       "= ", false},
+      {"a label whose call gives a string",
+       "function main: string;\nbegin\n  case 2 of\n    1: BrMark(1);\n    BrText: BrMark(2);\n  end;\nend;",
+       "error", true},
+      {"a label whose call raises, caught",
+       "function main: string;\nbegin\n  try\n    case 2 of\n      BrTwo(1): BrMark(1);\n      BrBad(2): BrMark(2);\n"
+       "    end;\n  except on E: Exception do Result := E.Message;\n  end;\nend;",
+       "= bad 2", true},
+      {"a label with calls after the arm that hit",
+       "function main: string;\nbegin\n  case 1 of\n    1: BrMark(1);\n    BrBad(2): BrMark(2);\n  end;\n"
+       "  Result := 'ok';\nend;",
+       "= ok", true},
+  });
+}
+
+}  // namespace kxtest
