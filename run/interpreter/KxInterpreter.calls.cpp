@@ -1738,7 +1738,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldOwner(TFn& F, TRun& R,
     KxInterpreterError(109, F.PosBeg());
   }
   // Past that check the designator's reading takes the value out of the
-  // last value again (see Run).
+  // last value again (see ExecMember).
   if (F.FValue.Data().VType != varEmpty) VarClear(F.FValue);
   if (T == varObject() && !KxObjectLive(D)) [[unlikely]] {
     Sync(F, R, TargetTok);

@@ -86,6 +86,9 @@ namespace {
 // on, so that no later release of its own goes astray.
 HWND GPressPassedTo = HWND(0);
 UINT GPressPassedRelease = 0;
+// The release of a right press outside the list that went to no control
+// (it fell on the inspector): that release is dropped too.
+UINT GPressDroppedRelease = 0;
 
 UINT ReleaseOfPress(UINT Press) {
   switch (Press) {
@@ -108,6 +111,10 @@ void TKxInspectorListBox::WndProc(TMessage& M) {
     return;
   }
   const bool Release = M.Msg == WM_LBUTTONUP || M.Msg == WM_RBUTTONUP || M.Msg == WM_MBUTTONUP;
+  if (Release && GPressDroppedRelease && M.Msg == GPressDroppedRelease) {
+    GPressDroppedRelease = 0;
+    return;
+  }
   if (Release && GPressPassedTo && M.Msg == GPressPassedRelease) {
     HWND Target = GPressPassedTo;
     GPressPassedTo = HWND(0);
@@ -123,6 +130,7 @@ void TKxInspectorListBox::WndProc(TMessage& M) {
   if (Press) {
     GPressPassedTo = HWND(0);
     GPressPassedRelease = 0;
+    GPressDroppedRelease = 0;
   }
   HWND Inspector = Press && FItem && FItem->GetInspector() && FItem->GetInspector()->HandleAllocated()
                        ? FItem->GetInspector()->Handle()
@@ -130,6 +138,24 @@ void TKxInspectorListBox::WndProc(TMessage& M) {
   TPoint Screen = Press ? ClientToScreen(LParamToPoint(M.LParam)) : TPoint();
   TRect Own;
   const bool Outside = Inspector && GetWindowRect(Handle(), Own) && !Own.Contains(Screen);
+  // A right press outside leaves the list open, as the combo box's list
+  // stays open when something else is right clicked (a right press takes
+  // no focus there). The press and its release go on to the control under
+  // the mouse; on the inspector itself they are dropped, so that no row
+  // moves under the open list.
+  if (Outside && M.Msg == WM_RBUTTONDOWN) {
+    HWND Target = WindowFromPoint(Screen);
+    if (!Target || Target == Handle() || Target == Inspector || IsChild(Inspector, Target)) {
+      GPressDroppedRelease = WM_RBUTTONUP;
+      return;
+    }
+    TPoint P = Screen;
+    ::vcl::ScreenToClient(Target, P);
+    GPressPassedTo = Target;
+    GPressPassedRelease = WM_RBUTTONUP;
+    PostMessage(Target, M.Msg, M.WParam, PointToLParam(P));
+    return;
+  }
   TKxPopupListBox::WndProc(M);
   // A press outside the list closes it; one on another control then goes
   // on to that control (which takes the focus, ending the edit), as with
@@ -589,7 +615,18 @@ void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
   if (IsKeyMessage(Msg.Msg) && I) {
     TShiftState Shift = KeyDataToShiftState(Integer(Msg.LParam));
     if (HasFlag(iifValueList)) {
-      DoDropDownKeys(Key, Shift);
+      if (Key == VK_F4 && Msg.Msg != WM_CHAR) {
+        // F4 toggles the list whatever modifier is held, as the combo box's
+        // F4 does, and closing it so takes nothing. Only as a key: the
+        // typed 's' has the same code.
+        if (FDroppedDown)
+          CloseUp(false);
+        else
+          DropDown();
+        Key = 0;
+      } else {
+        DoDropDownKeys(Key, Shift);
+      }
       if (Life.expired()) return;
       if (Key != 0) {
         if (FDroppedDown && FListBox) SendMessage(FListBox->Handle(), Msg.Msg, Msg.WParam, Msg.LParam);
@@ -857,6 +894,7 @@ void TKxCustomInspectorItem::DropDown() {
   if (X + LB->GetWidth() > ScreenW) X = ScreenW - LB->GetWidth();
   GPressPassedTo = HWND(0);
   GPressPassedRelease = 0;
+  GPressDroppedRelease = 0;
   LB->Popup(TPoint(X, Y));
   // The list shows from its first row unless the selected entry lies below
   // the rows shown.

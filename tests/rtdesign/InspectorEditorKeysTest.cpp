@@ -2,8 +2,9 @@
 // edit and combo box driven with the same keys on a form of their own: Tab
 // and Shift+Tab leave the inspector in their direction, ending the edit (the
 // typed text stored, the program's OnExit run once) with the drop-down list
-// open or closed; Enter, Escape, the arrows in and out of the list, Alt+Down
-// and a click elsewhere with the list open do what they do in those controls.
+// open or closed; Enter, Escape, the arrows in and out of the list, Alt+Down,
+// F4 (with or without a modifier), and a left or right click elsewhere with
+// the list open do what they do in those controls.
 #include <functional>
 #include <vector>
 
@@ -183,19 +184,25 @@ TEST_F(InspectorEditorKeys, TabAndShiftTabLeaveTheEditorAsFromThePlatformsContro
   EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors[0]);
 }
 
-// A key pressed (or a click on the button after the control under test).
+// A key pressed (or a click on the button after the control under test, or
+// on the bare form beside it).
 struct EditorKeysStep {
   Integer VK;  // 0: the click
   bool Shift = false, Ctrl = false, Alt = false;
+  bool Right = false;   // the click with the right button
+  bool OnForm = false;  // the click on the form, not on the button
 };
 
-// The list keys of a combo box, and Enter in an edit, pressed in the
-// inspector's editor: the value taken (or not), whether the list is left
-// open, and whether the focus stays, as in the platform's control; keys in
-// the open list move no rows.
+// The list keys of a combo box (F4 toggling the list as Alt+Down does), and
+// Enter in an edit, pressed in the inspector's editor, and clicks elsewhere
+// (a right click leaves the list open): the value taken (or not), whether
+// the list is left open, and whether the focus stays, as in the platform's
+// control; keys in the open list move no rows.
 TEST_F(InspectorEditorKeys, ListAndEnterKeysDoWhatThePlatformsControlsDo) {
   const EditorKeysStep AltDown{VK_DOWN, false, false, true}, Down{VK_DOWN}, Up{VK_UP}, Enter{VK_RETURN},
-      Escape{VK_ESCAPE}, ClickAfter{0};
+      Escape{VK_ESCAPE}, ClickAfter{0}, F4{VK_F4}, ShiftF4{VK_F4, true}, CtrlF4{VK_F4, false, true},
+      AltF4{VK_F4, false, false, true}, RightClickAfter{0, false, false, false, true},
+      RightClickForm{0, false, false, false, true, true};
   struct Case {
     const char* Name;
     bool List;
@@ -211,6 +218,20 @@ TEST_F(InspectorEditorKeys, ListAndEnterKeysDoWhatThePlatformsControlsDo) {
       {"a click elsewhere with the list open", true, {AltDown, Down, ClickAfter}},
       {"Enter in a text row", false, {Enter}},
       {"a click elsewhere from a text row", false, {ClickAfter}},
+      {"F4 opens the list", true, {F4}},
+      {"F4 again closes without taking the entry", true, {F4, Down, F4}},
+      {"F4 opens, Enter takes the entry", true, {F4, Down, Enter}},
+      {"F4 closes a list Alt+Down opened", true, {AltDown, Down, F4}},
+      {"Alt+Down closes a list F4 opened", true, {F4, Down, AltDown}},
+      {"Shift+F4 and Ctrl+F4 toggle the list", true, {ShiftF4, Down, CtrlF4}},
+      {"Alt+F4 with the list closed", true, {AltF4}},
+      {"Alt+F4 with the list open", true, {AltDown, Down, AltF4}},
+      {"F4 in a text row leaves the typed text", false, {F4, Enter}},
+      {"a right click elsewhere with the list open", true, {AltDown, Down, RightClickAfter}},
+      {"a right click on the form with the list open", true, {F4, Down, RightClickForm}},
+      {"Enter after a right click elsewhere", true, {AltDown, Down, RightClickAfter, Enter}},
+      {"a click after a right click elsewhere", true, {AltDown, Down, RightClickAfter, ClickAfter}},
+      {"a right click elsewhere with the list closed", true, {RightClickAfter}},
   };
   auto Run = [&](const std::vector<EditorKeysStep>& Steps, TButton* Next) {
     for (const EditorKeysStep& S : Steps) {
@@ -218,7 +239,9 @@ TEST_F(InspectorEditorKeys, ListAndEnterKeysDoWhatThePlatformsControlsDo) {
         Key(S.VK, S.Shift, S.Ctrl, S.Alt);
       } else {
         AdvanceTickCount(2000);
-        SimulateClick(Next->ClientToScreen(TPoint(10, 10)));
+        // The bare form below the button.
+        const TPoint At = S.OnForm ? TPoint(10, Next->GetHeight() + 20) : TPoint(10, 10);
+        SimulateClick(Next->ClientToScreen(At), S.Right ? TSimButton::Right : TSimButton::Left);
         Pump();
       }
     }
@@ -261,6 +284,141 @@ TEST_F(InspectorEditorKeys, ListAndEnterKeysDoWhatThePlatformsControlsDo) {
     if (It->GetDroppedDown()) Key(VK_ESCAPE);
   }
   EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors[0]);
+}
+
+// The typed letter s shares its code with F4: as a character it opens no
+// list, in the combo box or in a list row, and a typed value is taken.
+TEST_F(InspectorEditorKeys, TypedLettersThatShareF4sCodeOpenNoList) {
+  ShowReference(true);
+  Type("s");
+  EXPECT_FALSE(RefCombo->GetDroppedDown());
+  Subject->SetShowAccelChar(true);
+  EditRow("ShowAccelChar");
+  if (HasFatalFailure()) return;
+  TKxCustomInspectorItem* It = Insp->GetSelected();
+  Editor()->SelectAll();
+  Type("False");
+  EXPECT_FALSE(It->GetDroppedDown());
+  Key(VK_RETURN);
+  EXPECT_FALSE(Subject->GetShowAccelChar());
+  EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors[0]);
+}
+
+// A right click with the list open leaves it open, as the combo box's list
+// stays open: on another control that control gets the press and the
+// release, as the one beside the combo box does; on another row of the
+// inspector nothing moves. The list then still takes its entry with Enter,
+// and a left click elsewhere still closes it.
+TEST_F(InspectorEditorKeys, RightClicksWithTheListOpenLeaveItOpen) {
+  struct Seen {
+    int Downs = 0, Ups = 0;
+  };
+  auto Watch = [](TButton* B, Seen& S) {
+    B->OnMouseDown = TMouseEvent([&S](TObject*, TMouseButton Btn, TShiftState, Integer, Integer) {
+      if (Btn == mbRight) ++S.Downs;
+    });
+    B->OnMouseUp = TMouseEvent([&S](TObject*, TMouseButton Btn, TShiftState, Integer, Integer) {
+      if (Btn == mbRight) ++S.Ups;
+    });
+  };
+  auto RightClick = [](const TPoint& Screen) {
+    AdvanceTickCount(2000);
+    SimulateClick(Screen, TSimButton::Right);
+    Pump();
+  };
+  Seen RefSeen, InspSeen;
+  Watch(RefAfter, RefSeen);
+  Watch(After, InspSeen);
+  ShowReference(true);
+  Key(VK_F4);
+  Key(VK_DOWN);
+  RightClick(RefAfter->ClientToScreen(TPoint(10, 10)));
+  ASSERT_TRUE(RefCombo->GetDroppedDown());
+  ASSERT_TRUE(RefCombo->Focused());
+  EXPECT_EQ(RefSeen.Downs, 1);
+  EXPECT_EQ(RefSeen.Ups, 1);
+  RefCombo->SetDroppedDown(false);
+
+  struct Case {
+    const char* Name;
+    bool OnRow;  // on another row of the inspector, not on the button after it
+    bool ThenEnter;
+  };
+  const Case Cases[] = {
+      {"on the button after it, then Enter", false, true},
+      {"on the button after it, then a click elsewhere", false, false},
+      {"on another row, then Enter", true, true},
+      {"on another row, then a click elsewhere", true, false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Subject->SetAlignment(taLeftJustify);
+    EditRow("Alignment");
+    if (HasFatalFailure()) return;
+    TKxCustomInspectorItem* It = Insp->GetSelected();
+    const Integer Index = Insp->GetSelectedIndex();
+    InspSeen = Seen();
+    Key(VK_F4);
+    Key(VK_DOWN);
+    ASSERT_TRUE(It->GetDroppedDown());
+    RightClick(C.OnRow ? At(NameAt(Index > 0 ? Index - 1 : Index + 1)) : After->ClientToScreen(TPoint(10, 10)));
+    EXPECT_TRUE(It->GetDroppedDown());
+    EXPECT_EQ(Insp->GetSelected(), It) << "no row moved";
+    ASSERT_TRUE(Editor());
+    EXPECT_TRUE(Editor()->Focused());
+    EXPECT_EQ(InspSeen.Downs, C.OnRow ? 0 : RefSeen.Downs);
+    EXPECT_EQ(InspSeen.Ups, C.OnRow ? 0 : RefSeen.Ups);
+    if (C.ThenEnter) {
+      Key(VK_RETURN);
+      EXPECT_FALSE(It->GetDroppedDown());
+      EXPECT_EQ(Editor()->GetText(), "taRightJustify");
+    } else {
+      Click(Insp->ScreenToClient(After->ClientToScreen(TPoint(10, 10))));
+      EXPECT_FALSE(It->GetDroppedDown());
+      EXPECT_TRUE(After->Focused());
+      EXPECT_EQ(AlignmentText(), "taLeftJustify");
+    }
+    EXPECT_EQ(Exits, C.ThenEnter ? 0 : 1);
+  }
+  EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors[0]);
+
+  // The right-clicked control frees the shown component on the press, then
+  // the inspector on the release: the list goes with its row, and nothing
+  // passed on is left pointing at it.
+  for (bool FreeInspector : {false, true}) {
+    SCOPED_TRACE(FreeInspector ? "the inspector freed on the release" : "the component freed on the press");
+    EditRow("Alignment");
+    if (HasFatalFailure()) return;
+    Key(VK_F4);
+    ASSERT_TRUE(Insp->GetSelected()->GetDroppedDown());
+    After->OnMouseDown = TMouseEvent([this, FreeInspector](TObject*, TMouseButton, TShiftState, Integer, Integer) {
+      if (FreeInspector) return;
+      delete Subject;
+      Subject = nullptr;
+    });
+    After->OnMouseUp = TMouseEvent([this, FreeInspector](TObject*, TMouseButton, TShiftState, Integer, Integer) {
+      if (!FreeInspector) return;
+      delete Insp;
+      Insp = nullptr;
+    });
+    RightClick(After->ClientToScreen(TPoint(10, 10)));
+    After->OnMouseDown = nullptr;
+    After->OnMouseUp = nullptr;
+    if (FreeInspector) {
+      EXPECT_EQ(Insp, nullptr);
+    } else {
+      EXPECT_TRUE(!Insp->GetSelected() || !Insp->GetSelected()->GetDroppedDown());
+      Subject = new TLabel(Form);
+      Subject->SetParent(Form);
+      Insp->SetInspectObject(Subject);
+      Pump();
+    }
+    // The mouse is the button's again.
+    AdvanceTickCount(2000);
+    SimulateClick(After->ClientToScreen(TPoint(10, 10)));
+    Pump();
+    EXPECT_TRUE(After->Focused());
+  }
 }
 
 // Escape in a text row puts back the stored value and stores nothing (the
