@@ -440,10 +440,13 @@ namespace {
 
 // A clause variable kept for the next clause on this thread: a handled
 // raise links it to the frame and takes it back, with nothing allocated.
+// The clause takes it once and hands it to both helpers: code in a shared
+// library reaches a thread's variable through a call.
 thread_local std::unique_ptr<TKxInterpreterVar> KxSpareClauseVar;
 
-TKxInterpreterVar* KxTakeClauseVar(const String& UnitName, const String& Name, Variant&& Value) {
-  TKxInterpreterVar* V = KxSpareClauseVar ? KxSpareClauseVar.release() : new TKxInterpreterVar;
+TKxInterpreterVar* KxTakeClauseVar(std::unique_ptr<TKxInterpreterVar>& Spare, const String& UnitName,
+                                   const String& Name, Variant&& Value) {
+  TKxInterpreterVar* V = Spare ? Spare.release() : new TKxInterpreterVar;
   V->UnitName = UnitName;
   V->Identifier = Name;
   V->VTyp = varObject();
@@ -454,40 +457,44 @@ TKxInterpreterVar* KxTakeClauseVar(const String& UnitName, const String& Name, V
 // Var out of the frame's list: kept for the next clause (one kept is
 // enough for loops and a handler inside a handler makes its own). One the
 // list no longer holds was deleted with it.
-void KxDropClauseVar(TKxInterpreterVarList& Vars, TKxInterpreterVar* Var) {
+void KxDropClauseVar(std::unique_ptr<TKxInterpreterVar>& Spare, TKxInterpreterVarList& Vars,
+                     TKxInterpreterVar* Var) {
   if (!Vars.UnlinkVar(Var)) return;
   std::unique_ptr<TKxInterpreterVar> Own(Var);
-  if (KxSpareClauseVar) return;
+  if (Spare) return;
   // What the clause left in it goes now, as a removed variable's would (the
   // exception object itself is a plain word: nothing to release).
   if (Own->Value.Data().VType == varObject()) Own->Value.Data() = TVarData();
   else VarClear(Own->Value);
   Own->Typ.clear();
-  KxSpareClauseVar = std::move(Own);
+  Spare = std::move(Own);
 }
 
 }  // namespace
 
 auto TKxInterpreterFunction::TCompiled::TTry::RunOn(TFn& F, TRun& R, const TOn& O, Exception& E, const std::exception_ptr& Failure) -> void {
   TKxInterpreterVar* Var = nullptr;
+  std::unique_ptr<TKxInterpreterVar>* Spare = nullptr;
   if (!O.VarName.empty()) {
-    Var = KxTakeClauseVar(F.FCurUnitName, O.VarName, O2V(&E));
+    Spare = &KxSpareClauseVar;
+    Var = KxTakeClauseVar(*Spare, F.FCurUnitName, O.VarName, O2V(&E));
     R.Frame->Vars.LinkVar(Var);
   }
   TFrame* const Frame = R.Frame;
   struct TDrop {
     TRun& R;
     TFrame* Frame;
+    std::unique_ptr<TKxInterpreterVar>* Spare;
     TKxInterpreterVar* Var;
     bool Hides;
     ~TDrop() {
       if (!Var) return;
-      KxDropClauseVar(Frame->Vars, Var);
+      KxDropClauseVar(*Spare, Frame->Vars, Var);
       // A slot bound again while the variable stood may name it.
       if (Hides) Refind(R);
       R.UnitBound = false;
     }
-  } Drop{R, Frame, Var, O.HidesSlot};
+  } Drop{R, Frame, Spare, Var, O.HidesSlot};
   const TCaught Caught{O.VarName, Var, R.Caught};
   struct TUnbind {
     TRun& R;
@@ -529,7 +536,7 @@ auto TKxInterpreterFunction::TCompiled::TTry::RunOn(TFn& F, TRun& R, const TOn& 
   });
   if (!Var) return;
   // What the grown frame hid is bound again.
-  KxDropClauseVar(Frame->Vars, Var);
+  KxDropClauseVar(*Spare, Frame->Vars, Var);
   Drop.Var = nullptr;
   R.Grown = Grow.Was;
   if (O.HidesSlot) Refind(R);

@@ -659,25 +659,33 @@ void TKxInterpreterFunction::SkipTryTo(Integer TryPos) {
 }
 
 namespace {
-// The exception whose script handler runs innermost on this thread: the
-// handler may run outside the C++ handler that caught it (compiled code),
-// or for an exception that was never thrown (see TRaise).
-thread_local Exception* HandledNow = nullptr;
-thread_local Exception* CreatedLast = nullptr;
-// The exceptions of every script handler running on this thread, innermost last.
-thread_local std::vector<const Exception*> HandledAll;
+// What raises and handlers keep per thread, in one block: code in a shared
+// library reaches a thread's variable through a call, and a handler that
+// takes the block once makes one such call instead of one per variable.
+struct TRaiseThread {
+  // The exception whose script handler runs innermost on this thread: the
+  // handler may run outside the C++ handler that caught it (compiled code),
+  // or for an exception that was never thrown (see TRaise).
+  Exception* HandledNow = nullptr;
+  Exception* CreatedLast = nullptr;
+  // The exceptions of every script handler running on this thread, innermost last.
+  std::vector<const Exception*> HandledAll;
+};
+thread_local TRaiseThread RaiseThread;
 }  // namespace
 
-Exception* KxHandledException() { return HandledNow; }
+Exception* KxHandledException() { return RaiseThread.HandledNow; }
 bool KxExceptionHandled(const TObject* O) {
-  return O && std::find(HandledAll.begin(), HandledAll.end(), O) != HandledAll.end();
+  const std::vector<const Exception*>& All = RaiseThread.HandledAll;
+  return O && std::find(All.begin(), All.end(), O) != All.end();
 }
-void KxNoteCreatedException(Exception* E) { CreatedLast = E; }
+void KxNoteCreatedException(Exception* E) { RaiseThread.CreatedLast = E; }
 
 void TKxInterpreterExpression::NoteFreed(TObject* O) {
   FFreedObject = O;
   // A raise knows its new exception by this address: freed, another object
   // may come to stand there, and that one is no exception the raise made.
+  Exception*& CreatedLast = RaiseThread.CreatedLast;
   if (CreatedLast && static_cast<TObject*>(CreatedLast) == O) CreatedLast = nullptr;
   for (auto It = FRaisedKept.begin(); It != FRaisedKept.end(); ++It) {
     if (It->get() != O) continue;
@@ -697,18 +705,20 @@ void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception
 
 void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception_ptr& Current,
                                         const std::function<void()>& Body) {
+  TRaiseThread& Thread = RaiseThread;
   FHandled.emplace_back(const_cast<Exception*>(&E), Current);
-  HandledAll.push_back(&E);
+  Thread.HandledAll.push_back(&E);
   struct TPop {
     std::vector<std::pair<TObject*, std::exception_ptr>>& L;
+    TRaiseThread& Thread;
     Exception* Outer;
     ~TPop() {
       L.pop_back();
-      HandledAll.pop_back();
-      HandledNow = Outer;
+      Thread.HandledAll.pop_back();
+      Thread.HandledNow = Outer;
     }
-  } Pop{FHandled, HandledNow};
-  HandledNow = const_cast<Exception*>(&E);
+  } Pop{FHandled, Thread, Thread.HandledNow};
+  Thread.HandledNow = const_cast<Exception*>(&E);
   // A handled exception is no longer the run's failure: the last error is
   // emptied for whatever the handler lets out, and given back to a re-raise.
   const TLastErrorCopy Taken = TakeLastError();
@@ -885,7 +895,7 @@ std::unique_ptr<Exception> TKxInterpreterFunction::RaiseObject() {
   Integer ObjPos = PosBeg();
   Variant V;
   FCurrArgs->Clear();
-  CreatedLast = nullptr;
+  RaiseThread.CreatedLast = nullptr;
   InternalGetValue(nullptr, 0, V);
   NextToken();
   return RaiseValue(V, ObjPos);
@@ -901,6 +911,7 @@ std::unique_ptr<Exception> TKxInterpreterFunction::RaiseValue(Variant& V, Intege
     static_cast<Exception*>(O)->Raise();
   }
   // The exception the statement made itself needs no cast to be known.
+  Exception*& CreatedLast = RaiseThread.CreatedLast;
   auto* E = CreatedLast && static_cast<TObject*>(CreatedLast) == O ? CreatedLast
                                                                     : dynamic_cast<Exception*>(O);
   if (!E) KxInterpreterError(106, ObjPos);
