@@ -787,10 +787,10 @@ void TKxCustomInspectorItem::DoDropDownKeys(Word& Key, TShiftState Shift) {
     CloseUp(Key == VK_RETURN);
     Key = 0;
   } else if ((Key == VK_UP || Key == VK_DOWN) && Alt) {
-    // Closing the list this way takes nothing, as in the combo box: only
-    // Enter or a click takes the highlighted entry.
+    // Alt+Up (or Alt+Down again) closes the list taking the highlighted
+    // entry, as Enter does; F4 and Escape close it without.
     if (FDroppedDown)
-      CloseUp(false);
+      CloseUp(true);
     else
       DropDown();
     Key = 0;

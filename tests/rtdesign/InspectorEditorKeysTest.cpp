@@ -193,13 +193,14 @@ struct EditorKeysStep {
   bool OnForm = false;  // the click on the form, not on the button
 };
 
-// The list keys of a combo box (F4 toggling the list as Alt+Down does), and
+// The list keys of a combo box (F4 toggling the list as Alt+Down does; Alt+Up
+// and Alt+Down close the inspector's list taking the entry, as Enter does), and
 // Enter in an edit, pressed in the inspector's editor, and clicks elsewhere
 // (a right click leaves the list open): the value taken (or not), whether
 // the list is left open, and whether the focus stays, as in the platform's
 // control; keys in the open list move no rows.
 TEST_F(InspectorEditorKeys, ListAndEnterKeysDoWhatThePlatformsControlsDo) {
-  const EditorKeysStep AltDown{VK_DOWN, false, false, true}, Down{VK_DOWN}, Up{VK_UP}, Enter{VK_RETURN},
+  const EditorKeysStep AltDown{VK_DOWN, false, false, true}, AltUp{VK_UP, false, false, true}, Down{VK_DOWN}, Up{VK_UP}, Enter{VK_RETURN},
       Escape{VK_ESCAPE}, ClickAfter{0}, F4{VK_F4}, ShiftF4{VK_F4, true}, CtrlF4{VK_F4, false, true},
       AltF4{VK_F4, false, false, true}, RightClickAfter{0, false, false, false, true},
       RightClickForm{0, false, false, false, true, true};
@@ -207,12 +208,17 @@ TEST_F(InspectorEditorKeys, ListAndEnterKeysDoWhatThePlatformsControlsDo) {
     const char* Name;
     bool List;
     std::vector<EditorKeysStep> Steps;
+    // Where the inspector differs from the combo box on purpose: what the
+    // combo box is given instead (Alt+Up and Alt+Down close the inspector's
+    // list taking the highlighted entry, as Enter does in both).
+    std::vector<EditorKeysStep> RefSteps = {};
   };
   const Case Cases[] = {
       {"Alt+Down opens the list", true, {AltDown}},
       {"Enter takes the highlighted entry", true, {AltDown, Down, Enter}},
       {"Escape closes without taking it", true, {AltDown, Down, Escape}},
-      {"Alt+Down again closes the list", true, {AltDown, Down, AltDown}},
+      {"Alt+Down again closes the list taking the entry", true, {AltDown, Down, AltDown}, {AltDown, Down, Enter}},
+      {"Alt+Up closes the list taking the entry", true, {AltDown, Down, AltUp}, {AltDown, Down, Enter}},
       {"Up at the first entry stays there", true, {AltDown, Up, Up, Enter}},
       {"Down past the last entry stays at the last", true, {AltDown, Down, Down, Down, Down, Enter}},
       {"a click elsewhere with the list open", true, {AltDown, Down, ClickAfter}},
@@ -222,7 +228,7 @@ TEST_F(InspectorEditorKeys, ListAndEnterKeysDoWhatThePlatformsControlsDo) {
       {"F4 again closes without taking the entry", true, {F4, Down, F4}},
       {"F4 opens, Enter takes the entry", true, {F4, Down, Enter}},
       {"F4 closes a list Alt+Down opened", true, {AltDown, Down, F4}},
-      {"Alt+Down closes a list F4 opened", true, {F4, Down, AltDown}},
+      {"Alt+Down closes a list F4 opened taking the entry", true, {F4, Down, AltDown}, {F4, Down, Enter}},
       {"Shift+F4 and Ctrl+F4 toggle the list", true, {ShiftF4, Down, CtrlF4}},
       {"Alt+F4 with the list closed", true, {AltF4}},
       {"Alt+F4 with the list open", true, {AltDown, Down, AltF4}},
@@ -253,7 +259,7 @@ TEST_F(InspectorEditorKeys, ListAndEnterKeysDoWhatThePlatformsControlsDo) {
       RefEdit->SelectAll();
       Type("typed");
     }
-    Run(C.Steps, RefAfter);
+    Run(C.RefSteps.empty() ? C.Steps : C.RefSteps, RefAfter);
     const Went RefWent = Direction(RefBefore, R, RefAfter);
     const bool RefOpen = C.List && RefCombo->GetDroppedDown();
     const String RefText = C.List ? RefCombo->GetText() : RefEdit->GetText();
