@@ -217,6 +217,10 @@ bool TKxInterpreterVarList::GetValue(const String& Identifier, Variant& Value,
   }
   TKxInterpreterVar* V = Args.Obj ? FindVar(UnitName, Identifier) : FindVisibleVar(CurUnit, Identifier);
   if (!V) return false;
+  // A variable takes no arguments: given some in brackets (an 'on'
+  // clause's variable named like the routine the script meant to call),
+  // they would be dropped unread.
+  if (Args.Count > 0 && !Args.Indexed) KxInterpreterError(181, -1);
   KxInterpreterVarCopy(Value, V->Value);
   return true;
 }
@@ -330,6 +334,18 @@ TKxInterpreterAdapter::TKxInterpreterAdapter(TKxInterpreterExpression* AOwner)
       FSrcClasses(new TKxInterpreterIdentifierList) {}
 
 TKxInterpreterAdapter::~TKxInterpreterAdapter() {
+  // Freed under a run that still reads what it holds: the outermost run
+  // standing on it keeps that until it ends.
+  if (FRunHold) {
+    TRunHold* Outermost = FRunHold;
+    for (TRunHold* H = FRunHold; H; H = H->FOuter) {
+      H->FAdapter = nullptr;
+      Outermost = H;
+    }
+    if (!Outermost->FHeir) Outermost->FHeir = new TKxInterpreterAdapter(FOwner);
+    SwapContents(*Outermost->FHeir);
+    FRunHold = nullptr;
+  }
   Clear();
   delete FSrcUnits;
   delete FExtUnits;
@@ -353,6 +369,44 @@ TKxInterpreterAdapter::~TKxInterpreterAdapter() {
   delete FEvents;
   delete FSrcVars;
   delete FSrcClasses;
+}
+
+void TKxInterpreterAdapter::SwapContents(TKxInterpreterAdapter& Other) {
+  std::swap(FSrcUnits, Other.FSrcUnits);
+  std::swap(FExtUnits, Other.FExtUnits);
+  std::swap(FGetters, Other.FGetters);
+  std::swap(FSetters, Other.FSetters);
+  std::swap(FIndexedGetters, Other.FIndexedGetters);
+  std::swap(FIndexedSetters, Other.FIndexedSetters);
+  std::swap(FDefaultGetters, Other.FDefaultGetters);
+  std::swap(FDefaultSetters, Other.FDefaultSetters);
+  std::swap(FIntfGetters, Other.FIntfGetters);
+  std::swap(FDirectGetters, Other.FDirectGetters);
+  std::swap(FClasses, Other.FClasses);
+  std::swap(FConsts, Other.FConsts);
+  std::swap(FFunctions, Other.FFunctions);
+  std::swap(FRecords, Other.FRecords);
+  std::swap(FRecGetters, Other.FRecGetters);
+  std::swap(FRecSetters, Other.FRecSetters);
+  std::swap(FOnGetHandlers, Other.FOnGetHandlers);
+  std::swap(FOnSetHandlers, Other.FOnSetHandlers);
+  std::swap(FSrcFunctions, Other.FSrcFunctions);
+  std::swap(FExtFunctions, Other.FExtFunctions);
+  std::swap(FEventHandlers, Other.FEventHandlers);
+  std::swap(FEvents, Other.FEvents);
+  std::swap(FSrcVars, Other.FSrcVars);
+  std::swap(FSrcClasses, Other.FSrcClasses);
+  FSorted.store(false);
+  Other.FSorted.store(false);
+}
+
+TKxInterpreterAdapter::TRunHold::TRunHold(TKxInterpreterAdapter* A) : FAdapter(A), FOuter(A ? A->FRunHold : nullptr) {
+  if (A) A->FRunHold = this;
+}
+
+TKxInterpreterAdapter::TRunHold::~TRunHold() {
+  if (FAdapter) FAdapter->FRunHold = FOuter;
+  delete FHeir;
 }
 
 namespace {

@@ -7,9 +7,13 @@
 // reader asks them, with the stream standing where the reader's would
 // stand, and acts on the answers as the reader does. Forms the tree does not
 // cover are run by the token reader, one statement at a time.
+#include <pthread.h>
+
+#include <limits>
 #include <mutex>
 #include <span>
 #include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "KxInterpreterCompiled.internal.h"
@@ -83,6 +87,36 @@ const TKxAskingClass& KxAskingClassOf(TKxInterpreterFunction& F) {
   return Last;
 }
 
+// Statements nested deeper than this are made into the tree only while
+// the thread's stack has KxAskingStackRoomToNest bytes left: making and
+// running a level takes more stack than the statement interpreter's
+// reading of it, so a thread whose stack fits the interpreter's nesting
+// limit (a smaller one than the main thread's) would overflow where it
+// reads them. Shallower bodies are not checked.
+constexpr Integer KxAskingNestingWithoutStackCheck = 100;
+// A level's frames, with an expression nested as deep as the tree takes,
+// under sanitizers too, and the unwinding back to the body.
+constexpr size_t KxAskingStackRoomToNest = 256 * 1024;
+
+// The bytes of the running thread's stack below the caller's frame; the
+// most there can be where the thread's stack is not known.
+[[gnu::noinline]] size_t KxAskingStackLeft() {
+  thread_local const char* const Low = [] {
+    const char* L = nullptr;
+    pthread_attr_t A;
+    if (pthread_getattr_np(pthread_self(), &A) == 0) {
+      void* Addr = nullptr;
+      size_t Size = 0;
+      if (pthread_attr_getstack(&A, &Addr, &Size) == 0) L = static_cast<const char*>(Addr);
+      pthread_attr_destroy(&A);
+    }
+    return L;
+  }();
+  const char* const Here = static_cast<const char*>(__builtin_frame_address(0));
+  if (!Low || Here < Low) return std::numeric_limits<size_t>::max();
+  return size_t(Here - Low);
+}
+
 }  // namespace
 
 namespace {
@@ -130,6 +164,9 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     // Set while an argument that may be an element or a field is read:
     // the designator it begins with marks its place here.
     TKxInterpreterArgs::TVarPlace* Place = nullptr;
+    // The first statement's nesting and hook were done by whoever handed
+    // it over (see AskInstead): its own guard and hook call are passed by.
+    bool NestDone = false, HookDone = false;
   };
 
   // -------------------------------------------------------------------------
@@ -151,18 +188,29 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
   // The statement interpreter's nesting guard, its error at token I.
   struct TNest {
     TFn& F;
+    bool Counted = true;
     TNest(TRunA& R, Integer I) : F(R.F) {
+      if (R.NestDone) [[unlikely]] {
+        R.NestDone = Counted = false;
+        return;
+      }
       if (++F.FNesting > KxMaxNesting) {
         --F.FNesting;
         At(R, I);
         F.NestingTooDeep();
       }
     }
-    ~TNest() { --F.FNesting; }
+    ~TNest() {
+      if (Counted) --F.FNesting;
+    }
     TNest(const TNest&) = delete;
   };
   // The statement hook, told of every statement as the token reader tells it.
   static void Hook(TRunA& R, Integer I) {
+    if (R.HookDone) [[unlikely]] {
+      R.HookDone = false;
+      return;
+    }
     if (!R.OwnHook && !R.F.StatementHooked()) return;
     At(R, I);
     R.F.DoOnStatement();
@@ -314,6 +362,19 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
   // -------------------------------------------------------------------------
   struct TS {
     Integer Tok = 0, End = 0;
+    // Where the statement interpreter, passing over the statement (not a
+    // block: it counts those), raises "'=' expected" (x : e), else -1; and
+    // the statements it passes over, one inside the other, on the way
+    // there (each nests one deeper), this one first.
+    Integer SkipRaise = -1;
+    std::vector<Integer> SkipPath;
+    // This statement raising where its Inner passed over does.
+    void SkipThrough(const TS* Inner) {
+      if (!Inner || Inner->SkipRaise < 0) return;
+      SkipRaise = Inner->SkipRaise;
+      SkipPath.assign(1, Tok);
+      SkipPath.insert(SkipPath.end(), Inner->SkipPath.begin(), Inner->SkipPath.end());
+    }
     virtual ~TS() = default;
     virtual void Exec(TRunA& R) const = 0;
   };
@@ -321,6 +382,32 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
   struct TItemA {
     PS S;         // null for a ';'
     Integer Tok;  // the ';'
+  };
+  // S passed over as SkipStatement passes over it, with its nesting.
+  static void Skip(TRunA& R, const TS* S) {
+    if (!S || S->SkipRaise < 0) [[likely]]
+      return;
+    for (size_t K = 0; K < S->SkipPath.size(); ++K)
+      if (R.F.FNesting + Integer(K + 1) > KxMaxNesting) {
+        At(R, S->SkipPath[K]);
+        R.F.NestingTooDeep();
+      }
+    At(R, S->SkipRaise);
+    R.F.ErrorExpected("'='");
+  }
+  static void Skip(TRunA& R, const std::vector<TItemA>& Items) {
+    for (const TItemA& It : Items) Skip(R, It.S.get());
+  }
+
+  // x : e, which the statement interpreter refuses where it runs and where
+  // it passes over it, at the token after the ':'.
+  struct TNoEqualsA : TS {
+    void Exec(TRunA& R) const override {
+      TNest N(R, Tok);
+      Hook(R, Tok);
+      At(R, SkipRaise);
+      R.F.ErrorExpected("'='");
+    }
   };
   // Statements up to the closing token, as InterpretBegin runs them.
   static void RunList(TRunA& R, const std::vector<TItemA>& Items) {
@@ -393,19 +480,50 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     // TryBindEvent does before the right side is read.
     bool MaybeEvent = false;
     TDesigA Target;
-    void Exec(TRunA& R) const override;
+    // The right side ends at a token that ends no statement (x := a do
+    // ...): stored, then "';' expected" there, where passing over it stops.
+    bool NoEnd = false;
+    void Exec(TRunA& R) const override {
+      Store(R);
+      if (NoEnd) [[unlikely]] {
+        At(R, End);
+        R.F.ErrorExpected("';'");
+      }
+    }
+    void Store(TRunA& R) const;
   };
 
   // A designator alone as a statement: a call.
   struct TCallA : TS {
     TDesigA Call;
+    // The token after the designator when it ends no statement (with E do
+    // ...): the statement interpreter reads the designator, then raises
+    // there; passing over it stops at End, where skipping the designator's
+    // vocabulary stops.
+    Integer NoEnd = -1;
     void Exec(TRunA& R) const override {
       TNest N(R, Tok);
       Hook(R, Tok);
       TFn& F = R.F;
       F.FTargetPos = R.T[size_t(Tok)].Start;
       Call.Eval(R, F.FValue);
+      if (NoEnd >= 0) [[unlikely]] {
+        At(R, NoEnd);
+        F.ErrorExpected("';'");
+      }
       R.Want = End;
+    }
+  };
+
+  // A token in a block's statement list that starts no statement (the do
+  // a passed-over with leaves): the statement interpreter raises its list's
+  // error there when the list reaches it, without telling the hook.
+  struct TBadTokenA : TS {
+    void Exec(TRunA& R) const override {
+      At(R, Tok);
+      const TTokenKind K = R.T[size_t(Tok)].Kind;
+      if (K == ttElse || K == ttDo) R.F.ErrorExpected(RsEInterpreter309);
+      R.F.ErrorExpected("'end'");
     }
   };
 
@@ -449,9 +567,13 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       if (C.Data().VBoolean) {
         Then->Exec(R);
         if (F.AnyFlag()) return;
-      } else if (Else) {
-        Else->Exec(R);
-        if (F.AnyFlag()) return;
+        Skip(R, Else.get());
+      } else {
+        Skip(R, Then.get());
+        if (Else) {
+          Else->Exec(R);
+          if (F.AnyFlag()) return;
+        }
       }
       R.Want = End;
     }
@@ -495,6 +617,8 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     };
     bool HasOn = false;
     std::vector<TOnA> Ons;
+    // The token after the last clause that starts none (see the compiler).
+    Integer BadAfterOns = -1;
     bool HasElse = false;
     std::vector<TItemA> Else;
     void Exec(TRunA& R) const override;
@@ -561,6 +685,9 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     // While a case label is read: Expression2 reads a name before ':' as
     // a value (assignments are off there).
     bool InLabel = false;
+    // Whether a statement that ends no statement or a token that starts
+    // none was made (see TCallA::NoEnd, TBadTokenA).
+    bool Bad = false;
     TTokenKind Kind(size_t I) const {
       if (I >= T.size()) throw TMalformed{};
       return T[I].Kind;
@@ -823,9 +950,21 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       P = End + 1;
     }
 
+    // How deep the statement being made stands inside others.
+    Integer Nesting = 0;
     PS Stmt(size_t& P) {
       const size_t Start = P;
       try {
+        // Deeply nested text is left to the token reader, which guards its
+        // own depth; so is text nested deeper than the thread's stack has
+        // room to make the tree of.
+        struct TDeeper {
+          Integer& N;
+          ~TDeeper() { --N; }
+        } Deeper{++Nesting};
+        if (Nesting > MaxStatementNesting) throw TRefused{"asking: statements nested too deep"};
+        if (Nesting > KxAskingNestingWithoutStackCheck && KxAskingStackLeft() < KxAskingStackRoomToNest)
+          throw TRefused{"asking: statements nested too deep for the thread's stack"};
         return StmtOf(P);
       } catch (TRefused& X) {
         InLabel = false;
@@ -838,7 +977,12 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       }
     }
 
-    std::vector<TItemA> Items(size_t& P, TTokenKind Close, TTokenKind OrClose = ttEmpty) {
+    // BadRaises: a list the statement interpreter runs to its end and
+    // passes over by counting blocks (the body, a begin block, a finally
+    // part, an except part without on clauses), where a token that starts
+    // no statement raises only when the list reaches it; other lists leave
+    // the body to the token reader.
+    std::vector<TItemA> Items(size_t& P, TTokenKind Close, TTokenKind OrClose = ttEmpty, bool BadRaises = false) {
       if (OrClose == ttEmpty) OrClose = Close;
       std::vector<TItemA> Out;
       for (;;) {
@@ -849,6 +993,19 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           Out.push_back(TItemA{nullptr, Integer(P)});
           ++P;
         } else if (K == Close || K == OrClose) {
+          return Out;
+        } else if (BadRaises && Close == ttEnd && OrClose == ttEnd && K != ttEmpty) {
+          // Nothing after it in the list runs: the list goes on to its end.
+          auto S = Make<TBadTokenA>(P);
+          for (Integer Depth = 1;; ++P) {
+            const TTokenKind T = Kind(P);
+            if (T == ttBegin || T == ttTry || T == ttCase) ++Depth;
+            else if (T == ttEnd && --Depth == 0) break;
+            else if (T == ttEmpty) throw TMalformed{};
+          }
+          S->End = Integer(P);
+          Bad = true;
+          Out.push_back(TItemA{std::move(S), 0});
           return Out;
         } else {
           throw TMalformed{};
@@ -886,7 +1043,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
         case ttBegin: {
           auto S = Make<TBlockA>(Tok);
           ++P;
-          S->Items = Items(P, ttEnd);
+          S->Items = Items(P, ttEnd, ttEmpty, true);
           ++P;
           S->End = Integer(P);
           return S;
@@ -901,6 +1058,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
             S->Else = Stmt(P);
           }
           S->End = Integer(P);
+          S->SkipThrough(S->Then->SkipRaise >= 0 ? S->Then.get() : S->Else.get());
           return S;
         }
         case ttWhile: {
@@ -909,6 +1067,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           S->Cond = Guard(P, ttDo);
           S->Body = Stmt(P);
           S->End = Integer(P);
+          S->SkipThrough(S->Body.get());
           return S;
         }
         case ttRepeat: {
@@ -938,6 +1097,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           ++P;
           S->Body = Stmt(P);
           S->End = Integer(P);
+          S->SkipThrough(S->Body.get());
           return S;
         }
         case ttBreak:
@@ -1004,7 +1164,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           S->HasFinally = Kind(P) == ttFinally;
           ++P;
           if (S->HasFinally) {
-            S->Final = Items(P, ttEnd);
+            S->Final = Items(P, ttEnd, ttEmpty, true);
           } else if (Kind(P) == ttOn) {
             S->HasOn = true;
             while (Kind(P) == ttOn) {
@@ -1024,6 +1184,16 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
               O.Stmt = Stmt(P);
               S->Ons.push_back(std::move(O));
               if (Kind(P) == ttSemicolon) ++P;
+              if (Kind(P) == ttDo) {
+                // The do a passed-over with leaves after the clause: the
+                // clauses end there, and passing over what follows them
+                // raises at it; the statement ends where its blocks do.
+                S->BadAfterOns = Integer(P);
+                P = SkipEnd(Tok);
+                S->End = Integer(P);
+                Bad = true;
+                return S;
+              }
             }
             if (Kind(P) == ttElse) {
               ++P;
@@ -1031,7 +1201,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
               S->Else = Items(P, ttEnd);
             }
           } else {
-            S->Handler = Items(P, ttEnd);
+            S->Handler = Items(P, ttEnd, ttEmpty, true);
           }
           if (Kind(P) != ttEnd) throw TRefused{"asking: a try statement of another form"};
           ++P;
@@ -1061,18 +1231,60 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       }
     }
 
+    // Where SkipIdentifier, from P, stops; a text it refuses (a word that is
+    // none inside brackets) leaves the body to the token reader.
+    size_t SkipVocab(size_t P) const {
+      Integer Depth = 0;
+      for (;; ++P) {
+        const TTokenKind T = Kind(P);
+        if (T == ttLB || T == ttLS) {
+          ++Depth;
+        } else if (T == ttRB || T == ttRS) {
+          if (Depth == 0) return P;
+          --Depth;
+        } else if (!KxInExpressionVocabulary(T)) {
+          if (Depth == 0) return P;
+          throw TMalformed{};
+        }
+      }
+    }
+    // A right side from First that ends at P, a token ending no statement:
+    // the statement interpreter raises there after the store, and passing
+    // over the statement stops there too; another end is beyond the tree.
+    bool RightSideEndsHere(size_t First, size_t P) {
+      if (Kind(P) == ttEmpty || SkipVocab(First) != P) throw TRefused{"asking: a right side beyond the tree"};
+      Bad = true;
+      return true;
+    }
+
     PS Identifier(size_t& P) {
       const size_t Tok = P;
       const TTokenKind Next = Kind(P + 1);
       if (Next == ttColon) {
         // x := e: stored by name, no designator read before.
         // Refused where it runs and where it is passed over alike.
-        if (Kind(P + 2) != ttEqu) throw TMalformed{};
+        if (Kind(P + 2) != ttEqu) {
+          auto S = Make<TNoEqualsA>(Tok);
+          S->SkipRaise = Integer(P + 2);
+          S->SkipPath.assign(1, Integer(Tok));
+          // Nothing after it runs: the statement goes on as skipping it would.
+          Integer Depth = 0;
+          for (P += 2;; ++P) {
+            const TTokenKind T = Kind(P);
+            if (T == ttLB || T == ttLS) ++Depth;
+            else if ((T == ttRB || T == ttRS) && Depth > 0) --Depth;
+            else if (Depth == 0 && KxEndsStatement(T)) break;
+            else if (T == ttEmpty || T == ttBegin || T == ttTry || T == ttCase) throw TMalformed{};
+          }
+          S->End = Integer(P);
+          Bad = true;
+          return S;
+        }
         auto S = Make<TAssignA>(Tok);
         S->Name = T[P].Text;
         S->Value = Top(P + 3);
         P = size_t(S->Value.End);
-        if (!KxEndsStatement(Kind(P))) throw TRefused{"asking: a right side beyond the tree"};
+        if (!KxEndsStatement(Kind(P))) S->NoEnd = RightSideEndsHere(size_t(S->Value.First), P);
         S->End = Integer(P);
         return S;
       }
@@ -1090,19 +1302,26 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
         S->Target = std::move(D);
         S->Value = Top(Q + 2);
         P = size_t(S->Value.End);
-        if (!KxEndsStatement(Kind(P))) throw TRefused{"asking: a right side beyond the tree"};
+        if (!KxEndsStatement(Kind(P))) S->NoEnd = RightSideEndsHere(size_t(S->Value.First), P);
         S->End = Integer(P);
         return S;
       }
       // One followed by a token that ends no statement (with E do ...) is
-      // refused by the statement interpreter where it runs, and also where
-      // it is passed over (an if's other branch, an on clause the
-      // exception does not take, a loop not entered), each its own way:
-      // the body is left to it.
-      if (!KxEndsStatement(Kind(Q))) throw TMalformed{};
+      // refused by the statement interpreter where it runs, after reading
+      // the designator; passed over (an if's other branch, an on clause
+      // the exception does not take, a loop not entered), it leaves the
+      // stream on the do, which the list or the clauses around it refuse.
       auto S = Make<TCallA>(Tok);
       D.Target = false;
       S->Call = std::move(D);
+      if (!KxEndsStatement(Kind(Q))) {
+        // Passed over, the designator's vocabulary is skipped as
+        // SkipIdentifier skips it; a text it would refuse there (a word
+        // that is none inside brackets) leaves the body to the token reader.
+        S->NoEnd = Integer(Q);
+        Q = SkipVocab(Tok);
+        Bad = true;
+      }
       P = Q;
       S->End = Integer(P);
       return S;
@@ -1325,7 +1544,7 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TSetA::Eval(TRunA& R, Variant& Out
   Out = S2V(Mask);
 }
 
-auto TKxInterpreterFunction::TCompiled::TAsk::TAssignA::Exec(TRunA& R) const -> void {
+auto TKxInterpreterFunction::TCompiled::TAsk::TAssignA::Store(TRunA& R) const -> void {
   TNest Guard(R, Tok);
   Hook(R, Tok);
   TFn& F = R.F;
@@ -1415,10 +1634,16 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TCaseA::Exec(TRunA& R) const -> vo
       if (L.High) Expr2(R, *L.High, varInteger, High);
       if (At >= Low.Data().VInteger && At <= High.Data().VInteger) Hit = true;
     }
-    if (!Hit) continue;
+    if (!Hit) {
+      Skip(R, A.Stmt.get());
+      continue;
+    }
     A.Stmt->Exec(R);
     // The arms after it, and the else part, are skipped.
-    if (!F.AnyFlag()) R.Want = End;
+    if (F.AnyFlag()) return;
+    for (const TArm* B = &A + 1; B != Arms.data() + Arms.size(); ++B) Skip(R, B->Stmt.get());
+    Skip(R, Else);
+    R.Want = End;
     return;
   }
   if (HasElse) {
@@ -1439,6 +1664,9 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TTryA::Exec(TRunA& R) const -> voi
   } catch (Exception&) {
     Failure = std::current_exception();
   }
+  // Ended by a flag or by a raise, the try part is passed over from its
+  // start to find the part after it.
+  if (Failure || F.AnyFlag()) Skip(R, Body);
   // Ended, by a flag or by a raise, the stream goes to the part after it.
   R.Want = Split;
   if (!Failure) {
@@ -1470,7 +1698,10 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TTryA::Exec(TRunA& R) const -> voi
     }
     bool Handled = false;
     for (const TOnA& O : Ons) {
-      if (Handled) continue;
+      if (Handled) {
+        Skip(R, O.Stmt.get());
+        continue;
+      }
       const Integer ClassPos = R.T[size_t(O.ClassTok)].Start;
       At(R, O.StmtTok);
       Variant C;
@@ -1486,7 +1717,10 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TTryA::Exec(TRunA& R) const -> voi
       if (!Found) KxInterpreterErrorN(104, ClassPos, O.ClassName);
       if (C.Data().VType != varClass()) KxInterpreterError(106, ClassPos);
       auto Class = static_cast<TClass>(C.Data().VPointer);
-      if (!Class || !E.InheritsFrom(Class)) continue;
+      if (!Class || !E.InheritsFrom(Class)) {
+        Skip(R, O.Stmt.get());
+        continue;
+      }
       Handled = true;
       std::unique_ptr<TFrame> Temp;
       if (!F.FFrame && !O.VarName.empty()) {
@@ -1509,10 +1743,15 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TTryA::Exec(TRunA& R) const -> voi
       if (Temp) F.FFrame = nullptr;
       if (F.AnyFlag()) return;
     }
+    if (BadAfterOns >= 0) {
+      At(R, BadAfterOns);
+      F.ErrorExpected("';'");
+    }
     if (HasElse && !Handled) {
       F.RunHandler(E, Failure, [&R, this] { RunToEnd(R, Else, End); });
       return;
     }
+    if (HasElse) Skip(R, Else);
     R.Want = End;
     if (!Handled) {
       At(R, End);
@@ -1545,6 +1784,8 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TWhileA::Exec(TRunA& R) const -> v
     throw;
   }
   F.PopState();
+  // Back at the while, passed over whole.
+  Skip(R, this);
   R.Cur = Tok;
   R.Want = End;
   F.FBreak = F.FContinue = false;
@@ -1569,9 +1810,11 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TRepeatA::Exec(TRunA& R) const -> 
         F.FBreak = F.FContinue = false;
         return;
       }
-      // A continue goes straight to the condition.
+      // A continue goes straight to the condition, passing over the
+      // body's statements from its start.
       if (F.FContinue) {
         F.FContinue = false;
+        Skip(R, Items);
         break;
       }
     }
@@ -1610,6 +1853,7 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TForA::Exec(TRunA& R) const -> voi
     throw;
   }
   F.ReleaseArgs(Args);
+  Skip(R, Body.get());
   R.Want = End;
   F.FBreak = F.FContinue = false;
 }
@@ -1646,7 +1890,7 @@ auto TKxInterpreterFunction::TCompiled::TAsk::Compile(TFn& F) -> std::shared_ptr
   try {
     TMaker M{B->T};
     size_t P = 1;
-    B->Root = M.Items(P, ttEnd);
+    B->Root = M.Items(P, ttEnd, ttEmpty, true);
     B->EndIdx = Integer(P + 1);
     if (size_t(B->EndIdx) >= B->T.size()) throw TMalformed{};
   } catch (TMalformed&) {
@@ -1684,7 +1928,7 @@ auto TKxInterpreterFunction::TCompiled::AskingStatement(const TBody& B, size_t T
     TAsk::TMaker M{B.T};
     size_t P = Tok;
     std::unique_ptr<TAsk::TS> S = M.Stmt(P);
-    if (dynamic_cast<const TAsk::TOldA*>(S.get())) return nullptr;
+    if (dynamic_cast<const TAsk::TOldA*>(S.get()) || M.Bad) return nullptr;
     if (!Known) End = P;
     else if (P != End) return nullptr;
     auto Out = std::make_unique<TAsked>();
@@ -1697,6 +1941,51 @@ auto TKxInterpreterFunction::TCompiled::AskingStatement(const TBody& B, size_t T
   } catch (TAsk::TRefused&) {
     return nullptr;
   }
+}
+
+auto TKxInterpreterFunction::TCompiled::AskInstead(TFn& F, TRun& R, const TStmt& S) -> bool {
+  // A given-up statement comes here on every run: what was made for it is
+  // kept with the source's compiled bodies, by where the statement starts,
+  // under a key no body uses (a body's is the place of its begin, an asking
+  // body's -1 less that); null where the tree leaves it to the token reader.
+  struct TKept {
+    // The body's begin and length, and the statement's place in it.
+    Integer Begin = -1;
+    size_t Count = 0;
+    Integer Tok = -1, End = -1;
+    std::shared_ptr<const TStmt> Made;
+  };
+  using TKeptAt = std::unordered_map<Integer, TKept>;
+  TKept* K = nullptr;
+  if (std::shared_ptr<void>* Slot = F.CompiledBodySlot(std::numeric_limits<Integer>::min())) {
+    if (!*Slot) *Slot = std::make_shared<TKeptAt>();
+    K = &(*std::static_pointer_cast<TKeptAt>(*Slot))[R.B->T[size_t(S.Tok)].Start];
+  }
+  // Held while it runs: a nested call may drop the source's caches.
+  std::shared_ptr<const TStmt> Made;
+  const Integer Begin = R.B->T.front().Start;
+  if (K && K->Begin == Begin && K->Count == R.B->T.size() && K->Tok == S.Tok && K->End == S.End) {
+    Made = K->Made;
+  } else {
+    size_t End = size_t(S.End);
+    Made = AskingStatement(*R.B, size_t(S.Tok), End, true);
+    if (K) *K = TKept{Begin, R.B->T.size(), S.Tok, S.End, Made};
+  }
+  if (!Made) return false;
+  const TAsk::TS& Stmt = *static_cast<const TAsked&>(*Made).S;
+  TAsk::TRunA A{F, R.B->T};
+  // Where the compiled body left the stream is not known here.
+  A.Cur = -3;
+  A.OwnHook = false;
+  A.NestDone = A.HookDone = true;
+  TAsk::OwnArgs(F);
+  // The stream is live from here on, as after the token reader.
+  R.Lazy = -1;
+  Stmt.Exec(A);
+  if (A.Want >= 0) TAsk::At(A, A.Want);
+  Rebind(F, R);
+  if (!F.AnyFlag()) CheckAt(F, R, S.End);
+  return true;
 }
 
 auto TKxInterpreterFunction::TCompiled::RunAsking(TFn& F, TKxInterpreterFunctionDesc*, TFrame* Frame, Integer)

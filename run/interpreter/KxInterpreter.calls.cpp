@@ -120,6 +120,14 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Resolve(TFn& F, const TPrep
 
 auto TKxInterpreterFunction::TCompiled::TCallAssign::Answer(TFn& F, const TPrepared& P, const TCall& C) -> TTarget {
   TTarget T;
+  // A type's name given arguments in brackets (Integer(b)) is asked for
+  // by its name with them, as the evaluator asks it: what answers first
+  // (a host's routine or class of that name, the cast, a script routine)
+  // is the evaluator's to decide.
+  if (C.AfterTok > C.IdentTok + 1 && !C.Args.empty() && TypeName2VarTyp(C.Name)) [[unlikely]] {
+    T.Asked = true;
+    return T;
+  }
   // Adapters of another class are asked for every name (see AskEveryName);
   // an answer kept from other adapters does not stand for them (see
   // AnsweredUnder), so their names come here.
@@ -130,10 +138,13 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Answer(TFn& F, const TPrepa
     if (X == P.S && P.S == P.A) break;
     if (TKxInterpreterMethod* M = X->PlainFunction(C.Key)) {
       // Var parameters given lone names (SetLength(a, n)) are written
-      // back to those names after the call, the evaluator's way; other
+      // back to those names after the call, the evaluator's way, and
+      // elements and fields to their places (see PlaceFor); other
       // arguments to them are places only the evaluator records.
       for (Integer I = 0; I < Count && I < KxMaxArgs; ++I)
-        if ((M->ParamTypes[size_t(I)] & varByRef) && C.Names[size_t(I)].empty()) return T;
+        if ((M->ParamTypes[size_t(I)] & varByRef) && C.Names[size_t(I)].empty() &&
+            !PlaceFor(C, size_t(I)))
+          return T;
       T.M = M;
       T.MA = X;
       return T;
@@ -480,7 +491,8 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ForgetFreed(TFn& F, TRun& R
   }
   auto* const Obj = static_cast<TObject*>(P);
   bool Getter = false;
-  if (T == varObject() && Obj && C.Args.empty() && KnownMember(F, R, C, S, Obj, nullptr, Out, &Getter))
+  if (T == varObject() && Obj && C.Args.empty() && !C.Indexed &&
+      KnownMember(F, R, C, S, Obj, nullptr, Out, &Getter))
     return;
   TArgsBlock Block(F);
   TKxInterpreterArgs* const Args = Block.Args;
@@ -488,6 +500,19 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ForgetFreed(TFn& F, TRun& R
   if (T == varObject() && !C.AllPure && !KxObjectLive(D)) [[unlikely]] {
     Sync(F, R, C.AfterTok);
     KxObjectSlotFreed(D);
+  }
+  // An indexed link (TStringList(o).Strings[i]): the member asked with the
+  // index, and, when the answer was not the element itself, its element,
+  // as IndexedMember reads one of the object a local holds.
+  if (C.Indexed) [[unlikely]] {
+    Args->Indexed = true;
+    Args->IndexHandled = false;
+    CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj, T);
+    if (Args->IndexHandled) return;
+    Variant Element;
+    if (!F.GetElement(Out, Element, *Args)) KxInterpreterError(176, R.B->T[size_t(C.IdentTok)].Start);
+    Out = std::move(Element);
+    return;
   }
   if (T == varObject() && Obj && KnownMember(F, R, C, S, Obj, Args, Out)) return;
   CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj, T);
@@ -566,7 +591,8 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ForgetFreed(TFn& F, TRun& R
 // entries, as the evaluator reads it.
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::ClassCall(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) -> void {
   const TClass K = ClassIn(F, R, C);
-  if (!K) {
+  // An indexed member (C.f[i]) is read the evaluator's way too.
+  if (!K || C.Indexed) {
     return WholeDesignator(F, R, C, S, Out);
   }
   TArgsBlock Block(F);
@@ -766,6 +792,17 @@ template <class TCall, class TElem, class TField>
 
 }  // namespace
 
+// The index of an element given for a var parameter as an Integer, the
+// way the evaluator's store reads it (AsInteger); false when the tree
+// cannot work it out.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::IndexNow(TRun& R, const TExpr& Index, Integer& At) -> bool {
+  if (SmallOf(Index, R, At) == skInt) return true;
+  Variant I;
+  if (!Index.Eval(R, I)) return false;
+  At = I.AsInteger();
+  return true;
+}
+
 auto TKxInterpreterFunction::TCompiled::TCallAssign::MarkSome(TRun& R, const TCall& C, uint32_t Which, TPlaces& Out) -> Integer {
   Out.Clear();
   VarPlacesKinds<TCall, TElem, TField>(C);
@@ -778,7 +815,16 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::MarkSome(TRun& R, const TCa
       size_t Offset;
       TKxInterpreterVar* V = R.Slots[E.Slot];
       Integer At;
-      if (TKxInterpreterArrayRec* Arr = ElementOf(R, V, E.ArrayType, *E.Index, Offset)) {
+      TKxInterpreterArrayRec* Arr = ElementOf(R, V, E.ArrayType, *E.Index, Offset);
+      // An index of another type (C['1'], C[1.0]) stands for the Integer
+      // it converts to, as the evaluator's store converts it.
+      if (!Arr && V && SmallOf(*E.Index, R, At) != skInt)
+        if (TKxInterpreterArrayRec* A = ArrayRec(V->Value, E.ArrayType); A && A->DimCount == 1)
+          if (IndexNow(R, *E.Index, At) && At >= A->LowBounds[0] && At <= A->HighBounds[0]) {
+            Arr = A;
+            Offset = size_t(At - A->LowBounds[0]);
+          }
+      if (Arr) {
         TPlace& P = Out.Add();
         P.Kind = TPlace::pkElement;
         P.Typ = V->Value.Data().VType;
@@ -787,8 +833,10 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::MarkSome(TRun& R, const TCa
         P.At = Integer(Offset) + Arr->LowBounds[0];
         P.Index = Integer(I);
         Marked = true;
-      } else if (V && V->Value.Data().VType == varString && SmallOf(*E.Index, R, At) == skInt) {
-        // A character: the string goes back whole, by its name.
+      } else if (V && (V->Value.Data().VType == varString || VarIsArray(V->Value)) &&
+                 IndexNow(R, *E.Index, At)) {
+        // A character, or an element of a platform array: it goes back
+        // into the value the name holds then, stored by the name.
         TPlace& P = Out.Add();
         P.Kind = TPlace::pkChar;
         P.Name = &SlotName(R, E.Slot);
@@ -873,6 +921,12 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ProcedureLeft(TVarData& V, 
   const TKxPureStmt* Last = PureLastAssign(R);
   if (!Last) return;
   const Integer S = Last->Slot;
+  if (Last->Kind == TKxPureStmt::kAssignUnit) {
+    // A unit-level variable's, of the type it holds (see TPure::Units).
+    const TPure& P = *B.Pure;
+    if (size_t(S) < P.Units.size()) PutNumber(V, P.UnitTypes[size_t(S)], P.UnitVals[S]);
+    return;
+  }
   if (S < D->ParamCount)
     PutNumber(V, Word(D->ParamTypes[size_t(S)] & ~varByRef), Frame[S]);
   else if (size_t(S) < B.Decls.size())
@@ -885,6 +939,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::PureLeave(TFn& F, TKxInterp
   // stored (its variable's type: a parameter's or a local's), which no
   // call's leaving replaces.
   F.FExit = false;
+  if (!B.Pure->Units.empty()) PureUnitsBack(B);
   // (The procedure's value is worked out apart: V, whose address goes
   // nowhere, stays in registers and is stored in one piece.)
   TVarData V;
@@ -1422,8 +1477,10 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ComputedCallValue(TFn& F, T
   }
   TKxPureDepth At;
   const TKxPureRoutine* PR = PureFor(F, C, D, *B, At);
-  // A run that stops is counted when the general way runs it again.
-  if (!PR || PR->ResultSlot < 0 || !KxPureRun(*PR, Frame, At)) return false;
+  // A run that stops is counted when the general way runs it again. A
+  // tree that touches unit-level variables runs where calls run.
+  if (!PR || PR->ResultSlot < 0 || !B->Pure->Units.empty() || !KxPureRun(*PR, Frame, At))
+    return false;
   ++C.PureRuns;
   Ran = true;
   V = Frame[PR->ResultSlot];
@@ -1613,7 +1670,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
 // evaluator reads the designator, then the value stored in the member.
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::ExecMember(TFn& F, TRun& R, TPrepared& P) const -> void {
   Variant Owner;
-  if (FieldTarget ? !FieldOwner(F, R, Owner)
+  if (FieldTarget ? (FieldIndexCalls ? R.FieldsAsked || !FieldArrayReady(R) : !FieldOwner(F, R, Owner))
                   : !TargetBase && !DefaultTarget && !TargetObject(F, R, Owner)) {
     ++Bails;
     RunOld(F, R, *this);
@@ -1637,9 +1694,21 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
   TRunState S{P, *this};
   S.Uses = F.FStreamUses;
   S.Epoch = KxInterpreterLookupEpoch();
-  if (TargetBase) TargetOwner(F, R, S, Owner);
+  if (TargetBase) {
+    TargetOwner(F, R, S, Owner);
+    if (!LoneEvent.empty() && ChainEvent(F, R, Owner)) [[unlikely]]
+      return;
+  }
   if (IndexCalls)
     for (size_t I = 0; I < TargetIndex.size(); ++I) Value(F, R, *TargetIndex[I], S, Indexes[I]);
+  // The designator reader checks the owner of an indexed member once its
+  // indexes are read: one they freed ends the statement there.
+  if (IndexAfterTok && Owner.Data().VType == varObject() && !KxObjectLive(Owner.Data())) [[unlikely]] {
+    Sync(F, R, IndexAfterTok);
+    KxObjectSlotFreed(Owner.Data());
+  }
+  if (FieldIndexCalls) [[unlikely]]
+    FieldElement(F, R, Indexes[0], Owner);
   Variant X;
   Value(F, R, *Root, S, X);
   if (NotEmpty && X.Data().VType == varEmpty) {
@@ -1677,7 +1746,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::TargetObject(TFn& F, const 
 // with nothing run, when the tree cannot find it (the statement then
 // reads the designator token by token, errors included).
 auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldOwner(TFn& F, TRun& R, Variant& Owner) const -> bool {
-  if (FieldIndex.Fast && !Usable(F, FieldIndex)) return false;
+  if ((FieldIndex.Fast && !Usable(F, FieldIndex)) || (FieldIndex2.Fast && !Usable(F, FieldIndex2))) return false;
   const Variant* Rec;
   try {
     Rec = R.FieldsAsked ? AskedRecord(R) : FieldAt.Record(R);
@@ -1746,6 +1815,73 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldOwner(TFn& F, TRun& R,
   }
 }
 
+// a[F(i)].f := e before anything runs: a one-dimensional array of records
+// whose type has the field; false for anything else (the statement is read
+// token by token then).
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldArrayReady(TRun& R) const -> bool {
+  const TKxInterpreterVar* V = R.Slots[FieldAt.Slot];
+  TKxInterpreterArrayRec* A = V ? ArrayRec(V->Value, FieldAt.ArrayType) : nullptr;
+  if (!A || A->DimCount != 1 || A->Vars.empty()) return false;
+  const Variant& E = A->Vars[0];
+  if (E.Data().VType != FieldAt.RecordType) return false;
+  const auto* H = static_cast<const TKxInterpreterRecHolder*>(E.Data().VPointer);
+  return H && H->RecordDesc && TFieldRef::FindIn(H->RecordDesc, Target, FieldAt.Desc, FieldAt.At);
+}
+
+// The element of a[F(i)].f := e once its index is read, as the designator
+// reader finds it: an index outside the array is error 171 at the '.'
+// after the ']', the array the last value, the stream after that '.'.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldElement(TFn& F, TRun& R, const Variant& Index, Variant& Owner) const -> void {
+  TKxInterpreterVar* V = R.Slots[FieldAt.Slot];
+  TKxInterpreterArrayRec* A = V ? ArrayRec(V->Value, FieldAt.ArrayType) : nullptr;
+  Sync(F, R, IndexAfterTok);
+  const Integer Bracket = R.B->T[size_t(IndexAfterTok)].Start;
+  const Integer Pos = Index.AsInteger();
+  if (!A || A->DimCount != 1 || Pos < A->LowBounds[0] || Pos > A->HighBounds[0] ||
+      size_t(Pos - A->LowBounds[0]) >= A->Vars.size()) {
+    if (V) F.FValue = V->Value;
+    KxInterpreterError(171, Bracket);
+  }
+  const Variant& Rec = A->Vars[size_t(Pos - A->LowBounds[0])];
+  const auto* H = Rec.Data().VType == FieldAt.RecordType
+                      ? static_cast<const TKxInterpreterRecHolder*>(Rec.Data().VPointer)
+                      : nullptr;
+  if (!H || !H->RecordDesc || !TFieldRef::FindIn(H->RecordDesc, Target, FieldAt.Desc, FieldAt.At))
+    KxInterpreterError(171, Bracket);
+  Owner = Rec;
+}
+
+// The statement interpreter offers a lone name on the right to the member
+// of the owner it read as an event before it reads the right side: a
+// routine of the unit (or nil) bound to a method property, or a routine's
+// name an adapter takes for its event; the stream stands on the name.
+// False, with nothing bound, for any other name or an owner that is no
+// object: the right side is read then.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::ChainEvent(TFn& F, TRun& R, const Variant& Owner) const -> bool {
+  if (Owner.Data().VType != varObject() || !Owner.Data().VPointer) return false;
+  if (!Cmp(LoneEvent, "nil") && !F.GetAdapter()->FindFunDesc(F.FCurUnitName, LoneEvent, String())) return false;
+  Sync(F, R, TargetTok + 3);
+  R.Lazy = -1;
+  TKxInterpreterArgs& A = *F.FCurrArgs;
+  A.Clear();
+  A.Obj = Owner.Data().VPointer;
+  A.ObjTyp = varObject();
+  A.TargetValue = Owner;
+  if (F.FValue.Data().VType != varEmpty) VarClear(F.FValue);
+  F.FTargetPos = R.B->T[size_t(Tok)].Start;
+  bool Bound;
+  try {
+    Bound = F.TryBindEvent(Target);
+  } catch (...) {
+    A.Clear();
+    Rebind(F, R);
+    throw;
+  }
+  A.Clear();
+  if (Bound) Rebind(F, R);
+  return Bound;
+}
+
 // X stored in the member of Owner as the statement interpreter ends an
 // assignment to the designator it read (an object the right side freed
 // takes no value).
@@ -1776,7 +1912,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreMember(TFn& F, TRun& R
     }
     A.Indexed = false;
     A.Count = 0;
-    if (!TargetIndex.empty()) [[unlikely]] {
+    if (!TargetIndex.empty() && !FieldIndexCalls) [[unlikely]] {
       A.Indexed = true;
       A.Count = Integer(TargetIndex.size());
       for (size_t I = 0; I < TargetIndex.size(); ++I) {
@@ -1811,7 +1947,8 @@ const TKxPureRoutine* TKxInterpreterFunction::TCompiled::TCallAssign::PureFor(
   if (!B.Pure) B.Pure = std::make_unique<TPure>();
   TPure& P = *B.Pure;
   if (!(P.Made && P.D == D && P.QuietUses == F.FStreamUses && P.Serial == F.FSerial &&
-        P.Epoch == KxInterpreterLookupEpoch())) {
+        P.Epoch == KxInterpreterLookupEpoch() &&
+        (P.Units.empty() || P.Unit == F.FCurUnitSerial))) {
     if ((P.D != D || !PureStands(F, P)) && !MakePure(F, D, B, P)) return nullptr;
     if (!PureLive(P) || (P.Routines[0]->ResultSlot < 0 && !PureLastAssign(*P.Routines[0]))) {
       B.PureOff = true;
@@ -1823,7 +1960,57 @@ const TKxPureRoutine* TKxInterpreterFunction::TCompiled::TCallAssign::PureFor(
   // depths (see TAtCall), one saved state up (see TLightFrame).
   At = TKxPureDepth{F.FValueTop + C.StackDepth, F.FNesting + C.EvalDepth + 1, F.FStateTop + 1};
   const TKxPureRoutine* R = P.Routines[0].get();
-  return KxPureRoomAt(*R, At) ? R : nullptr;
+  if (!KxPureRoomAt(*R, At)) return nullptr;
+  if (!P.Units.empty()) {
+    // The unit-level variables as the bindings the tree was made on find
+    // them, each still holding a number of its type (see TPure::Units);
+    // names answered ahead go the compiled way.
+    TKxInterpreterAdapter* const A = F.FAdapter;
+    if (F.AheadMode() || !A || A != P.A || F.FCurUnitSerial != P.Unit ||
+        A->SrcVars()->Changes() != P.VarsA || P.Units.size() > size_t(KxPureMaxUnits))
+      return nullptr;
+    for (size_t I = 0; I < P.Units.size(); ++I) {
+      const TVarData& V = P.Units[I]->Value.Data();
+      if (V.VType != P.UnitTypes[I]) return nullptr;
+      P.UnitVals[I] = V.VType == varBoolean ? (V.VBoolean ? 1 : 0) : V.VInteger;
+    }
+  }
+  return R;
+}
+
+void TKxInterpreterFunction::TCompiled::TCallAssign::PureUnitsBack(const TBody& B) {
+  const TPure& P = *B.Pure;
+  for (size_t I = 0; I < P.Units.size(); ++I)
+    PutNumber(P.Units[I]->Value.Data(), P.UnitTypes[I], P.UnitVals[I]);
+}
+
+auto TKxInterpreterFunction::TCompiled::TPureMaker::UnitIndex(Integer Slot, bool& Bool) -> Integer {
+  const TBody& B = *At->B;
+  const size_t I = size_t(Slot - B.VarCount);
+  TKxInterpreterAdapter* const A = F.FAdapter;
+  const TBody::TUnitBinding& Last = B.LastUnits;
+  // The body's last binding, as its light call takes it while everything
+  // it rests on stands (see CheckUnitsFresh).
+  if (Slot < B.VarCount || I >= B.UnitNames.size() || !A) return -1;
+  if (!Last.Valid || Last.Adapter != A || Last.Serial != F.FCurUnitSerial ||
+      Last.Epoch != KxInterpreterLookupEpoch() || Last.Vars != A->SrcVars()->Changes() ||
+      I >= Last.Found.size()) {
+    // Not bound so yet: the body's next compiled run binds it.
+    Later = true;
+    return -1;
+  }
+  if (!Last.Found[I]) return -1;
+  TKxInterpreterVar* const V = Last.Found[I];
+  // Declared Integer or Boolean, holding one: what it takes stays of its type.
+  const Word T = V->Value.Data().VType;
+  if ((T != varInteger && T != varBoolean) || Word(V->VTyp & varTypeMask) != T) return -1;
+  Bool = T == varBoolean;
+  for (size_t J = 0; J < P.Units.size(); ++J)
+    if (P.Units[J] == V) return P.UnitTypes[J] == T ? Integer(J) : -1;
+  if (Integer(P.Units.size()) >= KxPureMaxUnits) return -1;
+  P.Units.push_back(V);
+  P.UnitTypes.push_back(T);
+  return Integer(P.Units.size() - 1);
 }
 
 bool TKxInterpreterFunction::TCompiled::TCallAssign::PureRan(TFn& F,
@@ -1903,6 +2090,61 @@ bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPureGeneral(TFn& F, TRun
     if (C.ErrorsThrough()) throw;
     KxInterpreterError(53, F.PosBeg());
   }
+  return true;
+}
+
+bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPureLocals(TFn& F, TRun& R,
+                                                                const TCall& C,
+                                                                TKxInterpreterFunctionDesc* D,
+                                                                Integer Count, Variant& Out) {
+  TCall::TCallee& K = C.Callee;
+  const uint32_t Refs = K.Refs;
+  // What the general light call asks before it runs the tree (see
+  // FastCallBody, VarArgsReady and RunPureGeneral), asked here in one go.
+  if (!D || K.Lean || !Refs || R.Hooked || Count > MaxFastParams || F.FParsed || F.FBreak ||
+      F.FContinue || F.FStateTop >= KxStackSize - 1 || D->ParamCount != Count ||
+      Integer(C.Args.size()) != Count)
+    return false;
+  TBody* const B = ReadyNow(F, K, D);
+  if (!B || B->PureOff) return false;
+  Integer Frame[KxPureMaxSlots];
+  TKxInterpreterVar* Vars[MaxFastParams] = {};
+  for (Integer I = 0; I < Count; ++I) {
+    const Word T = Word(D->ParamTypes[size_t(I)] & ~varByRef);
+    const TExpr& E = *C.Args[size_t(I)];
+    if (Refs & (1u << I)) {
+      if (!C.ArgPure[size_t(I)] || E.Kind != TExpr::ekLocal) return false;
+      const auto& L = static_cast<const TLocal&>(E);
+      TKxInterpreterVar* const V = R.Slots[L.Slot];
+      if (!V) return false;
+      // The variable takes the number back in place (see RunPureGeneral).
+      const Word VT = V->Value.Data().VType, Base = V->VTyp & varTypeMask;
+      if (VT != T || VT == L.RecordType || !PlainScalar(VT) ||
+          !(Base == 0 || Base == varVariant || Base == T))
+        return false;
+      Vars[I] = V;
+    }
+    // Read as the direct call reads it (see FreeArgValue), of the
+    // parameter's own type.
+    Integer N = 0;
+    TSmall S = skOther;
+    try {
+      S = SmallOf(E, R, N);
+    } catch (...) {
+      return false;
+    }
+    if (!(T == varInteger ? S == skInt : T == varBoolean && S == skBool)) return false;
+    Frame[I] = N;
+  }
+  TKxPureDepth At;
+  const TKxPureRoutine* PR = PureFor(F, C, D, *B, At);
+  // A run that has to stop is left to the general call, which runs it
+  // again and counts the stop once (see PureRan).
+  if (!PR || !KxPureRun(*PR, Frame, At)) return false;
+  PureLeave(F, D, *B, *PR, Frame, Out);
+  for (Integer I = 0; I < Count; ++I)
+    if (Refs & (1u << I))
+      PutNumber(Vars[I]->Value.Data(), Word(D->ParamTypes[size_t(I)] & ~varByRef), Frame[I]);
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include "KxInterpreterCompiled.internal.h"
 #include "KxInterpreterTokenRead.internal.h"
 
+#include <pthread.h>
+
 namespace kx {
 
 namespace {
@@ -56,8 +58,7 @@ auto TKxInterpreterFunction::TCompiled::TPureMaker::Routine(TKxInterpreterFuncti
   if (P.Routines.size() >= MaxRoutines || B.Failed || !B.HasDesc || !B.EndsAtSemicolon ||
       B.ParamCount != Count ||
       Count > TCallAssign::MaxFastParams || B.VarCount < Vars ||
-      B.VarCount > KxPureMaxSlots || Integer(B.Decls.size()) != B.VarCount ||
-      !B.UnitNames.empty() || B.BuiltinsUsed)
+      B.VarCount > KxPureMaxSlots || Integer(B.Decls.size()) != B.VarCount || B.BuiltinsUsed)
     return nullptr;
   TAt Here{&B, std::vector<char>(size_t(B.VarCount)), nullptr};
   auto R = std::make_unique<TKxPureRoutine>();
@@ -160,7 +161,15 @@ auto TKxInterpreterFunction::TCompiled::TPureMaker::Expr(const TExpr& E, bool Ca
     return N;
   }
   if (const auto* L = dynamic_cast<const TLocal*>(&X)) {
-    if (L->Slot < 0 || L->Slot >= At->B->VarCount) return nullptr;
+    if (L->Slot >= At->B->VarCount) {
+      // A unit-level variable (see TPure::Units).
+      N->Slot = UnitIndex(L->Slot, Bool);
+      if (N->Slot < 0) return nullptr;
+      N->Kind = TKxPureExpr::kUnit;
+      N->Cell = &P.UnitVals[N->Slot];
+      return N;
+    }
+    if (L->Slot < 0) return nullptr;
     Bool = At->Bools[size_t(L->Slot)];
     N->Kind = TKxPureExpr::kSlot;
     N->Slot = L->Slot;
@@ -439,9 +448,12 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
       Result = Eval(P, ttLB, End, Depth + 1);
       if (!Result || P >= End || B.T[P].Kind != ttRB) return nullptr;
       ++P;
+    } else if (T == ttLS) {
+      Result = SetOf(P, End);
+      if (!Result) return nullptr;
     } else {
-      // A set constructor or the end of the expression.
-      if (T == ttLS || !Result) return nullptr;
+      // The end of the expression.
+      if (!Result) return nullptr;
       if (StartsWithIdentifier) return Result;
       // With calls in it, the check is made after them (see ValueHere).
       auto N = std::make_unique<TNotEmpty>();
@@ -454,6 +466,42 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
     // The value is pushed with the token after it current.
     RoomPoints.push_back({Integer(P), StackCount, RoomEffects, true, Calls - RoomCalls});
   }
+}
+
+// [a, b, ...] at P, each element an Integer literal or a lone name of a
+// local or unit-level variable; P goes past the ']'. A name that no slot
+// holds or that a designator goes on from (a call, an index) leaves the
+// expression to the evaluator; any other token after the elements (a
+// range's '..') is where the evaluator says "']' expected". The node gives
+// its value or raises wherever it stands, also beside calls: each name is
+// read where the constructor stands.
+auto TKxInterpreterFunction::TCompiled::TCompiler::SetOf(size_t& P, size_t End) -> PExpr {
+  auto S = std::make_unique<TSetCons>();
+  S->Tok = Integer(P);
+  size_t Q = P + 1;
+  while (Q < End && (Kind(Q) == ttInteger || Kind(Q) == ttIdentifier)) {
+    TSetCons::TElem E;
+    E.Tok = Integer(Q);
+    if (Kind(Q) == ttInteger) {
+      E.Literal = B.T[Q].Value;
+    } else {
+      const TTokenKind After = Kind(Q + 1);
+      if (B.T[Q].Slot < 0 || After == ttLB || After == ttLS || After == ttPoint) return nullptr;
+      E.Slot = B.T[Q].Slot;
+    }
+    S->Elems.push_back(std::move(E));
+    if (Kind(++Q) != ttCol) break;
+    ++Q;
+  }
+  if (Q >= End) return nullptr;
+  if (Kind(Q) != ttRS) {
+    // Nothing after the set runs: the tree goes on past its ']'.
+    S->BadTok = Integer(Q);
+    Q = Closing(P);
+    if (Q >= End) return nullptr;
+  }
+  P = Q + 1;
+  return S;
 }
 
 auto TKxInterpreterFunction::TCompiled::TCompiler::RoomPlan() const -> std::shared_ptr<const TRoomPlan> {
@@ -541,7 +589,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Operand(size_t& P, size_t End
     // no routine then sends the statement the token-reading way).
     // The lone right side of an assignment to a member (o.OnClick := Tick)
     // may bind an event instead: read the statement interpreter's way.
-    const bool MemberSide = P >= 4 && KxEndsStatement(Next) && B.T[P - 1].Kind == ttEqu &&
+    const bool MemberSide = !LoneEventSide && P >= 4 && KxEndsStatement(Next) && B.T[P - 1].Kind == ttEqu &&
                             B.T[P - 2].Kind == ttColon && B.T[P - 3].Kind == ttIdentifier &&
                             B.T[P - 4].Kind == ttPoint;
     if (AllowCalls && !MemberSide && Next != ttLS && Next != ttPoint &&
@@ -714,8 +762,10 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ByteOperands(TBinary& Bin) ->
 // statement runs, turns out to be what answers the name.
 auto TKxInterpreterFunction::TCompiled::TCompiler::Call(size_t& P, size_t End, Integer Depth) -> PExpr {
   const String& Name = B.T[P].Text;
+  // A type's name with arguments (Integer(b), Char(65)) is a cast, asked
+  // for by its name when the call runs (see TCallAssign::Answer).
   if (Cmp(Name, "nil") || Cmp(Name, "Null") || Cmp(Name, "CreateOleObject") ||
-      Cmp(Name, "GetActiveOleObject") || Cmp(Name, "GetOleObject") || TypeName2VarTyp(Name))
+      Cmp(Name, "GetActiveOleObject") || Cmp(Name, "GetOleObject"))
     return nullptr;
   size_t Close = Closing(P + 1);
   if (Close >= End) return nullptr;
@@ -842,16 +892,24 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Chain(PExpr E, size_t& P, siz
   while (P + 1 < End && B.T[P].Kind == ttPoint && B.T[P + 1].Kind == ttIdentifier) {
     // A link after a call's arguments (f(x).g, o.f(x).g) takes the value
     // the call gives, as does one after the indexed member of the object a
-    // local holds (o.f[i].g); one after another index is left to the
-    // evaluator.
+    // local holds (o.f[i].g) or of a link (TStringList(o).Objects[i].g);
+    // one after another index is left to the evaluator.
     const auto& Prev = static_cast<const TCall&>(*E);
-    if (Prev.Indexed ? Prev.Base || Prev.ObjSlot < 0 || Prev.DefaultIndex : B.T[P - 1].Kind == ttRS)
+    if (Prev.Indexed ? !Prev.Base && Prev.ClassName.empty() && (Prev.ObjSlot < 0 || Prev.DefaultIndex)
+                     : B.T[P - 1].Kind == ttRS)
       return nullptr;
     PExpr N;
     size_t Q = P + 1;
     if (Q + 1 < End && B.T[Q + 1].Kind == ttLB) {
       N = Call(Q, End, Depth);
       if (!N) return nullptr;
+    } else if (Q + 1 < End && B.T[Q + 1].Kind == ttLS) {
+      // An indexed member of the value the link before gives
+      // (TStringList(o).Strings[i]), read as o.f[i] is (see
+      // TCallAssign::ChainCall).
+      N = Call(Q, End, Depth);
+      if (!N) return nullptr;
+      static_cast<TCall&>(*N).Indexed = true;
     } else {
       const TTokenKind After = Q + 1 < End ? B.T[Q + 1].Kind : ttEmpty;
       if (After == ttLS || After == ttColon) return nullptr;
@@ -937,9 +995,48 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Collect(const TExpr& E, TCall
   }
 }
 
+namespace {
+
+// Statements nested deeper than this compile only while the thread's
+// stack has StackRoomToNest bytes left: the compiler's frames for a level
+// take about twice the statement interpreter's, so a thread whose stack
+// the interpreter's nesting limit fits (a smaller one than the main
+// thread's) would overflow compiling what it reads. Shallower bodies are
+// not checked.
+constexpr Integer NestingWithoutStackCheck = 100;
+// A level's frames, with an expression nested as deep as the tree takes,
+// under sanitizers too, and the unwinding back to the body.
+constexpr size_t StackRoomToNest = 256 * 1024;
+
+// The bytes of the running thread's stack below the caller's frame; the
+// most there can be where the thread's stack is not known.
+[[gnu::noinline]] size_t StackLeft() {
+  thread_local const char* const Low = [] {
+    const char* L = nullptr;
+    pthread_attr_t A;
+    if (pthread_getattr_np(pthread_self(), &A) == 0) {
+      void* Addr = nullptr;
+      size_t Size = 0;
+      if (pthread_attr_getstack(&A, &Addr, &Size) == 0) L = static_cast<const char*>(Addr);
+      pthread_attr_destroy(&A);
+    }
+    return L;
+  }();
+  const char* const Here = static_cast<const char*>(__builtin_frame_address(0));
+  if (!Low || Here < Low) return std::numeric_limits<size_t>::max();
+  return size_t(Here - Low);
+}
+
+}  // namespace
+
 auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt {
-  // Deeply nested text stays token-read, which guards its own depth.
-  if (++Nesting > MaxStatementNesting) Fail("statements nested too deep");
+  // Deeply nested text stays token-read, which guards its own depth; so
+  // does text nested deeper than the thread's stack has room to compile.
+  // (A refusal a case statement catches leaves the count as it was.)
+  if (Nesting + 1 > MaxStatementNesting) Fail("statements nested too deep");
+  if (Nesting + 1 > NestingWithoutStackCheck && StackLeft() < StackRoomToNest)
+    Fail("statements nested too deep for the thread's stack");
+  ++Nesting;
   // A statement inside another one leaves the outer one's mark as it was.
   struct TLeave {
     Integer& N;
@@ -1015,9 +1112,11 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
       return S;
     }
     case ttFor: {
-      auto S = Make<TFor>(Tok);
       ++P;
       if (Kind(P) != ttIdentifier) Fail();
+      std::unique_ptr<TFor> S;
+      if (B.T[P].Slot < 0) S = Make<TForNamed>(Tok);
+      else S = Make<TFor>(Tok);
       S->VarTok = Integer(P);
       S->Slot = B.T[P].Slot;
       if (Kind(++P) != ttColon || Kind(++P) != ttEqu) Fail();
@@ -1037,8 +1136,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
       S->SkipDepth = 1 + S->Body->SkipDepth;
       S->End = Integer(P);
       // A unit-level loop variable is bound again after host code like
-      // every unit-level slot, and read from its slot on every pass.
-      if (S->Slot < 0) return Fallback(Tok, P, "for: unit-level counter");
+      // every unit-level slot, and read from its slot on every pass; one
+      // without a slot is set by its name.
       return S;
     }
     case ttCase:
@@ -1082,6 +1181,19 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
       return S;
     }
     case ttIdentifier:
+      // A name and an operand after it (with r do ...): the name is read,
+      // then the operand ends the statement with its error.
+      if (KxIsOperandToken(Kind(P + 1))) {
+        auto S = Make<TNameBeforeOperand>(Tok);
+        size_t Q = VocabEnd(P);
+        if (Kind(Q) == ttColon) {
+          if (Kind(++Q) != ttEqu) Fail();
+          Q = VocabEnd(Q + 1);
+        }
+        S->End = Integer(Q);
+        P = Q;
+        return S;
+      }
       return Identifier(P);
     default:
       Fail("a token that starts no statement");
@@ -1821,6 +1933,19 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::DefaultIndexAssign(size_t Tok
   return CA;
 }
 
+namespace {
+// Whether a statement with a chained target reads an indexed member of a
+// name no class may answer (HostList.Objects[i]): the evaluator reads such
+// a designator whole, so the statement interpreter keeps the statement
+// (see TCallAssign::Prepare).
+template <class TStatement>
+bool ReadsHostIndexed(const TStatement& CA) {
+  for (const auto* C : CA.Calls)
+    if (C->Indexed && !C->ClassName.empty()) return true;
+  return false;
+}
+}  // namespace
+
 // o.f.g := e (plain names between the dots): the member g of the value
 // the chain o.f gives, read before e as the evaluator reads the
 // designator; null when the statement has another form.
@@ -1858,6 +1983,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ChainAssign(size_t Tok, size_
   if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q, "chain assignment: right side");
   auto CA = CallAssignOf(Tok, Q, B.T[Last].Text, V, std::move(E));
   if (!CA) return Fallback(Tok, Q, "chain assignment: right side with calls");
+  if (ReadsHostIndexed(*CA)) return Fallback(Tok, Q, "chain assignment: right side");
   CA->Slot = -1;
   CA->MemberTarget = true;
   CA->TargetTok = Integer(Last);
@@ -1866,7 +1992,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ChainAssign(size_t Tok, size_
 
 // A statement on a designator with a link after a call's arguments or a
 // member's index (TEdit(Sender).Text := e, TForm(F).Close;, o.f(x).g := e,
-// o.f(x).g(y);, o.f[i].g := e)
+// o.f(x).g(y);, o.f[i].g := e, TStringList(o).Strings[i] := e)
 // whose first name is no local or a local holding no record. Standing
 // alone the chain runs as the call it ends on; as a target the chain up
 // to the last '.' gives the owner, read before e as the evaluator reads
@@ -1893,7 +2019,11 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::LinkedDesignator(size_t Tok, 
   }
   if (!AfterCall || !LastDot) return nullptr;
   if (P == Q) return CallStatement(Tok, Q);
-  if (LastDot + 2 != P || Kind(P) != ttColon || Kind(P + 1) != ttEqu || P + 2 >= Q) return nullptr;
+  // The target's member may take an index (TStringList(o).Strings[i] := e).
+  const size_t IndexClose = Kind(LastDot + 2) == ttLS ? Closing(LastDot + 2) : 0;
+  if ((IndexClose ? IndexClose + 1 : LastDot + 2) != P || Kind(P) != ttColon || Kind(P + 1) != ttEqu ||
+      P + 2 >= Q)
+    return nullptr;
   // The owner, compiled as an operand of its own.
   AllowCalls = true;
   Calls = 0;
@@ -1914,15 +2044,57 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::LinkedDesignator(size_t Tok, 
     L->InCondition = L->UsedAfter = true;
     L->InDesignator = true;
   }
+  // The member's indexes, read after the owner and before e, as the
+  // designator reader reads them; calls in them as in a call's argument
+  // (see IndexesAssignOf).
+  std::vector<PExpr> Indexes;
+  std::vector<String> Names;
+  bool IndexArgFields = false;
+  for (size_t A = LastDot + 3; IndexClose && A < IndexClose;) {
+    const size_t E = ItemEnd(A, IndexClose);
+    const TTokenKind First = B.T[A].Kind;
+    if (E == A || E + 1 == IndexClose || First == ttLS || Indexes.size() >= TCallAssign::MaxTargetIndexes)
+      return Fallback(Tok, Q, "chain assignment: indexes");
+    AllowCalls = true;
+    Calls = 0;
+    InArgs = 0;
+    SawOther = SawField = ArgFields = false;
+    StackCount = 0;
+    size_t I = A;
+    PExpr X = Eval(I, -1, E, 0);
+    AllowCalls = false;
+    if (!X || I != E || SawOther || SawField ||
+        (Calls > 0 && First != ttIdentifier && X->Kind != TExpr::ekNotEmpty))
+      return Fallback(Tok, Q, "chain assignment: indexes");
+    IndexArgFields = IndexArgFields || ArgFields;
+    Names.push_back(E == A + 1 && First == ttIdentifier ? B.T[A].Text : String());
+    Indexes.push_back(std::move(X));
+    A = E + 1;
+  }
+  // A lone name on the right is offered to the member as an event first,
+  // as the statement interpreter offers it, and read as its call else.
+  const bool Lone = !IndexClose && Q == P + 3 && Kind(P + 2) == ttIdentifier && B.T[P + 2].Slot < 0;
+  LoneEventSide = Lone;
   TX V = Expr(P + 2, true);
+  LoneEventSide = false;
   if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q, "chain assignment: right side");
-  ArgFields = ArgFields || OwnerArgFields;
-  V.Cost = std::max(V.Cost, Integer(LastDot - Tok) + 2);
-  auto CA = CallAssignOf(Tok, Q, B.T[LastDot + 1].Text, V, std::move(Owner));
+  ArgFields = ArgFields || OwnerArgFields || IndexArgFields;
+  V.Cost = std::max(V.Cost, Integer((IndexClose ? IndexClose : LastDot) - Tok) + 2);
+  auto CA = CallAssignOf(Tok, Q, B.T[LastDot + 1].Text, V, std::move(Owner), IndexClose ? &Indexes : nullptr);
   if (!CA) return Fallback(Tok, Q, "chain assignment: right side with calls");
+  if (ReadsHostIndexed(*CA)) return Fallback(Tok, Q, "chain assignment: owner");
   CA->Slot = -1;
   CA->MemberTarget = true;
   CA->TargetTok = Integer(LastDot + 1);
+  if (Lone) CA->LoneEvent = B.T[P + 2].Text;
+  if (IndexClose) {
+    CA->IndexCalls = true;
+    CA->IndexAfterTok = Integer(IndexClose + 1);
+    CA->TargetIndexNames = std::move(Names);
+    // The indexes' calls see their results used as an argument's are.
+    for (const TCall* C : CA->Calls)
+      if (size_t(C->IdentTok) > LastDot + 2 && size_t(C->IdentTok) < IndexClose) MarkUsedAsOperand(B.T, *C);
+  }
   return CA;
 }
 
@@ -2101,17 +2273,14 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::IndexesAssignOf(size_t Tok, s
 // a fallback when it has this one beyond what the tree covers.
 auto TKxInterpreterFunction::TCompiled::TCompiler::FieldAssign(size_t Tok, size_t Q) -> PStmt {
   size_t Dot = Tok + 1;
-  TX Index;
+  TX Index, Index2;
   if (Kind(Dot) == ttLS) {
     const size_t Close = Closing(Dot);
     if (Kind(Close + 1) != ttPoint) return nullptr;
-    size_t I = Tok + 2;
-    Index.Fast = Eval(I, -1, Close, 0);
-    if (!Index.Fast || I != Close) return Fallback(Tok, Q, "field assignment: index");
-    Index.First = Integer(Tok + 2);
-    Index.End = Integer(Close);
-    Index.Cost = Integer(Close - Tok) + 2;
-    Index.Seal();
+    if (!FieldIndexes(Tok, Close, Index, Index2)) {
+      if (PStmt S = FieldIndexCalls(Tok, Q, Close)) return S;
+      return Fallback(Tok, Q, "field assignment: index");
+    }
     Dot = Close + 1;
   } else if (Kind(Dot) != ttPoint) {
     return nullptr;
@@ -2126,6 +2295,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldAssign(size_t Tok, size_
   S->Ref.Via = std::move(Via);
   S->Index = std::move(Index);
   S->Ref.Index = S->Index.Fast.get();
+  S->Index2 = std::move(Index2);
+  S->Ref.Index2 = S->Index2.Fast.get();
   S->Value = Expr(Dot + 4);
   if (S->Value.Fast && size_t(S->Value.End) == Q) {
     const size_t First = Kind(Tok + 1) == ttLS ? Closing(Tok + 1) + 1 : Tok + 1;
@@ -2146,7 +2317,73 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldAssign(size_t Tok, size_
   CA->FieldAt = std::move(S->Ref);
   CA->FieldIndex = std::move(S->Index);
   CA->FieldAt.Index = CA->FieldIndex.Fast.get();
+  CA->FieldIndex2 = std::move(S->Index2);
+  CA->FieldAt.Index2 = CA->FieldIndex2.Fast.get();
   return CA;
+}
+
+// a[F(i)].f := e: one index that calls, read first (its calls made in
+// order, as in a call's argument), then e; the element found with the
+// index's value and its field stored as FieldAssign stores it (see
+// TCallAssign::FieldElement). Null for another form (nested fields, more
+// indexes, an index beyond the tree).
+auto TKxInterpreterFunction::TCompiled::TCompiler::FieldIndexCalls(size_t Tok, size_t Q, size_t Close) -> PStmt {
+  const size_t Dot = Close + 1;
+  const TTokenKind First = Kind(Tok + 2);
+  if (ItemEnd(Tok + 2, Close) != Close || First == ttLS || Kind(Dot + 1) != ttIdentifier ||
+      Kind(Dot + 2) != ttColon || Kind(Dot + 3) != ttEqu || B.T[Tok].Slot < 0)
+    return nullptr;
+  AllowCalls = true;
+  Calls = 0;
+  InArgs = 0;
+  SawOther = SawField = ArgFields = false;
+  StackCount = 0;
+  size_t I = Tok + 2;
+  PExpr X = Eval(I, -1, Close, 0);
+  AllowCalls = false;
+  if (!X || I != Close || SawOther || SawField || Calls == 0 ||
+      (First != ttIdentifier && X->Kind != TExpr::ekNotEmpty))
+    return nullptr;
+  const bool IndexArgFields = ArgFields;
+  std::vector<PExpr> Indexes;
+  Indexes.push_back(std::move(X));
+  TX V = Expr(Dot + 4, true);
+  if (!V.Fast || size_t(V.End) != Q) return nullptr;
+  ArgFields = ArgFields || IndexArgFields;
+  V.Cost = std::max(V.Cost, Integer(Close - Tok) + 2);
+  auto CA = CallAssignOf(Tok, Q, B.T[Dot + 1].Text, V, nullptr, &Indexes);
+  if (!CA) return nullptr;
+  CA->Slot = -1;
+  CA->MemberTarget = CA->FieldTarget = CA->IndexCalls = CA->FieldIndexCalls = true;
+  CA->IndexAfterTok = Integer(Dot);
+  FieldRef(CA->FieldAt, Tok, Dot);
+  CA->TargetIndexNames.push_back(String());
+  for (const TCall* C : CA->Calls)
+    if (size_t(C->IdentTok) < Close) MarkUsedAsOperand(B.T, *C);
+  return CA;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::FieldIndexes(size_t Tok, size_t Close, TX& Index, TX& Index2) -> bool {
+  // Each index is read as the element's own: the first ends on a ',' of
+  // a two-dimensional array's element, the second on the ']'.
+  auto IndexAt = [&](size_t From, size_t& I, TX& X) {
+    const bool SavedCalls = AllowCalls;
+    AllowCalls = false;
+    I = From;
+    X.Fast = From < Close ? Eval(I, -1, Close, 0) : nullptr;
+    AllowCalls = SavedCalls;
+    if (!X.Fast) return false;
+    X.First = Integer(From);
+    X.End = Integer(I);
+    X.Cost = Integer(Close - Tok) + 2;
+    X.Seal();
+    return true;
+  };
+  size_t I = 0;
+  if (!IndexAt(Tok + 2, I, Index)) return false;
+  if (I == Close) return true;
+  if (Kind(I) != ttCol || !IndexAt(I + 1, I, Index2) || I != Close) return false;
+  return true;
 }
 
 auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStmt {
@@ -2299,16 +2536,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::TwinOf(size_t Tok, size_t Q, 
 }
 
 auto TKxInterpreterFunction::TCompiled::TCompiler::FieldTwinOf(size_t Tok, size_t Q, size_t Dot, size_t IndexClose) -> std::shared_ptr<const TCallAssign> {
-  TX Index;
-  if (IndexClose) {
-    size_t I = Tok + 2;
-    Index.Fast = Eval(I, -1, IndexClose, 0);
-    if (!Index.Fast || I != IndexClose) return nullptr;
-    Index.First = Integer(Tok + 2);
-    Index.End = Integer(IndexClose);
-    Index.Cost = Integer(IndexClose - Tok) + 2;
-    Index.Seal();
-  }
+  TX Index, Index2;
+  if (IndexClose && !FieldIndexes(Tok, IndexClose, Index, Index2)) return nullptr;
   std::vector<TFieldRef::TVia> Via;
   NestedFields(Dot, Q, Via);
   TX V = Expr(Dot + 4, true);
@@ -2321,6 +2550,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldTwinOf(size_t Tok, size_
   CA->FieldAt.Via = std::move(Via);
   CA->FieldIndex = std::move(Index);
   CA->FieldAt.Index = CA->FieldIndex.Fast.get();
+  CA->FieldIndex2 = std::move(Index2);
+  CA->FieldAt.Index2 = CA->FieldIndex2.Fast.get();
   return CA;
 }
 

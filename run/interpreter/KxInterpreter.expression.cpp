@@ -106,6 +106,7 @@ void TKxInterpreterExpression::Init() {
   FLastError->SetMessage(String());
   FLastError->ErrMessage.clear();
   FLastErrorScan.reset();
+  FLastErrorOwed = nullptr;
 }
 
 void TKxInterpreterExpression::Run() {
@@ -802,6 +803,23 @@ void TKxInterpreterExpression::WriteToPlace(const TKxInterpreterArgs::TVarPlace&
       Block->Count = Integer(P.Indexes.size());
       std::copy(P.Indexes.begin(), P.Indexes.end(), Block->Values.begin());
       Variant Container = P.Container;
+      // A string's character (or a platform array's element) goes back
+      // into the value as it stands now: the routine may have changed other
+      // characters of it meanwhile, or made it a value of another kind
+      // (which then refuses the element as an assignment to it would,
+      // rather than being overwritten by the text it held before).
+      const bool Text = KxIsStrType(Container.Data().VType);
+      if ((Text || VarIsArray(Container)) && !P.Identifier.empty()) {
+        Block->Indexed = false;
+        Block->Count = 0;
+        Variant Now;
+        if (GetValue(P.Identifier, Now, *Block)) Container = Now;
+        Block->Obj = P.Obj;
+        Block->ObjTyp = P.ObjTyp;
+        Block->Indexed = true;
+        Block->Count = Integer(P.Indexes.size());
+        std::copy(P.Indexes.begin(), P.Indexes.end(), Block->Values.begin());
+      }
       if (!SetElement(Container, Value, *Block)) KxInterpreterError(176, IdentPos);
       // Interpreter arrays share their elements; a string or a platform
       // array is a value of its own and goes back whole.
@@ -1126,7 +1144,65 @@ void TKxInterpreterExpression::UpdateExceptionPos(const Exception& E, const Stri
   ApplyPosition(L, UnitName);
 }
 
+// A plain exception held without a throw: noted as UpdateExceptionPos notes
+// it, the message left out while the line is (both come when the record is
+// read, or when the exception goes before a handler takes it).
+void TKxInterpreterExpression::NoteHeldException(const Exception& E, const String& UnitName) {
+  if (typeid(E) != typeid(Exception) || FLastError->FPosAdded || FLastErrorOwed)
+    return UpdateExceptionPos(E, UnitName);
+  EKxInterpreterError& L = *FLastError;
+  if (L.ErrPos == -1) L.ErrPos = PosBeg();
+  if (L.ErrUnitName.empty()) L.ErrUnitName = UnitName;
+  if (L.ErrUnitName.empty() || !FScan || FParsed) return UpdateExceptionPos(E, UnitName);
+  for (const auto& C : FScanCaches)
+    if (C.get() == FScan) {
+      L.ErrCode = 6;
+      L.SetMessage(String());
+      L.ErrMessage.clear();
+      FLastErrorScan = C;
+      FLastErrorOwed = &E;
+      L.FPosAdded = true;
+      return;
+    }
+  UpdateExceptionPos(E, UnitName);
+}
+
+void TKxInterpreterExpression::PayLastError(const Exception* E) const noexcept {
+  if (!E || FLastErrorOwed != E) return;
+  FLastErrorOwed = nullptr;
+  EKxInterpreterError& L = *FLastError;
+  try {
+    L.ErrMessage = E->Message();
+    L.SetMessage(L.ErrMessage);
+  } catch (...) {
+    // Out of memory copying a message: the record keeps its place.
+  }
+}
+
+auto TKxInterpreterExpression::OwingCopies() -> TLastErrorCopy*& {
+  static thread_local TLastErrorCopy* Copies = nullptr;
+  return Copies;
+}
+
+TKxInterpreterExpression::TLastErrorCopy::~TLastErrorCopy() {
+  if (!Owed) return;
+  for (TLastErrorCopy** P = &OwingCopies(); *P; P = &(*P)->NextOwing)
+    if (*P == this) {
+      *P = NextOwing;
+      return;
+    }
+}
+
+void KxExceptionMessageChanging(const Exception& E) {
+  for (auto* C = TKxInterpreterExpression::OwingCopies(); C; C = C->NextOwing)
+    if (C->Owed == &E && !C->OwedSaved) {
+      C->OwedMessage = E.Message();
+      C->OwedSaved = true;
+    }
+}
+
 void TKxInterpreterExpression::FinishLastError() const {
+  if (FLastErrorOwed) PayLastError(FLastErrorOwed);
   if (!FLastErrorScan) return;
   const auto* S = static_cast<const TScanCache*>(FLastErrorScan.get());
   EKxInterpreterError& L = *FLastError;
@@ -1135,12 +1211,21 @@ void TKxInterpreterExpression::FinishLastError() const {
   FLastErrorScan.reset();
 }
 
-TKxInterpreterExpression::TLastErrorCopy TKxInterpreterExpression::TakeLastError() {
-  TLastErrorCopy Copy;
+void TKxInterpreterExpression::TakeLastError(const Exception& E, TLastErrorCopy& Copy) {
   EKxInterpreterError& L = *FLastError;
   // Empty as a run leaves it at its start: nothing to keep or to empty.
   if (L.ErrCode == -1 && !L.FPosAdded && L.ErrPos == -1 && L.Message().empty() && !FLastErrorScan)
-    return Copy;
+    return;
+  // A message owed for the handled exception stays owed by the copy (the
+  // object lives while its handler runs); any other is paid now.
+  if (FLastErrorOwed && FLastErrorOwed != &E) PayLastError(FLastErrorOwed);
+  if (FLastErrorOwed) {
+    Copy.Owed = FLastErrorOwed;
+    FLastErrorOwed = nullptr;
+    TLastErrorCopy*& Copies = OwingCopies();
+    Copy.NextOwing = Copies;
+    Copies = &Copy;
+  }
   // The texts move over: the record is emptied anyway.
   Copy.Kept = true;
   Copy.PosAdded = L.FPosAdded;
@@ -1160,7 +1245,6 @@ TKxInterpreterExpression::TLastErrorCopy TKxInterpreterExpression::TakeLastError
   L.ErrCode = -1;
   L.SetMessage(String());
   L.ErrMessage.clear();
-  return Copy;
 }
 
 void TKxInterpreterExpression::GiveBackLastError(const TLastErrorCopy& Copy) {
@@ -1171,8 +1255,10 @@ void TKxInterpreterExpression::GiveBackLastError(const TLastErrorCopy& Copy) {
     L.SetMessage(String());
     L.ErrMessage.clear();
     FLastErrorScan.reset();
+    FLastErrorOwed = nullptr;
     return;
   }
+  FLastErrorOwed = nullptr;
   L.SetMessage(Copy.Message);
   L.ErrCode = Copy.Code;
   L.ErrPos = Copy.Pos;
@@ -1183,6 +1269,10 @@ void TKxInterpreterExpression::GiveBackLastError(const TLastErrorCopy& Copy) {
   L.ErrLine = Copy.Line;
   L.FPosAdded = Copy.PosAdded;
   FLastErrorScan = Copy.Scan;
+  if (Copy.Owed) {
+    L.ErrMessage = Copy.OwedSaved ? Copy.OwedMessage : Copy.Owed->Message();
+    L.SetMessage(L.ErrMessage);
+  }
 }
 
 }  // namespace kx

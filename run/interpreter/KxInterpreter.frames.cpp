@@ -36,6 +36,15 @@ auto TKxInterpreterFunction::TCompiled::TRaise::Exec(TFn& F, TRun& R) const -> v
   std::unique_ptr<Exception> E;
   // The object the designator creates is the one handed over.
   KxNoteCreatedException(nullptr);
+  if (Exception* M = Made(F, R)) {
+    E.reset(M);
+    if (F.FTokenStart != R.B->T[size_t(End)].Start || F.FBacked) Sync(F, R, End);
+    R.Lazy = -1;
+    if (!Pending && !R.Across) E->Raise();
+    F.FPendingRaise = std::move(E);
+    F.FRaising = F.FExit = true;
+    return;
+  }
   Variant V;
   const bool Compiled = ValueOf(F, R, V);
   if (Compiled || Plain) {
@@ -57,6 +66,54 @@ auto TKxInterpreterFunction::TCompiled::TRaise::Exec(TFn& F, TRun& R) const -> v
   if (!Pending && !R.Across) E->Raise();
   F.FPendingRaise = std::move(E);
   F.FRaising = F.FExit = true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TRaise::MadeOf() const -> const TCall* {
+  if (MadeKnown.load(std::memory_order_acquire)) return MadeCall.load(std::memory_order_relaxed);
+  const TCall* Found = nullptr;
+  if (Object && Object->Calls.size() == 1 && Object->Root && Object->Root->Kind == TExpr::ekCall) {
+    const auto& C = static_cast<const TCall&>(*Object->Root);
+    if (&C == Object->Calls[0] && !C.ClassName.empty() && !C.Base && !C.Indexed && C.Args.size() == 1 &&
+        C.ArgFirst.size() == 1 && Cmp(C.Name, "Create"))
+      Found = &C;
+  }
+  MadeCall.store(Found, std::memory_order_relaxed);
+  MadeKnown.store(true, std::memory_order_release);
+  return Found;
+}
+
+// C.Create('text'): the class as ClassCall finds it (what the evaluator
+// finds for the name: no local, no name answered ahead, the first adapter
+// with a class of that name), then the member as KnownClassMember finds it
+// there; the exception is made only when that member is the library's
+// Create of the exception classes, which reads nothing else of the
+// interpreter and cannot fail on a text. The object goes out as the
+// exception in flight; it is given to scripts where a handler names it.
+auto TKxInterpreterFunction::TCompiled::TRaise::Made(TFn& F, TRun& R) const -> Exception* {
+  const TCall* C = MadeOf();
+  // Wherever the call's own way would give up before running (near the
+  // limits of nesting and the value stack, after its bails, in an
+  // interpreter that is no unit) it goes the way it went, with the errors
+  // found there.
+  if (!C || !Object->Roomy(F) || Object->Bails >= MaxBails) return nullptr;
+  if (!F.FAsUnitKnown) {
+    F.FAsUnit = dynamic_cast<TKxInterpreterUnit*>(&F);
+    F.FAsUnitKnown = true;
+  }
+  if (!F.FAsUnit) return nullptr;
+  const size_t A = size_t(C->ArgFirst[0]);
+  const TTok* T = R.B->T.data();
+  if (T[A].Kind != ttString || T[A + 1].Kind != ttRB || size_t(C->AfterTok) != A + 2) return nullptr;
+  const TClass K = TCallAssign::ClassIn(F, R, *C);
+  if (!K) return nullptr;
+  TKxMemberSite& W = C->Site;
+  if (!TCallAssign::PlainOwner(F, W)) return nullptr;
+  if (W.Find(F.FAdapter, F.FSharedAdapter, K, C->Name, 1, true) != TKxMemberSite::mkGetter ||
+      !KxInterpreter_SysUtils::MakesException(W.Getter->Func))
+    return nullptr;
+  const Variant& Text = T[A].Value;
+  if (Text.Data().VType != varString && Text.Data().VType != varUString) return nullptr;
+  return KxInterpreter_SysUtils::NewExceptionOf(K, Text.AsString());
 }
 
 // The lone name of the exception object asked for as the evaluator reads
@@ -309,6 +366,13 @@ auto TKxInterpreterFunction::TCompiled::TTry::Exec(TFn& F, TRun& R) const -> voi
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TTry::TakePending(TFn& F, TRun& R) const -> void {
   std::unique_ptr<Exception> E = std::move(F.FPendingRaise);
   F.FRaising = F.FExit = false;
+  // The last error owing E's message gets it before E goes, unless a
+  // handler took it (see TKxInterpreterExpression::NoteHeldException).
+  struct TPay {
+    TFn& F;
+    const Exception* E;
+    ~TPay() { F.PayLastError(E); }
+  } Pay{F, E.get()};
   if (HasHandler) return Handle(F, R, std::exception_ptr(), *E);
   // The object itself is the exception the clauses handle, as a
   // handler of its own takes it (see Handle); it is thrown only when
@@ -320,6 +384,7 @@ auto TKxInterpreterFunction::TCompiled::TTry::Exec(TFn& F, TRun& R) const -> voi
   } catch (Exception&) {
     Failure = std::current_exception();
   }
+  F.PayLastError(E.get());
   E.reset();
   Finish(F, R, Failure);
 }

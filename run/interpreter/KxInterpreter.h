@@ -267,6 +267,9 @@ bool KxExceptionHandled(const TObject* O);
 // Told by the script constructors of exception classes: the object made
 // last, which a raise statement that made it may take over.
 void KxNoteCreatedException(Exception* E);
+// Told before a script sets an exception's message: a handler's copy of the
+// last error owing E's message keeps the text it had.
+void KxExceptionMessageChanging(const Exception& E);
 // Whether a type code is one of the string codes.
 inline bool KxIsStrType(Word T) { return T == varString || T == varUString || T == varOleStr; }
 
@@ -1004,7 +1007,30 @@ class TKxInterpreterAdapter : public TObject {
   // threads may look names up at once: only one of them sorts (SortOnce).
   std::atomic<bool> FSorted{false};
 
+ public:
+  // Stands while a run of script code uses the adapter (the routine
+  // descriptions, unit-level variables and record types the run reads live
+  // here). Host code the run calls may replace the program's adapter and
+  // free this one meanwhile: what it holds then goes to the outermost hold,
+  // which lets it go when that run ends, not while the run still reads it.
+  class TRunHold {
+   public:
+    explicit TRunHold(TKxInterpreterAdapter* A);
+    ~TRunHold();
+    TRunHold(const TRunHold&) = delete;
+    TRunHold& operator=(const TRunHold&) = delete;
+
+   private:
+    friend class TKxInterpreterAdapter;
+    TKxInterpreterAdapter* FAdapter;  // null once the adapter is freed
+    TRunHold* FOuter;
+    TKxInterpreterAdapter* FHeir = nullptr;  // what the freed adapter held
+  };
+
  private:
+  TRunHold* FRunHold = nullptr;  // the innermost run standing on the adapter
+  // Trades everything this adapter holds with Other's.
+  void SwapContents(TKxInterpreterAdapter& Other);
   bool MemberRead(TKxInterpreterExpression* Expression, const String& Identifier, Variant& Value,
                   TKxInterpreterArgs& Args);
   bool IndexedRead(TKxInterpreterExpression* Expression, const String& Identifier,
@@ -1092,7 +1118,7 @@ class TKxInterpreterExpression : public TComponent {
   // The result of the last run, call or assignment.
   const Variant& Value() const { return FValue; }
   EKxInterpreterError* LastError() const {
-    if (FLastErrorScan) FinishLastError();
+    if (FLastErrorScan || FLastErrorOwed) FinishLastError();
     return FLastError;
   }
   bool GetDisableExternalFunctions() const { return FDisableExternalFunctions; }
@@ -1206,13 +1232,38 @@ class TKxInterpreterExpression : public TComponent {
     Integer Code = -1, Pos = -1, Line = -1;
     String Message, Name, Name2, UnitName, ErrMessage;
     std::shared_ptr<void> Scan;
+    // The handled exception whose message the record still owed (see
+    // FLastErrorOwed): read when given back, or kept here first when a
+    // script sets the message meanwhile (see KxExceptionMessageChanging).
+    const Exception* Owed = nullptr;
+    bool OwedSaved = false;
+    String OwedMessage;
+    TLastErrorCopy* NextOwing = nullptr;
+    TLastErrorCopy() = default;
+    TLastErrorCopy(const TLastErrorCopy&) = delete;
+    TLastErrorCopy& operator=(const TLastErrorCopy&) = delete;
+    ~TLastErrorCopy();
   };
-  // Empties the last error for what a handler lets out; the copy is what
-  // GiveBackLastError restores for a re-raise.
-  TLastErrorCopy TakeLastError();
+  // The copies still owing a message on this thread, innermost first.
+  static TLastErrorCopy*& OwingCopies();
+  friend void KxExceptionMessageChanging(const Exception& E);
+  // Empties the last error for what a handler of E lets out; the copy is
+  // what GiveBackLastError restores for a re-raise.
+  void TakeLastError(const Exception& E, TLastErrorCopy& Copy);
   void GiveBackLastError(const TLastErrorCopy& Copy);
   // Adds the line to a host exception's record kept without it.
   void FinishLastError() const;
+  // A plain exception raised without a throw and still held (see TRaise),
+  // noted as the last error with its message not copied yet: a handler
+  // takes most of them at once and nobody reads the record. Null while the
+  // record holds everything. The holder pays (PayLastError) before the
+  // object goes unless a handler took it.
+  mutable const Exception* FLastErrorOwed = nullptr;
+  // Notes E, raised and held, as UpdateExceptionPos notes it, owing the
+  // message when it can.
+  void NoteHeldException(const Exception& E, const String& UnitName);
+  // E goes: the record owing its message gets it now.
+  void PayLastError(const Exception* E) const noexcept;
   bool FDisableExternalFunctions = false;
   TObject* FFreedObject = nullptr;
   // Exceptions a script raised while a name could still refer to them: a

@@ -215,6 +215,8 @@ auto TKxInterpreterFunction::TCompiled::TFieldRef::TKept::FindAnew(TKxInterprete
     Desc = D;
   }
   At = size_t(Fd - D->Fields.data());
+  Offset = Fd->Offset;
+  Typ = Fd->Typ;
   return Fd;
 }
 
@@ -276,10 +278,11 @@ inline auto TKxInterpreterFunction::TCompiled::TFieldRef::RecordHere(TRun& R) co
     // record value is: its fields are the nested record's own.
     auto* H = static_cast<TKxInterpreterRecHolder*>(Rec->Data().VPointer);
     if (!H) return nullptr;
-    const TKxInterpreterRecField* Fd = W.Kept.Find(H->RecordDesc, W.Name);
-    if (!Fd) return nullptr;
-    const Variant* Inner = VariantAt(*Fd, H->Data);
-    if (!Inner || Inner->Data().VType != RecordType) return nullptr;
+    Integer Off;
+    Word T;
+    if (!W.Kept.Place(H->RecordDesc, W.Name, Off, T) || (T != 0 && T != varVariant)) return nullptr;
+    const auto* Inner = reinterpret_cast<const Variant*>(static_cast<const char*>(H->Data) + Off);
+    if (Inner->Data().VType != RecordType) return nullptr;
     Rec = Inner;
   }
   return Rec;
@@ -336,27 +339,36 @@ auto TKxInterpreterFunction::TCompiled::TFieldRef::SamePath(const TFieldRef& O) 
   return true;
 }
 
+// (Inlined into its readers here: a field read is one call.)
+inline auto TKxInterpreterFunction::TCompiled::TField::SmallIn(const Variant& Rec, Integer& V) const -> TSmall {
+  auto* H = static_cast<TKxInterpreterRecHolder*>(Rec.Data().VPointer);
+  if (!H) return skOther;
+  Integer Off;
+  Word T;
+  if (!Ref.Last.Place(H->RecordDesc, Ref.Name, Off, T)) return skOther;
+  const char* const At = static_cast<const char*>(H->Data) + Off;
+  if (T == 0 || T == varVariant) return SmallOf(*reinterpret_cast<const Variant*>(At), V);
+  if (T != varInteger && T != varBoolean) return skOther;
+  std::memcpy(&V, At, sizeof(Integer));
+  if (T == varInteger) return skInt;
+  V = V != 0;
+  return skBool;
+}
+
 auto TKxInterpreterFunction::TCompiled::TField::SmallHere(TRun& R, Integer& V) const -> TSmall {
   const Variant* Rec = Ref.RecordHere(R);
   return Rec ? SmallIn(*Rec, V) : skOther;
 }
 
-auto TKxInterpreterFunction::TCompiled::TField::SmallIn(const Variant& Rec, Integer& V) const -> TSmall {
-  auto* H = static_cast<TKxInterpreterRecHolder*>(Rec.Data().VPointer);
-  if (!H) return skOther;
-  const TKxInterpreterRecField* Fd = Ref.Last.Find(H->RecordDesc, Ref.Name);
-  if (!Fd) return skOther;
-  void* Data = H->Data;
-  if (const Variant* X = TFieldRef::VariantAt(*Fd, Data)) return SmallOf(*X, V);
-  if (Fd->Typ != varInteger && Fd->Typ != varBoolean) return skOther;
-  std::memcpy(&V, static_cast<const char*>(Data) + Fd->Offset, sizeof(Integer));
-  if (Fd->Typ == varInteger) return skInt;
-  V = V != 0;
-  return skBool;
-}
-
 auto TKxInterpreterFunction::TCompiled::TField::FieldSmall(const TExpr& E, TRun& R, Integer& V) -> TSmall {
   return static_cast<const TField&>(E).SmallHere(R, V);
+}
+
+auto TKxInterpreterFunction::TCompiled::TField::FieldOrd(const TExpr& E, TRun& R, Int64& V) -> int {
+  Integer N;
+  if (static_cast<const TField&>(E).SmallHere(R, N) != skInt) return 0;
+  V = N;
+  return 1;
 }
 
 auto TKxInterpreterFunction::TCompiled::TField::Num(TRun& R, Double& D) const -> int {

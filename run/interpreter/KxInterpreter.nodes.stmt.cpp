@@ -397,6 +397,7 @@ auto TKxInterpreterFunction::TCompiled::TTryBadBody::Exec(TFn& F, TRun& R) const
   // A raise the try part kept for this statement is dropped as a thrown
   // one is: the error at the token goes instead.
   if (F.FRaising) {
+    F.PayLastError(F.FPendingRaise.get());
     F.FPendingRaise.reset();
     F.FRaising = F.FExit = false;
   }
@@ -638,7 +639,7 @@ auto TKxInterpreterFunction::TCompiled::TTypedAssign::StoreSmall(TFn& F, TRun& R
   Integer N;
   TSmall K;
   try {
-    K = SmallOf(*Value.Quick, R, N);
+    K = SmallStepAs(ValueForm, *Value.Quick, R, N);
   } catch (...) {
     return false;
   }
@@ -657,9 +658,9 @@ auto TKxInterpreterFunction::TCompiled::TElemAssign::StoreSmall(TFn& F, TRun& R)
   Integer At, N;
   TSmall K;
   try {
-    if (SmallOf(*Index.Quick, R, At) != skInt || At < A->LowBounds[0] || At > A->HighBounds[0])
+    if (SmallStepAs(IndexForm, *Index.Quick, R, At) != skInt || At < A->LowBounds[0] || At > A->HighBounds[0])
       return false;
-    K = SmallOf(*Value.Quick, R, N);
+    K = SmallHere(*Value.Quick, R, N);
   } catch (...) {
     return false;
   }
@@ -714,7 +715,7 @@ auto TKxInterpreterFunction::TCompiled::TElem2Assign::Exec(TFn& F, TRun& R) cons
 }
 
 auto TKxInterpreterFunction::TCompiled::TFieldAssign::TryFast(TFn& F, TRun& R) const -> bool {
-  if (Index.Fast && !Usable(F, Index)) return false;
+  if ((Index.Fast && !Usable(F, Index)) || (Index2.Fast && !Usable(F, Index2))) return false;
   TSmall K;
   Integer N;
   Variant X;
@@ -891,15 +892,9 @@ auto TKxInterpreterFunction::TCompiled::TWhile::Exec(TFn& F, TRun& R) const -> v
   Hook(F, R, Tok);
   {
     TStateEntry State(F, R, Tok);
-    for (;;) {
-      if (!Condition(F, R, Cond, ttDo, "'do'")) break;
-      F.FBreak = F.FContinue = false;
-      if (BodyBlock) BodyBlock->Run(F, R);
-      else Body->Exec(F, R);
-      if (F.FBreak || F.FExit) break;
-      // A continue is spent: routines the condition calls run their bodies.
-      F.FContinue = false;
-    }
+    if (!Loop) [[unlikely]]
+      Loop = LoopFor<TPasses>(Cond, &TPasses<ttEmpty, owAny, owAny>::Run);
+    Loop(*this, F, R);
   }
   SkipCheck(F, R, Tok, SkipDepth);
   F.FBreak = F.FContinue = false;
@@ -930,14 +925,14 @@ auto TKxInterpreterFunction::TCompiled::TRepeat::QuietPass(TFn& F, TRun& R) cons
   return 0;
 }
 
-auto TKxInterpreterFunction::TCompiled::TRepeat::Exec(TFn& F, TRun& R) const -> void {
-  TDepth D(F, R, Tok);
-  Hook(F, R, Tok);
+template <TTokenKind K, TKxInterpreterFunction::TCompiled::TOperandWay L, TKxInterpreterFunction::TCompiled::TOperandWay W>
+auto TKxInterpreterFunction::TCompiled::TRepeat::TPasses<K, L, W>::Run(const TStmt& S, TFn& F, TRun& R) -> void {
+  const auto& Rp = static_cast<const TRepeat&>(S);
+  const std::vector<TItem>& Items = Rp.Items;
   for (;;) {
-    bool Continued = false;
     size_t From = 0;
     if (!R.Hooked) {
-      const long Pass = QuietPass(F, R);
+      const long Pass = Rp.QuietPass(F, R);
       if (Pass == 1) return;
       if (Pass == 0) From = Items.size();
       else From = size_t(-1 - Pass);
@@ -952,23 +947,29 @@ auto TKxInterpreterFunction::TCompiled::TRepeat::Exec(TFn& F, TRun& R) const -> 
       I.S->Exec(F, R);
       if (F.FBreak || F.FExit) {
         F.FBreak = F.FContinue = false;
-        R.Lazy = End;
+        R.Lazy = Rp.End;
         return;
       }
       if (F.FContinue) {
         F.FContinue = false;
-        SkipBody(F, R);
-        Continued = true;
+        Rp.SkipBody(F, R);
         break;
       }
     }
-    (void)Continued;
-    if (Condition(F, R, Cond, ttEmpty, nullptr)) {
+    if (LoopCondition<K, L, W>(F, R, Rp.Cond, ttEmpty, nullptr)) {
       F.FBreak = F.FContinue = false;
-      R.Lazy = End;
+      R.Lazy = Rp.End;
       return;
     }
   }
+}
+
+auto TKxInterpreterFunction::TCompiled::TRepeat::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  if (!Loop) [[unlikely]]
+    Loop = LoopFor<TPasses>(Cond, &TPasses<ttEmpty, owAny, owAny>::Run);
+  Loop(*this, F, R);
 }
 
 auto TKxInterpreterFunction::TCompiled::TCase::Exec(TFn& F, TRun& R) const -> void {
@@ -1001,6 +1002,9 @@ auto TKxInterpreterFunction::TCompiled::TCase::Exec(TFn& F, TRun& R) const -> vo
   // Body when it is a begin..end
 auto TKxInterpreterFunction::TCompiled::TFor::Bound(TFn& F, TRun& R, const TX& X, bool Last) const -> Integer {
   Integer N;
+  // A local, a literal or an Integer operation on them, without a Variant.
+  if (TAssign::QuickSmall(F, R, X, N) == skInt) [[likely]]
+    return N;
   if (FastInteger(F, R, X, N) || TCase::CallsInteger(F, R, X, N)) return N;
   Variant V;
   SlowValue(F, R, X, varInteger, V);
@@ -1059,6 +1063,109 @@ auto TKxInterpreterFunction::TCompiled::TFor::Exec(TFn& F, TRun& R) const -> voi
   if (!Done) KxInterpreterErrorN(104, At, Name);
   R.Lazy = -1;
   Rebind(F, R);
+}
+
+auto TKxInterpreterFunction::TCompiled::TNameBeforeOperand::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  Sync(F, R, Tok);
+  R.Lazy = -1;
+  F.FTargetPos = F.PosBeg();
+  TKxInterpreterArgs& A = *F.FCurrArgs;
+  A.Clear();
+  A.ResultForced = false;
+  F.InternalGetValue(nullptr, 0, F.FValue);
+  F.NextToken();
+  Rebind(F, R);
+  if (!KxEndsStatement(F.FTTyp)) F.ErrorExpected("';'");
+}
+
+// The set constructor's elements in order, each checked as the evaluator
+// checks it once read (see TSetCons).
+auto TKxInterpreterFunction::TCompiled::TSetCons::Eval(TRun& R, Variant& Out) const -> bool {
+  Integer Mask = 0;
+  for (const TElem& E : Elems) {
+    Variant Read;
+    const Variant* V = &E.Literal;
+    bool ByEvaluator = false;
+    if (E.Slot >= 0) {
+      const TKxInterpreterVar* X = R.Slots[E.Slot];
+      if (X && !(X->Value.Data().VType & varByRef)) {
+        V = &X->Value;
+      } else {
+        if (!R.Fn) return false;
+        TFn& F = *R.Fn;
+        TCallAssign::TArgsBlock Block(F);
+        Sync(F, R, E.Tok);
+        F.FCurrArgs = Block.Args;
+        F.InternalGetValue(nullptr, 0, Read);
+        V = &Read;
+        ByEvaluator = true;
+      }
+    }
+    const Word T = V->Data().VType;
+    const Integer N = T == varInteger ? V->Data().VInteger : -1;
+    if (N < 0 || N > 31) {
+      if (!R.Fn) return false;
+      TFn& F = *R.Fn;
+      // Reading a name leaves the stream on the token after it; the
+      // evaluator's reading left it where it stands.
+      if (!ByEvaluator) Sync(F, R, E.Slot >= 0 ? E.Tok + 1 : E.Tok);
+      const Integer Pos = R.B->T[size_t(E.Tok)].Start;
+      if (T == varInt64) KxInterpreterErrorN(31, Pos, "Set element out of range (0..31): " + VarToStr(*V));
+      if (T != varInteger) KxInterpreterError(108, Pos);
+      KxInterpreterErrorN(31, Pos, "Set element out of range (0..31): " + IntToStr(N));
+    }
+    if (ByEvaluator) R.Fn->FBacked = false;
+    Mask |= Integer(1u << unsigned(N));
+  }
+  if (BadTok >= 0) {
+    if (!R.Fn) return false;
+    Sync(*R.Fn, R, BadTok);
+    R.Fn->ErrorExpected("']'");
+  }
+  Out = S2V(Mask);
+  return true;
+}
+
+// The statement interpreter sets the counter by its name before each pass:
+// the first time with the stream on 'do', then where the pass before left
+// it (after the body, or where a flag ended it). An error of that store
+// (error 104 for a name nothing takes) is raised there, 104 at the name.
+auto TKxInterpreterFunction::TCompiled::TForNamed::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  const bool Down = R.B->T[size_t(ToTok)].Kind == ttDownTo;
+  const Int64 First = Bound(F, R, From, false);
+  const Int64 Last = Bound(F, R, To, true);
+  const String& Name = R.B->T[size_t(VarTok)].Text;
+  const Integer NamePos = R.B->T[size_t(VarTok)].Start;
+  Integer At = DoTok;
+  for (Int64 I = First; Down ? I >= Last : I <= Last; Down ? --I : ++I) {
+    if (At >= 0) Sync(F, R, At);
+    R.Lazy = -1;
+    TKxInterpreterArgs* Args = F.AcquireArgs();
+    bool Done;
+    try {
+      Args->Clear();
+      Done = F.SetValue(Name, Variant(Integer(I)), *Args);
+    } catch (...) {
+      F.ReleaseArgs(Args);
+      throw;
+    }
+    F.ReleaseArgs(Args);
+    if (!Done) KxInterpreterErrorN(104, NamePos, Name);
+    Rebind(F, R);
+    F.FBreak = F.FContinue = false;
+    if (BodyBlock) BodyBlock->Run(F, R);
+    else Body->Exec(F, R);
+    if (F.FBreak || F.FExit) break;
+    // A continue leaves the stream where it ended the pass.
+    At = F.FContinue ? R.Lazy : Body->End;
+  }
+  SkipCheck(F, R, BodyTok, Body->SkipDepth);
+  F.FBreak = F.FContinue = false;
+  R.Lazy = End;
 }
 
 auto TKxInterpreterFunction::TCompiled::TMemberAssign::TryFast(TFn& F, TRun& R) const -> bool {
@@ -1124,13 +1231,7 @@ void LeaveNoTarget(TKxInterpreterArgs& A) {
 }
 }  // namespace
 
-// The statement interpreter offers a lone name on the right to the member
-// as an event before it reads the right side: a routine of the unit (or
-// nil) bound to a method property, or a routine's name an adapter takes
-// for its event. The designator read, its object is the target; the
-// stream stands on the name. Nothing is bound for any other name.
-[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TMemberAssign::BoundEvent(TFn& F, TRun& R, TObject* Obj) const -> bool {
-  Sync(F, R, Tok + 5);
+auto TKxInterpreterFunction::TCompiled::TMemberAssign::ObjectTarget(TFn& F, TRun& R, TObject* Obj) -> TKxInterpreterArgs& {
   R.Lazy = -1;
   TKxInterpreterArgs& A = *F.FCurrArgs;
   A.Clear();
@@ -1139,6 +1240,17 @@ void LeaveNoTarget(TKxInterpreterArgs& A) {
   A.TargetValue = O2V(Obj);
   // Reading the designator leaves the last value empty.
   if (F.FValue.Data().VType != varEmpty) VarClear(F.FValue);
+  return A;
+}
+
+// The statement interpreter offers a lone name on the right to the member
+// as an event before it reads the right side: a routine of the unit (or
+// nil) bound to a method property, or a routine's name an adapter takes
+// for its event. The designator read, its object is the target; the
+// stream stands on the name. Nothing is bound for any other name.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TMemberAssign::BoundEvent(TFn& F, TRun& R, TObject* Obj) const -> bool {
+  Sync(F, R, Tok + 5);
+  TKxInterpreterArgs& A = ObjectTarget(F, R, Obj);
   F.FTargetPos = R.B->T[size_t(Tok)].Start;
   bool Bound;
   try {
@@ -1180,13 +1292,7 @@ auto TKxInterpreterFunction::TCompiled::TMemberAssign::Exec(TFn& F, TRun& R) con
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TMemberAssign::StoreByName(TFn& F, TRun& R, TObject* Obj) const -> void {
   const TTok& Lone = R.B->T[size_t(Tok + 5)];
   Sync(F, R, End);
-  R.Lazy = -1;
-  TKxInterpreterArgs& A = *F.FCurrArgs;
-  A.Clear();
-  A.Obj = Obj;
-  A.ObjTyp = varObject();
-  A.TargetValue = O2V(Obj);
-  if (F.FValue.Data().VType != varEmpty) VarClear(F.FValue);
+  TKxInterpreterArgs& A = ObjectTarget(F, R, Obj);
   const Integer TargetPos = R.B->T[size_t(Tok)].Start;
   F.FTargetPos = TargetPos;
   Variant X;

@@ -66,6 +66,7 @@ template <TTokenKind K>
 
 Integer Const(const TKxPureExpr& E, const Integer*, const TKxPureDepth&) { return E.Value; }
 Integer Slot(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth&) { return Fr[E.Slot]; }
+Integer Unit(const TKxPureExpr& E, const Integer*, const TKxPureDepth&) { return *E.Cell; }
 template <TTokenKind K>
 Integer SlotConst(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth&) {
   return IntegerOp<K>(Fr[E.Slot], E.Value);
@@ -101,6 +102,9 @@ void Exec(const TKxPureStmt* S, Integer* Fr, const TKxPureDepth& D) {
     switch (S->Kind) {
       case TKxPureStmt::kAssign:
         Fr[S->Slot] = Value(*S->Value, Fr, D);
+        return;
+      case TKxPureStmt::kAssignUnit:
+        *S->Cell = Value(*S->Value, Fr, D);
         return;
       case TKxPureStmt::kIf:
         // An else-if chain is walked without a call per link.
@@ -183,6 +187,7 @@ void Seal(TKxPureExpr& E) {
       E.Fn = E.Logical ? &NotBoolean : E.Op == ttNot ? &NotInteger : E.Op == ttMinus ? &Negate : &Same;
       break;
     case TKxPureExpr::kCall: E.Fn = &Call; break;
+    case TKxPureExpr::kUnit: E.Fn = &Unit; break;
   }
 }
 void Seal(TKxPureStmt& S) {
@@ -198,7 +203,8 @@ void KxPureSeal(TKxPureRoutine& R) {
   if (R.Body) Seal(*R.Body);
   const TKxPureStmt* S = R.Body.get();
   while (S && S->Kind == TKxPureStmt::kBlock) S = S->Items.empty() ? nullptr : S->Items.back().get();
-  R.LastAssign = S && S->Kind == TKxPureStmt::kAssign ? S : nullptr;
+  R.LastAssign =
+      S && (S->Kind == TKxPureStmt::kAssign || S->Kind == TKxPureStmt::kAssignUnit) ? S : nullptr;
 }
 
 bool KxPureRun(const TKxPureRoutine& R, Integer* Frame, const TKxPureDepth& At) {

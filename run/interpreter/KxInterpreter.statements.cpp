@@ -73,6 +73,7 @@ void TKxInterpreterFunction::Init() {
   for (TStackPtr I = 0; I <= FStateTop; ++I) VarClear(FStateStack[size_t(I)].Token);
   FStateTop = -1;
   FHandled.clear();
+  PayLastError(FPendingRaise.get());
   FPendingRaise.reset();
   FRaising = false;
   SetCurUnitName(String());
@@ -721,7 +722,8 @@ void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception
   Thread.HandledNow = const_cast<Exception*>(&E);
   // A handled exception is no longer the run's failure: the last error is
   // emptied for whatever the handler lets out, and given back to a re-raise.
-  const TLastErrorCopy Taken = TakeLastError();
+  TLastErrorCopy Taken;
+  TakeLastError(E, Taken);
   // The flags put aside as TFlagsGuard puts them (cleared when the handler
   // raises, kept with its own otherwise), without asking the runtime for
   // exceptions under way.

@@ -56,6 +56,8 @@ void TKxInterpreterUnit::RunMain() {
 }
 
 void TKxInterpreterUnit::Run() {
+  // What the run reads of its adapter outlives the adapter freed meanwhile.
+  TKxInterpreterAdapter::TRunHold Hold(GetAdapter());
   Init();
   NextToken();
   switch (FTTyp) {
@@ -416,6 +418,9 @@ void TKxInterpreterUnit::InterpretFunction() {
 }
 
 void TKxInterpreterUnit::ExecFunction(TKxInterpreterFunctionDesc* FunDesc) {
+  // The routine may come from an adapter put in after the run began (no
+  // run holds that one yet): it stays while the routine runs.
+  TKxInterpreterAdapter::TRunHold Hold(GetAdapter());
   PushState();
   const TStackPtr Top = FStateTop;
   FAllowAssignment = true;
@@ -514,6 +519,7 @@ Variant TKxInterpreterUnit::CallFunctionEx(TObject* Instance, const String& Unit
   };
   // The instance stays whole while its method runs (freed after, or refused).
   TKxObjectInUse InUse(Instance ? O2V(Instance) : Variant());
+  TKxInterpreterAdapter::TRunHold Hold(GetAdapter());
   try {
     FCurInstance = Instance;
     TKxInterpreterFunctionDesc* D = GetAdapter()->FindFunDesc(UnitName, FunctionName, String());
@@ -585,6 +591,8 @@ void TKxInterpreterProgram::DoOnStatement() {
 }
 
 void TKxInterpreterProgram::Run() {
+  // A program's main block reads its adapter as a unit's run does.
+  TKxInterpreterAdapter::TRunHold Hold(GetAdapter());
   const String& Source = GetSource();
   if (Source.size() < 8 || !Cmp(Source.substr(0, 8), "program ")) {
     TKxInterpreterUnit::Run();

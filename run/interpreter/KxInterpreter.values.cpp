@@ -682,6 +682,7 @@ Word TypeName2VarTyp(const String& TypeName) {
       {"byte", varByte},         {"dword", varInteger},    {"integer", varInteger},
       {"longint", varInteger},   {"double", varDouble},    {"smallint", varSmallint},
       {"word", varSmallint},     {"tobject", 0xFFFF},      {"tdatetime", varDate},
+      {"shortint", varShortInt},
   };
   char First = Lower(TypeName[0]);
   for (const TEntry& E : Table) {
@@ -699,7 +700,7 @@ Integer KxInterpreterTypeSize(Word Typ) {
     case varSmallint: return 2;
     case varInteger: case varSingle: case varBoolean: return 4;
     case varDouble: case varDate: case varCurrency: return 8;
-    case varByte: return 1;
+    case varByte: case varShortInt: return 1;
     case varString: return Integer(sizeof(String));
     default:
       if (Typ == varObject() || Typ == varClass() || Typ == varPointer()) return Integer(sizeof(void*));
@@ -781,6 +782,7 @@ Variant KxInterpreterVarAsType(const Variant& V, Integer VarType) {
       case varSmallint: return Variant(SmallInt(0));
       case varInteger: return Variant(Integer(0));
       case varByte: return Variant(Byte(0));
+      case varShortInt: return Variant(static_cast<signed char>(0));
       case varSingle: return Variant(Single(0));
       case varDouble: return Variant(Double(0));
       case varCurrency: return Variant(Currency(0));
@@ -804,7 +806,7 @@ bool KxInterpreterIsSimpleType(Integer VarType) {
   switch (VarType) {
     case varSmallint: case varInteger: case varByte: case varSingle: case varDouble:
     case varCurrency: case varDate: case varOleStr: case varString: case varUString:
-    case varBoolean:
+    case varBoolean: case varShortInt:
       return true;
     default:
       return false;
@@ -954,6 +956,17 @@ TKxInterpreterRecHolder::~TKxInterpreterRecHolder() {
   SetRecordDesc(nullptr);
 }
 
+namespace {
+
+// Value as an ordinal of the narrow type T (Byte, ShortInt, SmallInt), for
+// storage of that size: a value outside T's range raises the
+// range error a variable of T raises, never keeps its low bits.
+Integer NarrowOrdinal(const Variant& Value, Word T) {
+  return KxInterpreterVarAsType(Value, T).AsInteger();
+}
+
+}  // namespace
+
 // Reads and writes one field of a record instance (member access).
 Variant KxInterpreterReadField(const TKxInterpreterRecField& F, const void* Data) {
   const char* P = static_cast<const char*>(Data) + F.Offset;
@@ -969,6 +982,7 @@ Variant KxInterpreterReadField(const TKxInterpreterRecField& F, const void* Data
     case varOleStr: return Variant(vcl::Utf16ToUtf8(*reinterpret_cast<const WideString*>(P)));
     case varBoolean: return Variant(*reinterpret_cast<const Integer*>(P) != 0);
     case varByte: return Variant(*reinterpret_cast<const Byte*>(P));
+    case varShortInt: return Variant(*reinterpret_cast<const signed char*>(P));
     case varString: return Variant(*reinterpret_cast<const String*>(P));
     default:
       if (F.Typ == varObject()) return KxObjectFromWord(*reinterpret_cast<const uint64_t*>(P));
@@ -993,7 +1007,7 @@ void KxInterpreterWriteField(const TKxInterpreterRecField& F, void* Data, const 
       break;
     }
     case varVariant: *reinterpret_cast<Variant*>(P) = Value; break;
-    case varSmallint: *reinterpret_cast<SmallInt*>(P) = SmallInt(Value.AsInteger()); break;
+    case varSmallint: *reinterpret_cast<SmallInt*>(P) = SmallInt(NarrowOrdinal(Value, varSmallint)); break;
     case varInteger: *reinterpret_cast<Integer*>(P) = Value.AsInteger(); break;
     case varSingle: *reinterpret_cast<Single*>(P) = Single(Value.AsDouble()); break;
     case varDouble: *reinterpret_cast<Double*>(P) = Value.AsDouble(); break;
@@ -1001,7 +1015,8 @@ void KxInterpreterWriteField(const TKxInterpreterRecField& F, void* Data, const 
     case varDate: *reinterpret_cast<Double*>(P) = Value.AsDateTime(); break;
     case varOleStr: *reinterpret_cast<WideString*>(P) = VarToWideStr(Value); break;
     case varBoolean: *reinterpret_cast<Integer*>(P) = Value.AsBoolean() ? 1 : 0; break;
-    case varByte: *reinterpret_cast<Byte*>(P) = Byte(Value.AsInteger()); break;
+    case varByte: *reinterpret_cast<Byte*>(P) = Byte(NarrowOrdinal(Value, varByte)); break;
+    case varShortInt: *reinterpret_cast<signed char*>(P) = static_cast<signed char>(NarrowOrdinal(Value, varShortInt)); break;
     case varString: *reinterpret_cast<String*>(P) = Value.AsString(); break;
     default:
       if (F.Typ == varObject()) *reinterpret_cast<uint64_t*>(P) = KxObjectWord(Value);
@@ -1021,6 +1036,7 @@ enum class TStorage { Vars, Strs, Raw };
 TStorage StorageOf(Word ElemType) {
   switch (ElemType) {
     case varSmallint: case varInteger: case varDouble: case varDate: case varByte:
+    case varShortInt:
       return TStorage::Raw;
     case varString:
       return TStorage::Strs;
@@ -1123,6 +1139,7 @@ Variant KxInterpreterArrayGet(TKxInterpreterArrayRec* A, const Integer* Indexes,
     case varDouble: return Variant(*reinterpret_cast<const Double*>(P));
     case varDate: return VarFromDateTime(*reinterpret_cast<const Double*>(P));
     case varByte: return Variant(*P);
+    case varShortInt: return Variant(*reinterpret_cast<const signed char*>(P));
     default: return KxObjectFromWord(*reinterpret_cast<const uint64_t*>(P));
   }
 }
@@ -1145,11 +1162,12 @@ void KxInterpreterArraySet(TKxInterpreterArrayRec* A, const Integer* Indexes, In
   }
   unsigned char* P = A->Raw.data() + I * size_t(A->ElemSize);
   switch (A->ElemType) {
-    case varSmallint: *reinterpret_cast<SmallInt*>(P) = SmallInt(Value.AsInteger()); break;
+    case varSmallint: *reinterpret_cast<SmallInt*>(P) = SmallInt(NarrowOrdinal(Value, varSmallint)); break;
     case varInteger: *reinterpret_cast<Integer*>(P) = Value.AsInteger(); break;
     case varDouble: *reinterpret_cast<Double*>(P) = Value.AsDouble(); break;
     case varDate: *reinterpret_cast<Double*>(P) = Value.AsDouble(); break;
-    case varByte: *P = Byte(Value.AsInteger()); break;
+    case varByte: *P = Byte(NarrowOrdinal(Value, varByte)); break;
+    case varShortInt: *reinterpret_cast<signed char*>(P) = static_cast<signed char>(NarrowOrdinal(Value, varShortInt)); break;
     default: *reinterpret_cast<uint64_t*>(P) = KxObjectWord(Value); break;
   }
 }

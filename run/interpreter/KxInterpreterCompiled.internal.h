@@ -94,8 +94,11 @@ namespace kx {
 namespace compiled_internal {
 // Bodies beyond this many tokens stay token-read.
 constexpr size_t MaxBodyTokens = 200000;
-// Statements nest no deeper than this in the tree.
-constexpr Integer MaxStatementNesting = 100;
+// Statements nest no deeper than this in the tree: as deep as the
+// statement interpreter nests them (it raises error 8 past that, and so
+// does the tree when it runs them, see TDepth), while the thread's stack
+// has room to compile them (see TCompiler::Statement).
+constexpr Integer MaxStatementNesting = KxMaxNesting;
 // Expressions nest no deeper than this in the tree.
 constexpr Integer MaxTreeDepth = 64;
 // Calls and arguments without calls a right-hand side keeps in place;
@@ -389,6 +392,26 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     String Name;
     bool Eval(TRun& R, Variant& Out) const override;
   };
+  // [a, 3, b] of Integer literals and lone variable names, read as the
+  // evaluator's set constructor reads it: each element in turn, which must
+  // be an Integer of 0 to 31 (error 31 past that range or for an Int64,
+  // error 108 for another type, at the element with the stream on it). A
+  // variable its slot cannot give (a var parameter, a name answered ahead)
+  // is read by the evaluator at its token. It always gives its value or
+  // raises, so a statement's calls around it never read it again.
+  struct TSetCons : TExpr {
+    struct TElem {
+      Integer Tok = 0;
+      Integer Slot = -1;  // -1: the literal
+      Variant Literal;
+    };
+    std::vector<TElem> Elems;
+    // The token after the elements when it is no ']' (a range's '..'):
+    // "']' expected" there once they are read; -1 for none.
+    Integer BadTok = -1;
+    bool Eval(TRun& R, Variant& Out) const override;
+    int Num(TRun&, Double&) const override { return 0; }
+  };
   static TKxInterpreterArrayRec* ElementOf(TRun& R, TKxInterpreterVar* V, Word ArrayType,
                                            const TExpr& Index, size_t& Offset);
   struct TElem : TExpr {
@@ -455,8 +478,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     struct TKept {
       mutable TKxInterpreterRecord* Desc = nullptr;
       mutable size_t At = 0;
+      // That field's offset and type, copied when it was found: a record
+      // type's fields are only ever added to, so while the type is held
+      // its field at At keeps them (see Place).
+      mutable Integer Offset = 0;
+      mutable Word Typ = 0;
       TKept() = default;
-      TKept(const TKept& K) : Desc(K.Desc), At(K.At) {
+      TKept(const TKept& K) : Desc(K.Desc), At(K.At), Offset(K.Offset), Typ(K.Typ) {
         if (Desc) Desc->AddRef();
       }
       TKept& operator=(const TKept& K) {
@@ -465,8 +493,25 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           if (Desc) Desc->Release();
           Desc = K.Desc;
           At = K.At;
+          Offset = K.Offset;
+          Typ = K.Typ;
         }
         return *this;
+      }
+      // Where the field Name of the type D stands in a record's data and
+      // its type (0 for a Variant), without reading the type's fields when
+      // D is the type found last time; false for no such field.
+      [[gnu::always_inline]] bool Place(TKxInterpreterRecord* D, const String& Name, Integer& Off, Word& T) const {
+        if (D == Desc && D) [[likely]] {
+          Off = Offset;
+          T = Typ;
+          return true;
+        }
+        const TKxInterpreterRecField* Fd = FindAnew(D, Name);
+        if (!Fd) return false;
+        Off = Fd->Offset;
+        T = Fd->Typ;
+        return true;
       }
       ~TKept() {
         if (Desc) Desc->Release();
@@ -522,13 +567,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   struct TField : TExpr {
     TFieldRef Ref;
     PExpr Index, Index2;
-    TField() { SmallFn = &FieldSmall; }
+    TField() {
+      SmallFn = &FieldSmall;
+      OrdFn = &FieldOrd;
+    }
     static TSmall FieldSmall(const TExpr& E, TRun& R, Integer& V);
+    // What GenericOrd gives for a field, without the call through SmallFn.
+    static int FieldOrd(const TExpr& E, TRun& R, Int64& V);
     bool Eval(TRun& R, Variant& Out) const override;
     TSmall Small(TRun& R, Integer& V) const override { return SmallHere(R, V); }
     TSmall SmallHere(TRun& R, Integer& V) const;
     // SmallHere of the field in Rec, the record RecordHere found.
-    TSmall SmallIn(const Variant& Rec, Integer& V) const;
+    [[gnu::always_inline]] inline TSmall SmallIn(const Variant& Rec, Integer& V) const;
     int Num(TRun& R, Double& D) const override;
   };
   // Ord(x), Chr(x) and Length(x) with an argument without calls, while the
@@ -1049,10 +1099,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     E.IndexQ = &Looked(*E.Index);
     TakeOperand(E.IndexIn, *E.IndexQ);
     switch (WayOf(*E.IndexQ)) {
-      case owSlot: E.SmallFn = &ElemSmall<owSlot>; break;
-      case owConst: E.SmallFn = &ElemSmall<owConst>; break;
-      default: E.SmallFn = &ElemSmall<owAny>;
+      case owSlot: E.SmallFn = &ElemSmall<owSlot>, E.OrdFn = &ElemOrd<owSlot>; break;
+      case owConst: E.SmallFn = &ElemSmall<owConst>, E.OrdFn = &ElemOrd<owConst>; break;
+      default: E.SmallFn = &ElemSmall<owAny>, E.OrdFn = &ElemOrd<owAny>;
     }
+  }
+  // OrdinalOf of an element: what GenericOrd gives for it (the Integer its
+  // Small gives, 0 for anything else), without the call through SmallFn.
+  template <TOperandWay W>
+  static int ElemOrd(const TExpr& E, TRun& R, Int64& V) {
+    Integer N;
+    if (ElemSmall<W>(E, R, N) != skInt) return 0;
+    V = N;
+    return 1;
   }
 
   // The evaluator ends an expression that does not start with a name only
@@ -1362,6 +1421,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Attempts that found a called routine without its body yet, and runs
     // that had to stop.
     Integer Tries = 0, Stops = 0;
+    // The unit-level variables the trees read and write, as their bodies'
+    // last bindings found them, with the type each holds (an Integer or a
+    // Boolean, which it keeps when it takes one); their numbers while a run
+    // goes: read in by PureFor, written back by PureUnitsBack once it ran
+    // to its end.
+    std::vector<TKxInterpreterVar*> Units;
+    std::vector<Word> UnitTypes;
+    Integer UnitVals[KxPureMaxUnits] = {};
     // The stream uses when all of it was last found standing: while only
     // compiled code has run since, only the lookup epoch can have moved
     // (see FStreamUses), and a statement given up sends the stream back to
@@ -1604,6 +1671,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // The whole statement the token-reading way (nesting and hook done).
   [[gnu::noinline]] static void RunOld(TFn& F, TRun& R, const TStmt& S) {
     RoomOutOf(F, R, S);
+    // Under adapters that answer fields their own way: asked as the token
+    // reader asks, without reading tokens (see AskInstead).
+    if (R.FieldsAsked && AskInstead(F, R, S)) return;
     const auto* Fb = dynamic_cast<const TFallback*>(&S);
     if (Fb) NoteTokenRead(Fb->Why);
     else NoteTokenRead(("given up: " + NodeName(typeid(S))).c_str());
@@ -1867,6 +1937,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // the evaluator has to read it.
     bool ValueOf(TFn& F, TRun& R, Variant& V) const;
     [[gnu::noinline]] void ByName(TFn& F, TRun& R, Variant& V) const;
+    // Object is C.Create('text') (see Made): the call, told on the first run.
+    mutable std::atomic<const TCall*> MadeCall{nullptr};
+    mutable std::atomic<bool> MadeKnown{false};
+    const TCall* MadeOf() const;
+    // The new exception of C.Create('text') when C is a class of the
+    // library's exceptions whose Create answers there: made here, as that
+    // constructor makes it, without the call's general way; null, with
+    // nothing run, otherwise.
+    Exception* Made(TFn& F, TRun& R) const;
   };
 
   // raise alone: interpreter error 4 at the raise, which the handler running
@@ -1924,7 +2003,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                                                            Integer& N) {
       if (!Usable(F, X)) return skOther;
       try {
-        return SmallOf(*X.Quick, R, N);
+        return SmallHere(*X.Quick, R, N);
       } catch (...) {
         return skOther;
       }
@@ -2104,7 +2183,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return nullptr;
       return V;
     }
-    bool StoreSmall(TFn& F, TRun& R) const;
+    [[gnu::always_inline]] inline bool StoreSmall(TFn& F, TRun& R) const;
+    // How Value's Integer is worked out (see SmallStepAs), told on the first run.
+    mutable uint8_t ValueForm = 0;
     bool StoreNum(TFn& F, TRun& R) const {
       TKxInterpreterVar* V = Target(F, R, varDouble);
       return V && StoreDouble(F, R, V, Base);
@@ -2120,6 +2201,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!TryFast(F, R)) GiveUp(F, R);
     }
     [[gnu::always_inline]] inline bool StoreSmall(TFn& F, TRun& R) const;
+    // How Index's Integer is worked out (see SmallStepAs), told on the first run.
+    mutable uint8_t IndexForm = 0;
   };
 
   // a[i, j] := e of a two-dimensional array, indexes and e without calls:
@@ -2134,10 +2217,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     void Exec(TFn& F, TRun& R) const override;
   };
 
-  // r.f := e and a[i].f := e (see TFieldRef), e without calls.
+  // r.f := e, a[i].f := e and a[i, j].f := e (see TFieldRef), e without calls.
   struct TFieldAssign : TStmt {
     TFieldRef Ref;
     TX Index;  // with Index.Fast for an element
+    TX Index2;  // with Index2.Fast for an element of a two-dimensional array
     TX Value;
     bool TryFast(TFn& F, TRun& R) const;
     void Exec(TFn& F, TRun& R) const override;
@@ -2210,7 +2294,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // designator; the value keeps it alive until the store.
     bool FieldTarget = false;
     TFieldRef FieldAt;
-    TX FieldIndex;
+    TX FieldIndex, FieldIndex2;  // FieldIndex2: a[i, j].f's second index
     bool FieldOwner(TFn& F, TRun& R, Variant& Owner) const;
     const Variant* AskedRecord(TRun& R) const;
     PExpr Root;
@@ -2452,13 +2536,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Whether argument I of C, given for a var parameter, is an element or
     // a field whose place is marked when the call is made (see MarkPlaces),
     // as the evaluator marks it while reading the argument: so in a plain
-    // call without calls in its arguments, nothing running between. The
-    // bit, once set, stays (marking a place for a value parameter does
-    // nothing).
+    // call without calls in that argument or the ones after it, nothing
+    // running between (calls in the arguments before it have run by then
+    // either way). The bit, once set, stays (marking a place for a value
+    // parameter does nothing).
     static bool PlaceFor(const TCall& C, size_t I) {
       if (I >= 32) return false;
       if (C.Places & (1u << I)) return true;
-      if (C.IsMember || !C.AllPureArgs()) return false;
+      if (C.IsMember) return false;
+      for (size_t J = I; J < C.ArgPure.size(); ++J)
+        if (!C.ArgPure[J]) return false;
       const TExpr* E = C.Args[I].get();
       if (!dynamic_cast<const TElem*>(E) && !dynamic_cast<const TField*>(E)) return false;
       C.Places |= 1u << I;
@@ -3021,6 +3108,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     // MarkPlaces' work: -1, or the argument whose place the tree cannot find.
     static Integer MarkSome(TRun& R, const TCall& C, uint32_t Which, TPlaces& Out);
+    static bool IndexNow(TRun& R, const TExpr& Index, Integer& At);
     // The Integer at a place just marked, as reading the argument gives it;
     // false when it is read the argument's own way.
     static bool PlaceInteger(const TPlace& P, Variant& Out);
@@ -3404,6 +3492,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     [[gnu::noinline]] static bool RunPurePlaced(TFn& F, TRun& R, const TCall& C,
                                                 TKxInterpreterFunctionDesc* D, Integer Count,
                                                 Variant& Out);
+    // The call C of D (Count arguments, free of calls, at least one var
+    // parameter, every one given a lone local) on the tree that only
+    // computes, straight from the caller's slots: each var argument's
+    // variable holding an Integer or Boolean of its parameter's type, read
+    // into the frame and the routine's numbers written back in order, as
+    // RunPureGeneral writes them (the same local given twice takes the
+    // last). False, with nothing done, when anything would go otherwise:
+    // the general call then runs from its start.
+    [[gnu::noinline]] static bool RunPureLocals(TFn& F, TRun& R, const TCall& C,
+                                                TKxInterpreterFunctionDesc* D, Integer Count,
+                                                Variant& Out);
     // The interpreter and Out as the compiled call of D leaves them, after
     // R ran on Frame (see PureRan). A procedure's tree is run only when it
     // ends with an assignment (PureLastAssign): what it stored is the last
@@ -3428,6 +3527,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (T == varBoolean) D.VBoolean = N != 0;
       else D.VInteger = N;
     }
+    // The unit-level variables a run of B's tree changed, as they stand
+    // after it ran to its end (see TPure::Units).
+    static void PureUnitsBack(const TBody& B);
     // Runs R on Frame; true with Out and the interpreter as the compiled
     // call leaves them.
     static bool PureRan(TFn& F, TKxInterpreterFunctionDesc* D, const TBody& B,
@@ -3469,7 +3571,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                                                           const TKxInterpreterFunctionDesc* D,
                                                           TLightFrame& L, Variant& Out) {
       const Exception& E = *F.FPendingRaise;
-      F.UpdateExceptionPos(E, D->UnitName);
+      // The exception is held (see TTry::TakePending): its message is
+      // copied into the last error only if it is read or goes unhandled.
+      F.NoteHeldException(E, D->UnitName);
       L.Leave(D, false, nullptr, 0);
       // A plain exception's record is complete after the first note (its
       // place and unit stay what they are): only an interpreter error's
@@ -3952,6 +4056,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if constexpr (NI == 0)
         if (!In && (C.Places & C.Callee.Refs)) [[unlikely]]
           return RunPlaced<NO>(F, R);
+      // Var arguments that are lone locals of a routine that only
+      // computes: nothing but the tree runs, nothing to bind again.
+      if constexpr (NI == 0)
+        if (!In && C.Callee.Refs && !R.Hooked) {
+          Variant X;
+          if (RunPureLocals(F, R, C, Found[size_t(C.Index)].D, Integer(NO), X)) {
+            ++C.PureRuns;
+            if (NotEmpty && X.Data().VType == varEmpty) {
+              Sync(F, R, End);
+              F.ErrorExpected(RsEInterpreter301);
+            }
+            Store(F, R, X, F.FStreamUses, true);
+            return true;
+          }
+        }
       TArgValues<NO> Vals;
       TArgValues<NI> InVals;
       // In the order Prepare reads them: the inner call's first.
@@ -4096,6 +4215,20 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     bool TargetObject(TFn& F, const TRun& R, Variant& Owner) const;
     [[gnu::noinline]] void TargetOwner(TFn& F, TRun& R, TRunState& S, Variant& Owner) const;
+    // A chained target's lone right side (TButton(b).OnClick := Clicked)
+    // offered to the member as an event once the owner is read (see
+    // TMemberAssign::BoundEvent); empty for any other right side.
+    String LoneEvent;
+    [[gnu::noinline]] bool ChainEvent(TFn& F, TRun& R, const Variant& Owner) const;
+    // The token after the ']' of a chained target's indexed member
+    // (TStringList(o).Strings[i] := e) or of a field target's element
+    // whose index calls; 0 for none.
+    Integer IndexAfterTok = 0;
+    // a[F(i)].f := e: the element found once the index is read (see
+    // FieldElement); TargetIndex holds the index.
+    bool FieldIndexCalls = false;
+    [[gnu::noinline]] bool FieldArrayReady(TRun& R) const;
+    [[gnu::noinline]] void FieldElement(TFn& F, TRun& R, const Variant& Index, Variant& Owner) const;
     void StoreMember(TFn& F, TRun& R, const Variant& Owner, Variant& X,
                      Variant* Indexes = nullptr) const;
     // The value X of the right-hand side (or of the call statement) stored
@@ -4309,6 +4442,24 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PStmt Body;
     const TBlock* BodyBlock = nullptr;
     void Exec(TFn& F, TRun& R) const override;
+    // The loop's passes, made for the form of its condition on the first
+    // run (see LoopFor).
+    mutable void (*Loop)(const TStmt&, TFn&, TRun&) = nullptr;
+    template <TTokenKind K, TOperandWay L, TOperandWay W>
+    struct TPasses {
+      static void Run(const TStmt& S, TFn& F, TRun& R) {
+        const auto& Wh = static_cast<const TWhile&>(S);
+        for (;;) {
+          if (!LoopCondition<K, L, W>(F, R, Wh.Cond, ttDo, "'do'")) break;
+          F.FBreak = F.FContinue = false;
+          if (Wh.BodyBlock) Wh.BodyBlock->Run(F, R);
+          else Wh.Body->Exec(F, R);
+          if (F.FBreak || F.FExit) break;
+          // A continue is spent: routines the condition calls run their bodies.
+          F.FContinue = false;
+        }
+      }
+    };
   };
 
   struct TRepeat : TStmt {
@@ -4330,6 +4481,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     long QuietPass(TFn& F, TRun& R) const;
     void Exec(TFn& F, TRun& R) const override;
+    // The loop's passes, made for the form of its condition on the first
+    // run (see LoopFor).
+    mutable void (*Loop)(const TStmt&, TFn&, TRun&) = nullptr;
+    template <TTokenKind K, TOperandWay L, TOperandWay W>
+    struct TPasses {
+      static void Run(const TStmt& S, TFn& F, TRun& R);
+    };
     // Continue passes over the body's statements to the loop's own until.
     void SkipBody(TFn& F, TRun& R) const {
       if (F.FNesting + MaxItemSkip <= KxMaxNesting) return;
@@ -4445,6 +4603,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     void Exec(TFn& F, TRun& R) const override;
     [[gnu::cold, gnu::noinline]] void SetByName(TFn& F, TRun& R, Integer I) const;
   };
+  // A name followed by an operand (with r do ..., a word the language has
+  // no statement for): the statement interpreter reads the name as a
+  // designator, with the name's value or error, then finds no ';' at the
+  // operand. Nothing of the statement runs after that.
+  struct TNameBeforeOperand : TStmt {
+    void Exec(TFn& F, TRun& R) const override;
+  };
+  // A for loop whose counter has no slot (a name the host, the form or
+  // another unit answers): the counter is set by its name on every pass,
+  // with the stream where the statement interpreter's stands then.
+  struct TForNamed : TFor {
+    void Exec(TFn& F, TRun& R) const override;
+  };
 
   // try ... finally ... end and try ... except ... end: the try part and
   // the finally part are nodes, and so are the handlers below when they
@@ -4507,6 +4678,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!Here.Flagged) R.Lazy = End;
     }
     static void DropPending(TFn& F) {
+      F.PayLastError(F.FPendingRaise.get());
       F.FPendingRaise.reset();
       F.FRaising = false;
     }
@@ -4562,6 +4734,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // statement interpreter binds it before it reads the right side.
     bool BoundEvent(TFn& F, TRun& R, TObject* Obj) const;
     void StoreByName(TFn& F, TRun& R, TObject* Obj) const;
+    // The current argument block naming Obj as the designator's target, the
+    // last value left empty, as reading the designator leaves them.
+    static TKxInterpreterArgs& ObjectTarget(TFn& F, TRun& R, TObject* Obj);
     // The lone name at LoneTok (the statement ending at End) read into X as
     // the evaluator reads a designator without brackets, in the block
     // F.FCurrArgs, the stream after it.
@@ -4607,6 +4782,112 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // stored the statement interpreter's way, see TCallAssign::ExecMember),
   // or the token-reading way without one.
   [[gnu::noinline]] static void MemberTwin(TFn& F, TRun& R, const TStmt& S, const TCallAssign* T);
+
+  // Operands of loops and element and typed assignments read in place.
+  // SmallOf of E with a local's value or an Integer or Boolean literal read
+  // here, as SlotSmall and ConstSmall read them, without their call.
+  [[gnu::always_inline]] static inline TSmall SmallHere(const TExpr& E, TRun& R, Integer& V) {
+    if (E.Read == TExpr::rkSlot && E.DirectSlot >= 0) {
+      const TKxInterpreterVar* Var = R.Slots[E.DirectSlot];
+      return Var ? SmallOf(Var->Value, V) : skOther;
+    }
+    if (E.Read == TExpr::rkConst) {
+      V = E.ConstValue;
+      return E.ConstKind;
+    }
+    return E.SmallFn(E, R, V);
+  }
+  // SmallHere, with a sum or difference of a local and a local or a
+  // literal (i + 1, s + j, k - 5) worked out here too: its function
+  // inlined in place of the call through SmallFn.
+  [[gnu::always_inline]] static inline TSmall SmallStep(const TExpr& E, TRun& R, Integer& V) {
+    const TExpr::TSmallFn Fn = E.SmallFn;
+    if (Fn == &BinarySmall<ttPlus, owSlot, owConst>) return BinarySmall<ttPlus, owSlot, owConst>(E, R, V);
+    if (Fn == &BinarySmall<ttPlus, owSlot, owSlot>) return BinarySmall<ttPlus, owSlot, owSlot>(E, R, V);
+    if (Fn == &BinarySmall<ttMinus, owSlot, owConst>) return BinarySmall<ttMinus, owSlot, owConst>(E, R, V);
+    return SmallHere(E, R, V);
+  }
+  // SmallStep with the form of E told once (see StepForm), so that an
+  // operand of none of those forms costs one test before its call; Form
+  // 0, not yet told, is told here.
+  enum : uint8_t { sfUntold, sfPlusConst, sfPlusSlot, sfMinusConst, sfSlot, sfConst, sfOther };
+  static uint8_t StepForm(const TExpr& E) {
+    const TExpr::TSmallFn Fn = E.SmallFn;
+    if (Fn == &BinarySmall<ttPlus, owSlot, owConst>) return sfPlusConst;
+    if (Fn == &BinarySmall<ttPlus, owSlot, owSlot>) return sfPlusSlot;
+    if (Fn == &BinarySmall<ttMinus, owSlot, owConst>) return sfMinusConst;
+    if (E.Read == TExpr::rkSlot && E.DirectSlot >= 0) return sfSlot;
+    if (E.Read == TExpr::rkConst) return sfConst;
+    return sfOther;
+  }
+  [[gnu::always_inline]] static inline TSmall SmallStepAs(uint8_t& Form, const TExpr& E, TRun& R, Integer& V) {
+    const uint8_t W = Form;
+    if (W == sfOther) [[likely]]
+      return E.SmallFn(E, R, V);
+    if (W == sfPlusConst) return BinarySmall<ttPlus, owSlot, owConst>(E, R, V);
+    if (W == sfSlot) {
+      const TKxInterpreterVar* Var = R.Slots[E.DirectSlot];
+      return Var ? SmallOf(Var->Value, V) : skOther;
+    }
+    if (W == sfPlusSlot) return BinarySmall<ttPlus, owSlot, owSlot>(E, R, V);
+    if (W == sfMinusConst) return BinarySmall<ttMinus, owSlot, owConst>(E, R, V);
+    if (W == sfConst) {
+      V = E.ConstValue;
+      return E.ConstKind;
+    }
+    Form = StepForm(E);
+    return SmallStep(E, R, V);
+  }
+  // A loop's condition that compares two operands, each a local or an
+  // Integer literal (j <= n, k > 0), under the operator K read the ways L
+  // and W: worked out in the loop's own code, the comparison's function
+  // inlined; 1 when it holds, 0 when not, -1 where it gives no Boolean
+  // (an operand of another kind: the general way works it out afresh).
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  [[gnu::always_inline]] static inline int LoopTest(TFn& F, TRun& R, const TX& X) {
+    if (!Usable(F, X)) return -1;
+    Integer V;
+    if (BinarySmall<K, L, W>(*X.Quick, R, V) != skBool) return -1;
+    return V != 0;
+  }
+  using TLoopFn = void (*)(const TStmt&, TFn&, TRun&);
+  // The loop runner made for the condition X when it has such a form (see
+  // LoopTest), Generic otherwise; Make<K, L, W> gives a runner for that
+  // form.
+  // Condition of a loop whose condition has the form K, L, W (ttEmpty for
+  // any other form).
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  [[gnu::always_inline]] static inline bool LoopCondition(TFn& F, TRun& R, const TX& X,
+                                                          TTokenKind Term, const char* Expected) {
+    if constexpr (K != ttEmpty) {
+      const int T = LoopTest<K, L, W>(F, R, X);
+      if (T >= 0) return T != 0;
+    }
+    return Condition(F, R, X, Term, Expected);
+  }
+  template <template <TTokenKind, TOperandWay, TOperandWay> class Make>
+  static TLoopFn LoopFor(const TX& X, TLoopFn Generic) {
+    const TExpr* Q = X.Quick;
+    if (!X.Live || !Q || Q->Kind != TExpr::ekBinary) return Generic;
+    TLoopFn Fn = nullptr;
+    switch (static_cast<const TBinary*>(Q)->Op) {
+      case ttEqu: Fn = LoopForOp<ttEqu, Make>(*Q); break;
+      case ttNotEqu: Fn = LoopForOp<ttNotEqu, Make>(*Q); break;
+      case ttLess: Fn = LoopForOp<ttLess, Make>(*Q); break;
+      case ttGreater: Fn = LoopForOp<ttGreater, Make>(*Q); break;
+      case ttEquLess: Fn = LoopForOp<ttEquLess, Make>(*Q); break;
+      case ttEquGreater: Fn = LoopForOp<ttEquGreater, Make>(*Q); break;
+      default: break;
+    }
+    return Fn ? Fn : Generic;
+  }
+  template <TTokenKind K, template <TTokenKind, TOperandWay, TOperandWay> class Make>
+  static TLoopFn LoopForOp(const TExpr& Q) {
+    if (Q.SmallFn == &BinarySmall<K, owSlot, owSlot>) return &Make<K, owSlot, owSlot>::Run;
+    if (Q.SmallFn == &BinarySmall<K, owSlot, owConst>) return &Make<K, owSlot, owConst>::Run;
+    if (Q.SmallFn == &BinarySmall<K, owConst, owSlot>) return &Make<K, owConst, owSlot>::Run;
+    return nullptr;
+  }
 
   // -------------------------------------------------------------------------
   // Bodies that only compute
@@ -4662,16 +4943,29 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     std::unique_ptr<TKxPureStmt> Stmt(const TStmt& S, Integer Nest);
     std::unique_ptr<TKxPureStmt> Assign(TKxPureStmt& N, Integer Slot, const TExpr& E, bool Calls,
                                         Integer Nest) {
-      if (Slot < 0 || Slot >= At->B->VarCount) return nullptr;
-      bool Bool = false;
-      N.Kind = TKxPureStmt::kAssign;
-      N.Slot = Slot;
+      if (Slot < 0) return nullptr;
+      bool Bool = false, Want = false;
+      if (Slot >= At->B->VarCount) {
+        // To a unit-level variable (see TPure::Units).
+        N.Kind = TKxPureStmt::kAssignUnit;
+        N.Slot = UnitIndex(Slot, Want);
+        if (N.Slot < 0) return nullptr;
+        N.Cell = &P.UnitVals[N.Slot];
+      } else {
+        N.Kind = TKxPureStmt::kAssign;
+        N.Slot = Slot;
+        Want = At->Bools[size_t(Slot)];
+      }
       N.Value = Expr(E, Calls, Nest, Bool);
-      if (!N.Value || Bool != bool(At->Bools[size_t(Slot)])) return nullptr;
+      if (!N.Value || Bool != Want) return nullptr;
       return std::make_unique<TKxPureStmt>(std::move(N));
     }
 
     std::unique_ptr<TKxPureExpr> Expr(const TExpr& E, bool Calls, Integer Nest, bool& Bool);
+    // The unit-level variable the slot Slot (past the locals) of the
+    // routine being made names, as its index in P.Units; -1 when the tree
+    // cannot hold it (see TPure::Units). (Defined beside the pure calls.)
+    Integer UnitIndex(Integer Slot, bool& Bool);
   };
 
   static bool PureStands(TFn& F, TPure& P);
@@ -4750,6 +5044,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     // Whether nil as an argument is a node (see TNil).
     bool NilNodes = false;
+    // While the lone right side of a chained member target is compiled:
+    // it is offered as an event first (see TCallAssign::ChainEvent), so a
+    // routine's name there is read as its call.
+    bool LoneEventSide = false;
     // While a case label is compiled.
     bool InLabel = false;
 
@@ -4832,8 +5130,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const TTokenKind After = B.T[I + 1].Kind;
       if (After == ttPoint || After == ttLB || After == ttLS || After == ttColon) return false;
       if (I > 0 && B.T[I - 1].Kind == ttPoint) return false;
-      return !(I >= 4 && B.T[I - 1].Kind == ttEqu && B.T[I - 2].Kind == ttColon &&
-               B.T[I - 3].Kind == ttIdentifier && B.T[I - 4].Kind == ttPoint);
+      return LoneEventSide || !(I >= 4 && B.T[I - 1].Kind == ttEqu && B.T[I - 2].Kind == ttColon &&
+                                B.T[I - 3].Kind == ttIdentifier && B.T[I - 4].Kind == ttPoint);
     }
     // Whether the name at P is a local or a unit-level name that held no
     // record when the body was compiled: o.f there is an object's member.
@@ -4924,11 +5222,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       else if (auto* N = dynamic_cast<TNotEmpty*>(&E)) MarkAheadReads(*N->Operand);
     }
 
+    // The set constructor at P (see TSetCons); null for another form.
+    PExpr SetOf(size_t& P, size_t End);
     // A plain name the interpreter may answer with an object (see
-    // TNamedObject); kept out of statements with calls, whose order of
-    // reads it does not follow.
+    // TNamedObject); a component's name is kept out of statements with
+    // calls, whose order of reads it does not follow.
     PExpr NamedObject(size_t& P) {
-      SawOther = SawField = true;
+      // Self is the same object wherever the statement reads it, so it may
+      // stand beside calls as a literal does; a component may be freed or
+      // renamed by a call before it.
+      if (!Cmp(B.T[P].Text, "Self")) SawOther = SawField = true;
       auto E = std::make_unique<TNamedObject>();
       E->Name = B.T[P].Text;
       E->Tok = Integer(P);
@@ -4950,6 +5253,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PExpr ClassMember(size_t& P, size_t End, Integer Depth) {
       if (P + 2 >= End || B.T[P + 2].Kind != ttIdentifier) return nullptr;
       const String Name = B.T[P].Text;
+      // C.f[i] and the links after it (HostList.Objects[i].Text): a name
+      // no class answers is read with them the evaluator's way (see
+      // TCallAssign::ClassCall).
+      if (P + 3 < End && B.T[P + 3].Kind == ttLS) {
+        size_t Q = P + 2;
+        PExpr E = Call(Q, End, Depth);
+        if (!E) return nullptr;
+        static_cast<TCall&>(*E).Indexed = true;
+        static_cast<TCall&>(*E).ClassName = Name;
+        P = Q;
+        return Linked(std::move(E), P, End, Depth);
+      }
       PExpr E = B.T[P + 3].Kind == ttLB ? MemberCall(P, End, Depth)
                 : FieldName(P + 1, End) || ChainNext(P + 1, End) ? MemberRead(P, Depth, End)
                                                                  : nullptr;
@@ -5127,6 +5442,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                                                  Integer& CallCount);
 
     PStmt FieldAssign(size_t Tok, size_t Q);
+    // The index of a[i].f or the two of a[i, j].f from Tok + 2 to Close,
+    // without calls, into Index and Index2 (left empty for one index).
+    bool FieldIndexes(size_t Tok, size_t Close, TX& Index, TX& Index2);
+    // a[F(i)].f := e (see the definition).
+    PStmt FieldIndexCalls(size_t Tok, size_t Q, size_t Close);
 
     // The declared type of the local in Slot when it is Integer, Boolean or
     // Double (see TTypedAssign); 0 for anything else.
@@ -5193,6 +5513,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // tree would leave it whole to the token reader.
   struct TAsked;
   static PStmt AskingStatement(const TBody& B, size_t Tok, size_t& End, bool Known);
+  // A statement given up by its node (nesting and hook done) run that way
+  // instead of by tokens, the stream left where the token reader leaves
+  // it; false, with nothing done, when that tree does not cover it.
+  static bool AskInstead(TFn& F, TRun& R, const TStmt& S);
 };
 
 }  // namespace kx

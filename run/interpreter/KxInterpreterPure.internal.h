@@ -3,10 +3,12 @@
 // A routine whose parameters, Result and locals are all Integers and
 // Booleans, and whose body is made of ifs, begin..end blocks and
 // assignments of Integer and Boolean expressions (operators on those, and
-// calls of routines of the same kind), can touch nothing but its own frame:
-// no host code runs in it, nothing outside can see it run, and running it
-// again gives the same result. Such a call tree runs here on native frames
-// of Integers, without variables, Variants or the interpreter's state.
+// calls of routines of the same kind), can touch nothing but its own frame
+// and the unit-level Integer and Boolean variables it names: no host code
+// runs in it, and nothing outside can see it run. Such a call tree runs here
+// on native frames of Integers, without variables, Variants or the
+// interpreter's state; the unit-level variables' numbers are read in before
+// a run and written back once it ran to its end.
 //
 // The tree is run only when it is known to give what the compiled body
 // gives; anything else stops it (an operator whose result is no longer an
@@ -40,6 +42,7 @@ struct TKxPureExpr {
     kBinary,     // Left Op Right
     kUnary,      // Op Left
     kCall,       // Callee(Args)
+    kUnit,       // the unit-level variable Slot, its number at Cell
   };
   TKind Kind = kConst;
   TTokenKind Op = 0;
@@ -51,6 +54,9 @@ struct TKxPureExpr {
   std::unique_ptr<TKxPureExpr> Left, Right;
   const TKxPureRoutine* Callee = nullptr;
   std::vector<std::unique_ptr<TKxPureExpr>> Args;
+  // kUnit: where the variable's number stands while a run goes (read in
+  // before it, written back after it ran to its end, by the caller).
+  Integer* Cell = nullptr;
   // What the compiled call adds to the value stack and to the nesting
   // depth of the caller's frame while it runs.
   Integer StackStep = 0, NestStep = 0;
@@ -60,13 +66,16 @@ struct TKxPureExpr {
 };
 
 struct TKxPureStmt {
-  enum TKind : uint8_t { kAssign, kIf, kBlock };
+  // kAssignUnit: to the unit-level variable Slot, its number at Cell (see
+  // TKxPureExpr::Cell).
+  enum TKind : uint8_t { kAssign, kIf, kBlock, kAssignUnit };
   TKind Kind = kBlock;
   Integer Slot = 0;
   // The value assigned, or the condition.
   std::unique_ptr<TKxPureExpr> Value;
   std::unique_ptr<TKxPureStmt> Then, Else;
   std::vector<std::unique_ptr<TKxPureStmt>> Items;
+  Integer* Cell = nullptr;
 };
 
 struct TKxPureRoutine {
@@ -92,6 +101,8 @@ struct TKxPureDepth {
 
 // The most slots a routine may have here.
 constexpr Integer KxPureMaxSlots = 32;
+// The most unit-level variables a run may touch.
+constexpr Integer KxPureMaxUnits = 8;
 
 // Gives every expression of R its function, once R is made.
 void KxPureSeal(TKxPureRoutine& R);

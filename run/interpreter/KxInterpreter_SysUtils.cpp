@@ -298,20 +298,22 @@ Integer SetHandleFileDate(Integer Handle, Integer FileDate) {
 
 // An instance of the class the constructor was called on (Exception or a
 // descendant), so handlers pick it by that class.
-void NewException(Variant& V, TKxInterpreterArgs& A, const String& Msg, Integer HelpContext = 0) {
-  Exception* E = nullptr;
-  if (A.ObjTyp == varClass() && A.Obj) {
-    auto C = static_cast<TClass>(A.Obj);
-    if (C != Exception::StaticClass() && C->InheritsFrom(Exception::StaticClass())) {
-      std::unique_ptr<TObject> O(C->Create());
-      E = dynamic_cast<Exception*>(O.get());
-      if (!E) throw EInvalidCast("Cannot create an instance of " + C->Name);
-      (void)O.release();
-      E->SetMessage(Msg);
-      E->SetHelpContext(HelpContext);
-    }
+Exception* MakeException(TClass C, const String& Msg, Integer HelpContext) {
+  if (C && C != Exception::StaticClass() && C->InheritsFrom(Exception::StaticClass())) {
+    std::unique_ptr<TObject> O(C->Create());
+    auto* E = dynamic_cast<Exception*>(O.get());
+    if (!E) throw EInvalidCast("Cannot create an instance of " + C->Name);
+    (void)O.release();
+    E->SetMessage(Msg);
+    E->SetHelpContext(HelpContext);
+    return E;
   }
-  if (!E) E = new Exception(Msg, HelpContext);
+  return new Exception(Msg, HelpContext);
+}
+
+void NewException(Variant& V, TKxInterpreterArgs& A, const String& Msg, Integer HelpContext = 0) {
+  Exception* E =
+      MakeException(A.ObjTyp == varClass() ? static_cast<TClass>(A.Obj) : nullptr, Msg, HelpContext);
   KxNoteCreatedException(E);
   V = O2V(E);
 }
@@ -335,10 +337,17 @@ void ExcSetHelpContext(const Variant& V, TKxInterpreterArgs& A) {
 }
 void ExcMessage(Variant& V, TKxInterpreterArgs& A) { V = Self<Exception>(A)->Message(); }
 void ExcSetMessage(const Variant& V, TKxInterpreterArgs& A) {
-  Self<Exception>(A)->SetMessage(V.AsString());
+  Exception* E = Self<Exception>(A);
+  const String Text = V.AsString();
+  KxExceptionMessageChanging(*E);
+  E->SetMessage(Text);
 }
 
 }  // namespace
+
+bool MakesException(TKxInterpreterGetProc Fn) { return Fn == ExcCreate; }
+
+Exception* NewExceptionOf(TClass C, const String& Msg) { return MakeException(C, Msg, 0); }
 
 bool ReadsNoStream(TKxInterpreterGetProc Fn) {
   return Fn == ExcCreate || Fn == ExcCreateHelp || Fn == ExcCreateRes || Fn == ExcCreateResHelp ||

@@ -40,5 +40,10 @@ bool DirectStringCall(TKxInterpreterGetProc Fn, const Variant* Args, Integer Cou
 // getter as registered here: they make or read an exception object and
 // touch nothing of the interpreter, its token stream included.
 bool ReadsNoStream(TKxInterpreterGetProc Fn);
+// Whether Fn is Create(Msg) of the exception classes as registered here.
+bool MakesException(TKxInterpreterGetProc Fn);
+// What that Create makes for class C (Exception or a descendant): the
+// object, not yet given to scripts.
+Exception* NewExceptionOf(TClass C, const String& Msg);
 }  // namespace KxInterpreter_SysUtils
 }  // namespace kx

@@ -1,5 +1,6 @@
 #include "KxInterpreter_System.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "KxInterpreterWrappers.internal.h"
@@ -162,27 +163,40 @@ String* OwnText(Variant& X) {
   if (!Block || Block->RefCount.load(std::memory_order_acquire) != 1) return nullptr;
   return &Block->Text;
 }
+// Delete's index or count (or Insert's index), a whole number of any
+// size: one past 32 bits stands for the nearest Integer, which past the
+// text's end means the same (an index there deletes nothing or inserts at
+// the end, a count deletes to the end).
+// Other values convert as any Integer argument does.
+Integer EditBound(TKxInterpreterArgs& A, int K) {
+  const Variant& X = A.Values[size_t(K)];
+  const Word T = X.Data().VType;
+  if (T != varInt64 && T != varLongWord) return X.AsInteger();
+  return Integer(std::clamp<Int64>(X.AsInt64(), INT32_MIN, INT32_MAX));
+}
 // Delete and Insert give the var argument its new text and share it as the
 // result: one text made, none copied again.
 void FnDelete(Variant& V, TKxInterpreterArgs& A) {
+  const Integer Index = EditBound(A, 1), Count = EditBound(A, 2);
   if (String* Own = OwnText(A.Values[0])) {
-    Delete(*Own, I(A, 1), I(A, 2));
+    Delete(*Own, Index, Count);
     V = A.Values[0];
     return;
   }
   String T = S(A, 0);
-  Delete(T, I(A, 1), I(A, 2));
+  Delete(T, Index, Count);
   A.Values[0] = std::move(T);
   V = A.Values[0];
 }
 void FnInsert(Variant& V, TKxInterpreterArgs& A) {
+  const Integer Index = EditBound(A, 2);
   if (String* Own = OwnText(A.Values[1])) {
-    Insert(S(A, 0), *Own, I(A, 2));
+    Insert(S(A, 0), *Own, Index);
     V = A.Values[1];
     return;
   }
   String T = S(A, 1);
-  Insert(S(A, 0), T, I(A, 2));
+  Insert(S(A, 0), T, Index);
   A.Values[1] = std::move(T);
   V = A.Values[1];
 }

@@ -711,7 +711,26 @@ void TKxCustomInspectorItem::DrawName(TCanvas* ACanvas) {
     R.Right -= 2;
     DrawText(ACanvas, GetDisplayName(), -1, R, DT_END_ELLIPSIS | DT_SINGLELINE | DT_NOPREFIX);
   } else {
-    ACanvas->TextRect(R, R.Left, R.Top, GetDisplayName());
+    DrawBoxedText(ACanvas, R, GetDisplayName());
+  }
+}
+
+void TKxCustomInspectorItem::DrawBoxedText(TCanvas* ACanvas, const TRect& R, const String& Text) {
+  TKxInspectorPainter* P = FInspector ? FInspector->GetActivePainter() : nullptr;
+  if (P && P->TextBoxFilled(ACanvas, R)) {
+    // The box already holds the brush's colour alone: the text is drawn
+    // without filling it again, which would change nothing.
+    TBrush* B = ACanvas->Brush();
+    B->SetStyle(bsClear);
+    try {
+      ACanvas->TextRect(R, R.Left, R.Top, Text);
+    } catch (...) {
+      B->SetStyle(bsSolid);
+      throw;
+    }
+    B->SetStyle(bsSolid);
+  } else {
+    ACanvas->TextRect(R, R.Left, R.Top, Text);
   }
 }
 
@@ -729,7 +748,7 @@ void TKxCustomInspectorItem::DrawValue(TCanvas* ACanvas) {
   } else if (GetMultiline()) {
     DrawText(ACanvas, Text, -1, R, DT_WORDBREAK | DT_EDITCONTROL);
   } else {
-    ACanvas->TextRect(R, R.Left, R.Top, Text);
+    DrawBoxedText(ACanvas, R, Text);
   }
 }
 

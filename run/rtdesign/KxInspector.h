@@ -351,6 +351,10 @@ class TKxCustomInspectorItem : public TPersistent {
   virtual void DrawName(TCanvas* ACanvas);
   virtual void DrawValue(TCanvas* ACanvas);
   virtual void DrawEditor(TCanvas* ACanvas);
+  // A text of one line at the top left of R, clipped to R, on the brush
+  // (the box is not filled again where the painter vouches it holds the
+  // brush's colour already).
+  void DrawBoxedText(TCanvas* ACanvas, const TRect& R, const String& Text);
 
   // Notifications
   virtual void InvalidateItem();
@@ -948,6 +952,20 @@ class TKxInspectorPainter : public TComponent {
   TKxCustomInspectorItem* GetItem() const { return FItem; }
   TBitmap* GetButtonImage() const { return FButtonImage; }
   void FontChange(TObject* Sender);
+  // Whether Box, where an item is about to draw its name on ACanvas, lies
+  // inside the name area the look has just filled with the canvas's present
+  // brush (solid, of the same colour) with nothing drawn since: filling the
+  // box again would change no pixel.
+  bool NameBoxFilled(TCanvas* ACanvas, const TRect& Box) const;
+  // Whether Box, where an item is about to draw a text of one line on
+  // ACanvas, holds nothing but the colour of the canvas's present brush
+  // (solid): the look filled it (the name area above, or the whole view in
+  // the bevelled look, where the painter keeps track of what the row drew
+  // since) and nothing was drawn there since, so drawing the text with a
+  // clear brush gives the pixels of the opaque box. Answering true for the
+  // view's fill, the painter takes the next drawing call on the canvas as
+  // that text, inside Box. Items are taken to draw inside their own rows.
+  bool TextBoxFilled(TCanvas* ACanvas, const TRect& Box);
 
  protected:
   void DefineProperties(TFiler* Filer) override;
@@ -956,8 +974,10 @@ class TKxInspectorPainter : public TComponent {
   void ResetColorsToDefaults(std::initializer_list<const char*> Names);
   void Repaint();
   TFont* MakeFont();
-  // The text height of the font Apply puts on a scratch canvas.
-  Integer MeasureFont(void (TKxInspectorPainter::*Apply)());
+  // The text height of the font Apply puts on a scratch canvas that starts
+  // with Start (null: the inspector's font); the painter's canvas is left
+  // as it is.
+  Integer MeasureFont(void (TKxInspectorPainter::*Apply)(), TFont* Start = nullptr);
   TColor FBackgroundColor = clWindow;
   TColor FCategoryColor = clBtnFace;
   TColor FDividerColor = clBtnShadow;
@@ -973,9 +993,49 @@ class TKxInspectorPainter : public TComponent {
   std::unique_ptr<TBitmap> FCollapseImage, FExpandImage;
   std::unique_ptr<TFont> FCategoryFont, FValueFont, FNameFont, FSelectedFont;
 
+  // Draws the item's name after the look has filled Area with the canvas's
+  // brush: until anything is drawn on the canvas, NameBoxFilled answers for
+  // boxes inside Area.
+  void DrawNameOnFilledArea(const TRect& Area);
+
  private:
   friend class TKxInspectorCustomCompoundItem;  // lays out its columns' editors
+  // The name area just filled and its colour; Valid only from the fill
+  // until the next drawing call on the canvas.
+  struct TFilledNameArea {
+    bool Valid = false;
+    TCanvas* Canvas = nullptr;
+    TRect Area;
+    TColor Color = clNone;
+  } FFilledName;
   void ReadFontColor(TReader* Reader, TFont* Font);
+  // The rows of Paint, after the canvas state is saved.
+  void PaintRows();
+  // The view's fill of the running Paint (rows only, no bands): its canvas,
+  // rectangle and colour.
+  struct TViewFill {
+    bool Valid = false;
+    TCanvas* Canvas = nullptr;
+    TRect Rect;
+    TColor Color = clNone;
+    Integer Serial = 0;  // counts the paints
+  } FViewFill;
+  // The row being drawn over the view's fill: Valid while nothing but the
+  // painter's known lines (Lines: columns Lines.Left..Lines.Right of the
+  // row) and the texts TextBoxFilled answered for (Texts) were drawn in the
+  // row since the fill; Pending while the next drawing call is such a text.
+  struct TFilledRow {
+    bool Valid = false;
+    bool Pending = false;
+    TRect Row;
+    TRect Lines;
+    TRect Texts[2];
+    Integer TextCount = 0;
+  } FFilledRow;
+  friend class TKxInspectorBorlandPainter;
+  // The canvas state slot every row of the running Paint returns to; -1
+  // outside Paint.
+  Integer FRowStartState = -1;
 };
 
 class TKxInspectorBorlandNETBasePainter : public TKxInspectorPainter {
@@ -1013,6 +1073,19 @@ class TKxInspectorBorlandPainter : public TKxInspectorBorlandNETBasePainter {
  private:
   // The dotted line under a row, from Left to Right on row Y.
   void PaintRowSeparator(Integer Left, Integer Right, Integer Y);
+  // The row's name, value and button image.
+  void DrawItemTexts();
+  // At the first row of a Paint: the separators and dividers of every row
+  // the paint will draw (the dividers as one line of each colour per run of
+  // rows that have one), under what the rows draw after them.
+  void DrawDividersAhead();
+  // The paint the dividers were drawn ahead for, its first row and the
+  // rows' tops (a row of another top draws its own).
+  struct TDividersAhead {
+    Integer Serial = -1;
+    Integer First = 0;
+    std::vector<Integer> Tops;
+  } FDividersAhead;
 
   TColor FDividerLightColor = clBtnHighlight;
   // One row of the dots, drawn with its gaps transparent.

@@ -1,9 +1,11 @@
 // The inspector's painters: each row laid out into named rectangles kept on
 // its item, then drawn from them in the bevelled or the flat look.
 #include <algorithm>
+#include <iterator>
 
 #include "Classes.Streaming.h"
 #include "KxInspector.h"
+#include "KxInspector.internal.h"
 #include "KxInspectorConst.h"
 #include "vcl/StdCtrls.h"
 
@@ -178,22 +180,54 @@ void TKxInspectorPainter::ApplyNameFont() {
 void TKxInspectorPainter::ApplyValueFont() { FCanvas->SetFont(GetValueFont()); }
 
 namespace {
-// The painter's canvas borrowed for a measurement outside a paint.
+// The canvas fonts are measured on outside the paint canvas. Making a bitmap
+// and its context for each measurement cost more than the measurement, so
+// each thread keeps one 1x1 bitmap and lends it out; a measurement started
+// while it is lent (an Apply that measures again) gets a bitmap of its own.
 class TMeasureCanvas {
  public:
-  explicit TMeasureCanvas(TKxCustomInspector* I) {
-    FBitmap.SetSize(1, 1);
-    if (I) FBitmap.Canvas()->SetFont(I->GetFont());
+  explicit TMeasureCanvas(TFont* Start) {
+    thread_local TKept Kept;
+    if (!Kept.Busy) {
+      Kept.Busy = true;
+      FKept = &Kept;
+      FCanvas = Kept.Bitmap().Canvas();
+    } else {
+      FOwn = std::make_unique<TBitmap>();
+      FOwn->SetSize(1, 1);
+      FCanvas = FOwn->Canvas();
+    }
+    // Each measurement starts from the same font whatever the last one left.
+    FCanvas->SetFont(Start ? Start : &Kept.Default);
   }
-  TCanvas* Canvas() { return FBitmap.Canvas(); }
+  ~TMeasureCanvas() {
+    if (FKept) FKept->Busy = false;
+  }
+  TMeasureCanvas(const TMeasureCanvas&) = delete;
+  TMeasureCanvas& operator=(const TMeasureCanvas&) = delete;
+  TCanvas* Canvas() const { return FCanvas; }
 
  private:
-  TBitmap FBitmap;
+  struct TKept {
+    bool Busy = false;
+    TFont Default;
+    std::unique_ptr<TBitmap> Made;
+    TBitmap& Bitmap() {
+      if (!Made) {
+        Made = std::make_unique<TBitmap>();
+        Made->SetSize(1, 1);
+      }
+      return *Made;
+    }
+  };
+  TKept* FKept = nullptr;
+  std::unique_ptr<TBitmap> FOwn;
+  TCanvas* FCanvas = nullptr;
 };
 }  // namespace
 
-Integer TKxInspectorPainter::MeasureFont(void (TKxInspectorPainter::*Apply)()) {
-  TMeasureCanvas M(FInspector);
+Integer TKxInspectorPainter::MeasureFont(void (TKxInspectorPainter::*Apply)(), TFont* Start) {
+  TMeasureCanvas M(Start ? Start : FInspector ? FInspector->GetFont() : nullptr);
   TCanvas* Saved = FCanvas;
   FCanvas = M.Canvas();
   Integer H;
@@ -214,6 +248,61 @@ Integer TKxInspectorPainter::GetValueHeight(TKxCustomInspectorItem*) {
   return MeasureFont(&TKxInspectorPainter::ApplyValueFont);
 }
 
+bool TKxInspectorPainter::NameBoxFilled(TCanvas* ACanvas, const TRect& Box) const {
+  if (!FFilledName.Valid || !ACanvas || ACanvas != FFilledName.Canvas) return false;
+  const TBrush* B = ACanvas->Brush();
+  if (B->GetStyle() != bsSolid || B->GetBitmap() || B->GetColor() != FFilledName.Color) return false;
+  const TRect& A = FFilledName.Area;
+  return Box.Left >= A.Left && Box.Top >= A.Top && Box.Right <= A.Right && Box.Bottom <= A.Bottom;
+}
+
+bool TKxInspectorPainter::TextBoxFilled(TCanvas* ACanvas, const TRect& Box) {
+  if (NameBoxFilled(ACanvas, Box)) return true;
+  TFilledRow& F = FFilledRow;
+  if (!F.Valid || F.Pending || !FViewFill.Valid || !ACanvas || ACanvas != FViewFill.Canvas) return false;
+  const TBrush* B = ACanvas->Brush();
+  if (B->GetStyle() != bsSolid || B->GetBitmap() || B->GetColor() != FViewFill.Color) return false;
+  if (Box.IsEmpty() || F.TextCount >= Integer(std::size(F.Texts))) return false;
+  const auto Inside = [&Box](const TRect& A) {
+    return Box.Left >= A.Left && Box.Top >= A.Top && Box.Right <= A.Right && Box.Bottom <= A.Bottom;
+  };
+  const auto Meets = [&Box](const TRect& A) {
+    return Box.Left < A.Right && A.Left < Box.Right && Box.Top < A.Bottom && A.Top < Box.Bottom;
+  };
+  if (!Inside(FViewFill.Rect) || !Inside(F.Row) || Meets(F.Lines)) return false;
+  for (Integer K = 0; K < F.TextCount; ++K)
+    if (Meets(F.Texts[K])) return false;
+  F.Texts[F.TextCount++] = Box;
+  F.Pending = true;
+  return true;
+}
+
+void TKxInspectorPainter::DrawNameOnFilledArea(const TRect& Area) {
+  // Any drawing call on the canvas after the fill (an overriding DrawName
+  // painting first) ends what the fill vouches for: the canvas tells each
+  // call before it draws.
+  TCanvas* C = FCanvas;
+  const TNotifyEvent Chained = C->OnChanging;
+  const TNotifyEvent Watch([this, Chained](TObject* Sender) {
+    FFilledName.Valid = false;
+    if (Chained) Chained(Sender);
+  });
+  C->OnChanging = Watch;
+  FFilledName = TFilledNameArea{true, C, Area, C->Brush()->GetColor()};
+  struct TEnd {
+    TKxInspectorPainter* P;
+    TCanvas* C;
+    const TNotifyEvent& Watch;
+    const TNotifyEvent& Chained;
+    ~TEnd() {
+      P->FFilledName.Valid = false;
+      // A handler the item put in meanwhile stays.
+      if (C->OnChanging == Watch) C->OnChanging = Chained;
+    }
+  } End{this, C, Watch, Chained};
+  FItem->DrawName(C);
+}
+
 void TKxInspectorPainter::HideEditor() {
   if (TKxCustomInspectorItem* S = FInspector ? FInspector->GetSelected() : nullptr) {
     S->SetRects(iprEditValue, TRect());
@@ -222,9 +311,36 @@ void TKxInspectorPainter::HideEditor() {
 }
 
 void TKxInspectorPainter::Paint() {
+  // Each row starts from the canvas state the paint starts with and ends
+  // with it put back: that state is saved once here, not once per row.
+  // The slot is only dropped at the end: what the paint leaves on the
+  // canvas (the band lines' pen) stays as it did before.
+  const Integer State = SaveCanvasState(FCanvas);
+  FRowStartState = State;
+  struct TDrop {
+    TKxInspectorPainter* P;
+    Integer State;
+    ~TDrop() {
+      P->FRowStartState = -1;
+      InspectorUnit().CanvasTop() = State - 1;
+    }
+  } Drop{this, State};
+  PaintRows();
+}
+
+void TKxInspectorPainter::PaintRows() {
   TKxCustomInspector* I = FInspector;
   TRect R = I->ViewRect();
   FCanvas->FillRect(R);
+  // The rows drawn one under the other over the fill: a look may leave out
+  // filling a text box again where its row drew nothing yet.
+  const TBrush* Fill = FCanvas->Brush();
+  FViewFill = TViewFill{!I->GetUseBands() && Fill->GetStyle() == bsSolid && !Fill->GetBitmap(), FCanvas, R,
+                        Fill->GetColor(), FViewFill.Serial + 1};
+  struct TEnd {
+    TViewFill& F;
+    ~TEnd() { F.Valid = false; }
+  } End{FViewFill};
   Integer Row = I->GetTopIndex();
   Integer Count = I->VisibleCount();
   Integer Sel = I->GetSelectedIndex();
@@ -255,13 +371,27 @@ void TKxInspectorPainter::Paint() {
       FCanvas->LineTo(X - 3, R.Bottom);
       FCanvas->MoveTo(X - 1, R.Top);
       FCanvas->LineTo(X - 1, R.Bottom);
+      // The next band's rows start with the band lines' pen.
+      if (FRowStartState >= 0 && FRowStartState == InspectorUnit().CanvasTop()) {
+        InspectorUnit().CanvasTop() = FRowStartState - 1;
+        FRowStartState = SaveCanvasState(FCanvas);
+      }
     }
   }
   if (!SelPainted && Sel >= 0) HideEditor();
 }
 
 void TKxInspectorPainter::PaintItem(TRect& ARect, Integer AItemIndex) {
-  Integer State = SaveCanvasState(FCanvas);
+  // Within Paint the state to return to is saved already; the row's own
+  // saves stack above it.
+  const bool Shared = FRowStartState >= 0 && FRowStartState == InspectorUnit().CanvasTop();
+  const Integer State = Shared ? FRowStartState : SaveCanvasState(FCanvas);
+  const auto Restore = [&] {
+    if (Shared)
+      ApplyCanvasState(FCanvas, State);
+    else
+      RestoreCanvasState(FCanvas, State);
+  };
   try {
     FItemRect = ARect;
     FItemIndex = AItemIndex;
@@ -272,10 +402,10 @@ void TKxInspectorPainter::PaintItem(TRect& ARect, Integer AItemIndex) {
   } catch (...) {
     FItem = nullptr;
     FItemIndex = -1;
-    RestoreCanvasState(FCanvas, State);
+    Restore();
     throw;
   }
-  RestoreCanvasState(FCanvas, State);
+  Restore();
 }
 
 void TKxInspectorPainter::PaintItem(TKxCustomInspectorItem* Item) {
@@ -415,9 +545,9 @@ void TKxInspectorBorlandNETBasePainter::CalcButtonBasedRects() {
 }
 
 namespace {
-// The text box of one line of the canvas font inside Area.
-TRect TextBox(TCanvas* C, TRect Area, Integer ShiftLeft) {
-  Integer H = std::max(1, MaxTextHeight(C));
+// The text box of one line, TextHeight high, inside Area.
+TRect TextBox(Integer TextHeight, TRect Area, Integer ShiftLeft) {
+  Integer H = std::max(1, TextHeight);
   TRect N = Area;
   N.Left += ShiftLeft;
   if (N.Height() / H >= 2) {
@@ -434,28 +564,16 @@ TRect TextBox(TCanvas* C, TRect Area, Integer ShiftLeft) {
 }
 }  // namespace
 
+// The fonts are measured as the look would set them on the paint canvas,
+// on the scratch canvas: the paint canvas needs no saving and restoring.
 void TKxInspectorBorlandNETBasePainter::CalcNameBasedRects() {
-  Integer State = SaveCanvasState(FCanvas);
-  try {
-    ApplyNameFont();
-    SetRects(iprName, TextBox(FCanvas, GetRects(iprNameArea), FItem->GetLevel() == 0 ? 2 : 0));
-  } catch (...) {
-    RestoreCanvasState(FCanvas, State);
-    throw;
-  }
-  RestoreCanvasState(FCanvas, State);
+  const Integer H = MeasureFont(&TKxInspectorPainter::ApplyNameFont, FCanvas->Font());
+  SetRects(iprName, TextBox(H, GetRects(iprNameArea), FItem->GetLevel() == 0 ? 2 : 0));
 }
 
 void TKxInspectorBorlandNETBasePainter::CalcValueBasedRects() {
-  Integer State = SaveCanvasState(FCanvas);
-  try {
-    ApplyValueFont();
-    SetRects(iprValue, TextBox(FCanvas, GetRects(iprValueArea), 0));
-  } catch (...) {
-    RestoreCanvasState(FCanvas, State);
-    throw;
-  }
-  RestoreCanvasState(FCanvas, State);
+  const Integer H = MeasureFont(&TKxInspectorPainter::ApplyValueFont, FCanvas->Font());
+  SetRects(iprValue, TextBox(H, GetRects(iprValueArea), 0));
   CalcEditBasedRects();
 }
 
@@ -535,22 +653,150 @@ void TKxInspectorBorlandPainter::PaintRowSeparator(Integer Left, Integer Right, 
   FCanvas->Draw(Left, Y, FSeparatorDots.get());
 }
 
+void TKxInspectorBorlandPainter::DrawDividersAhead() {
+  FDividersAhead = TDividersAhead{FViewFill.Serial, FItemIndex, {}};
+  // Only the look's own layout is known to put the rows where they are
+  // foreseen here, and only a thin solid pen draws a long line as the
+  // rows' short ones together.
+  const TPen* Pen = FCanvas->Pen();
+  if (ClassType() != TKxInspectorBorlandPainter::StaticClass() || Pen->GetWidth() != 1 ||
+      Pen->GetStyle() != psSolid || Pen->GetMode() != pmCopy)
+    return;
+  // The rows as Paint lays them out: each as high as its item, the next
+  // right under it.
+  TKxCustomInspector* I = FInspector;
+  const Integer Bottom = FViewFill.Rect.Bottom;
+  const Integer Count = I->VisibleCount();
+  const Integer D = FItemRect.Left + I->GetDividerAbs();
+  TKxCustomInspectorItem* Sel = I->GetSelected();
+  std::vector<std::pair<Integer, Integer>> Runs;  // dark line rows Top - 1 .. Bottom - 1
+  std::vector<TRect> Separators;                  // inside the view's fill
+  const Integer Left = FItemRect.Left, Right = FItemRect.Right;
+  Integer Top = FItemRect.Top;
+  for (Integer Row = FItemIndex; Top < Bottom && Row < Count; ++Row) {
+    TKxCustomInspectorItem* It = I->VisibleItems(Row);
+    const Integer H = It->GetHeight();
+    FDividersAhead.Tops.push_back(Top);
+    // The separators first, as each row draws its own before its divider.
+    const Integer Y = Top + H - 1;
+    if (It != Sel && Right > Left) {
+      if (Y >= FViewFill.Rect.Top && Y < FViewFill.Rect.Bottom && Left >= FViewFill.Rect.Left &&
+          Right <= FViewFill.Rect.Right)
+        Separators.emplace_back(Left, Y, Right, Y + 1);
+      else
+        PaintRowSeparator(Left, Right, Y);
+    }
+    if (!It->IsCategory()) {
+      if (!Runs.empty() && Runs.back().second == Top - 1)
+        Runs.back().second = Top + H - 1;
+      else
+        Runs.emplace_back(Top - 1, Top + H - 1);
+    }
+    Top += H;
+  }
+  // Over the view's fill the separators' gaps hold its colour: they are
+  // painted at once with a brush of a grey dot and a dot of that colour,
+  // the grey on every second pixel from Left.
+  if (!Separators.empty()) {
+    auto Dots = std::make_shared<TBrushPattern>();
+    Dots->Width = 2;
+    Dots->Height = 1;
+    const auto Pixel = [](TColor C) {
+      const TColor R = ColorToRGB(C);
+      return 0xFF000000u | (uint32_t(GetRValue(R)) << 16) | (uint32_t(GetGValue(R)) << 8) | GetBValue(R);
+    };
+    Dots->Pixels = {Pixel(TColor(0x808080)), Pixel(FViewFill.Color)};
+    TBrushData Brush;
+    Brush.Pattern = std::move(Dots);
+    TDeviceContext* DC = FCanvas->DC();
+    const TPoint Origin = DC->SetBrushOrigin(DC->LogicalToDevice(TPoint(Left, 0)));
+    try {
+      DC->FillRegion(TClipRegion::FromRects(Separators), Brush);
+    } catch (...) {
+      DC->SetBrushOrigin(Origin);
+      throw;
+    }
+    DC->SetBrushOrigin(Origin);
+  }
+  // A row's dark line runs from the line above it to its last but one, the
+  // light one from its first line to its last (the separator's).
+  FCanvas->Pen()->SetColor(GetDividerColor());
+  for (const auto& [From, To] : Runs) {
+    FCanvas->MoveTo(D, From);
+    FCanvas->LineTo(D, To);
+  }
+  FCanvas->Pen()->SetColor(GetDividerLightColor());
+  for (const auto& [From, To] : Runs) {
+    FCanvas->MoveTo(D + 1, To);
+    FCanvas->LineTo(D + 1, From);
+  }
+}
+
 void TKxInspectorBorlandPainter::DoPaint() {
   TRect R = GetRects(iprItem);
   const Integer D = FItemRect.Left + FInspector->GetDividerAbs();
-  if (FInspector->GetSelected() == FItem) {
+  TKxCustomInspectorItem* Sel = FInspector->GetSelected();
+  const bool Selected = Sel == FItem;
+  bool LinesDrawn = false, DividerDrawn = false;
+  if (FViewFill.Valid && FViewFill.Canvas == FCanvas && FItemIndex >= 0) {
+    // The separators and dividers of all rows are drawn before the first
+    // row's frame and texts, which lie over them.
+    if (FDividersAhead.Serial != FViewFill.Serial) DrawDividersAhead();
+    const Integer K = FItemIndex - FDividersAhead.First;
+    LinesDrawn = K >= 0 && K < Integer(FDividersAhead.Tops.size()) && FDividersAhead.Tops[size_t(K)] == R.Top;
+    // The selected row's frame covers its own divider and the top of the
+    // next row's: those two rows draw their dividers again.
+    DividerDrawn = LinesDrawn && !Selected && !(FItemIndex > 0 && Sel && FInspector->VisibleItems(FItemIndex - 1) == Sel);
+  }
+  if (Selected) {
     R.Top -= 2;
     R.Bottom += 1;
     R.Right += 1;
     Frame3D(FCanvas, R, TColor(0x808080), TColor(0xFFFFFF), 1);
     Frame3D(FCanvas, R, TColor(0x808080), cl3DLight, 1);
-  } else {
+  } else if (!LinesDrawn) {
     PaintRowSeparator(R.Left, R.Right, R.Bottom);
   }
-  if (!FItem->IsCategory()) {
+  if (!FItem->IsCategory() && !DividerDrawn) {
     R = GetRects(iprItem);
     PaintDivider(D, R.Top - 1, R.Bottom);
   }
+  // A row of Paint other than the selected one (whose frame reaches into
+  // its boxes) has only the separator under it and the divider's columns
+  // drawn over the view's fill so far: its texts need not fill their boxes
+  // again. Any other drawing call of the row ends that.
+  const bool OverFill = FViewFill.Valid && FViewFill.Canvas == FCanvas && FItemIndex >= 0 &&
+                        FInspector->GetSelected() != FItem && !FFilledRow.Valid;
+  if (!OverFill) {
+    DrawItemTexts();
+    return;
+  }
+  R = GetRects(iprItem);
+  FFilledRow = TFilledRow{true, false, R, FItem->IsCategory() ? TRect() : TRect(D, R.Top - 1, D + 2, R.Bottom + 1)};
+  TCanvas* C = FCanvas;
+  const TNotifyEvent Chained = C->OnChanging;
+  const TNotifyEvent Watch([this, Chained](TObject* Sender) {
+    if (FFilledRow.Pending)
+      FFilledRow.Pending = false;
+    else
+      FFilledRow.Valid = false;
+    if (Chained) Chained(Sender);
+  });
+  C->OnChanging = Watch;
+  struct TEnd {
+    TKxInspectorPainter* P;
+    TCanvas* C;
+    const TNotifyEvent& Watch;
+    const TNotifyEvent& Chained;
+    ~TEnd() {
+      P->FFilledRow = TFilledRow();
+      if (C->OnChanging == Watch) C->OnChanging = Chained;
+    }
+  } End{this, C, Watch, Chained};
+  DrawItemTexts();
+}
+
+void TKxInspectorBorlandPainter::DrawItemTexts() {
   ApplyNameFont();
   FItem->DrawName(FCanvas);
   ApplyValueFont();
@@ -649,8 +895,9 @@ void TKxInspectorDotNETPainter::DoPaint() {
     FCanvas->Brush()->SetColor(FInspector->Focused() ? GetSelectedColor() : GetHideSelectColor());
   FCanvas->FillRect(A);
   ApplyNameFont();
-  FCanvas->FillRect(GetRects(iprNameArea));
-  FItem->DrawName(FCanvas);
+  const TRect NameArea = GetRects(iprNameArea);
+  FCanvas->FillRect(NameArea);
+  DrawNameOnFilledArea(NameArea);
   ApplyCanvasState(FCanvas, State1);
   ApplyValueFont();
   if (OnSetItemColors) OnSetItemColors(FItem, FCanvas);

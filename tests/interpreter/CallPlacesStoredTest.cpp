@@ -103,7 +103,8 @@ TEST_F(CallPlacesStored, ComputingRoutinesGiveBackToElementsAndFields) {
           Result := Bt[1];
         end;
         end.)",
-       "44", 0},
+       // 300 is no Byte: the range error a Byte variable raises.
+       "EVariantRangeCheckError: Range check error while converting variant of type (Integer) into type (Byte)", 0},
   });
 }
 
@@ -215,7 +216,8 @@ TEST_F(CallPlacesStored, ElementsAndFieldsAssignedAfterCalls) {
           Result := Bt[1] * 1000 + Rb.B;
         end;
         end.)",
-       "44200", 0},
+       // 300 is no Byte: the range error a Byte variable raises.
+       "EVariantRangeCheckError: Range check error while converting variant of type (Integer) into type (Byte)", 0},
       {"a string for an Integer element", R"(
         unit A;
         var G: array [0..1] of Integer;

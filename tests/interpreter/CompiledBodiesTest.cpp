@@ -794,11 +794,11 @@ TEST_F(CompiledBodies, TokenReadKindsNameWhatRanTheTokenReadingWay) {
       Result := k * 2;
     end;
     function main: Integer;
-    var a: array [0..3] of Integer; i, n: Integer;
+    var a: array [0..3] of Integer; i, n: Integer; v: Variant;
     begin
       n := 0;
       for i := 0 to 3 do a[i] := i;
-      for i := 0 to 2 do n := n + Integer(a[Twice(i) div 2]);
+      for i := 0 to 2 do begin n := n + a[Twice(i) div 2]; v := IntToStr(Twice(i))[1]; end;
       Result := n;
     end;
     end.)";

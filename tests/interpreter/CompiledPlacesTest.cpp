@@ -147,7 +147,8 @@ TEST_F(CompiledPlaces, PlacesTheRoutineChangesOrCannotTake) {
           Result := IntToStr(b[1]) + ' ' + FloatToStr(d[0] / 2);
         end;
         end.)",
-       "44 3.5", -1},
+       // 300 is no Byte: the range error a Byte variable raises.
+       "EVariantRangeCheckError: Range check error while converting variant of type (Integer) into type (Byte)", -1},
       {"a string into an Integer element fails as an assignment does", R"(
         unit A;
         var g: array [0..1] of Integer;
@@ -415,7 +416,7 @@ TEST_F(CompiledPlaces, ElementsOfTwoDimensionalArrays) {
         var g: array [1..2, 1..2] of Integer; b: array [0..1, 0..1] of Byte;
         function main: string;
         begin
-          b[1, 1] := 300;
+          b[1, 1] := 200;
           g[1, 2] := 2.6;
           Result := IntToStr(b[1, 1]) + ' ' + IntToStr(g[1, 2]);
           g[2, 2] := 'x';

@@ -40,12 +40,13 @@ TEST_F(OnClauseForms, CalledOrIndexedClauseVariablesRunCompiled) {
            "  for i := 1 to 2 do\n    try\n      raise EConvertError.Create('c' + IntToStr(Twice(i)));\n"
            "    except\n      on Twice: EConvertError do begin s := s + Twice(i).Message; n := n + 1; end;\n"
            "    end;\n  Result := s + IntToStr(n) + Trace;\nend;",
-           "= c2c421,2,", true},
+           // The variable hides the routine and takes no arguments.
+           "error 181", true},
           {"the variable called in a condition",
            "function main: String;\nvar n: Integer;\nbegin\n  n := 0;\n  try\n    raise EConvertError.Create('c');\n"
            "  except\n    on Twice: EConvertError do if Twice(3) = 6 then n := -1 else n := 10;\n  end;\n"
            "  Result := IntToStr(n);\nend;",
-           "= 10", true},
+           "error 181", true},
           {"a hidden String indexed in the clause",
            "function main: String;\nvar E: String;\nbegin\n  E := 'abc';\n  try\n    raise EAbort.Create('m');\n"
            "  except\n    on E: EAbort do Result := E[1];\n  end;\n  Result := Result + E;\nend;",

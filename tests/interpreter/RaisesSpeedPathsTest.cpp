@@ -1,6 +1,5 @@
 // Handlers whose 'on' clause variable stands beside the locals without
-// hiding any of them, while the clause's statement goes the token-reading
-// way (nested handlers, routines called from the clause, failures and
+// hiding any of them, while the clause's statement runs (nested handlers, routines called from the clause, failures and
 // re-raises in it): the locals the compiled statements read and store around them
 // stay the variables the token reader touched, in every pass of a loop, and
 // values, errors with their places, hook traces and LastError are the token
@@ -21,8 +20,8 @@ void RaisesSpeedPathsTable(std::initializer_list<TBothWaysCase> Cases) {
 }
 
 TEST(RaisesSpeedPaths, LocalsStayBoundAroundClausesReadByTokens) {
-  // Each clause variable is named like a routine the clause also calls, so
-  // the clause's statement is read by tokens while the variable stands.
+  // Each clause variable is named like a routine, which it hides while
+  // the clause runs (calling it there is refused, as Free Pascal refuses it).
   RaisesSpeedPathsTable({
       {"in a loop, the locals stored by the clause read after it", R"(
         unit A;
@@ -36,7 +35,7 @@ TEST(RaisesSpeedPaths, LocalsStayBoundAroundClausesReadByTokens) {
               if i mod 2 = 0 then raise EConvertError.Create('m' + IntToStr(i));
               n := n + 1;
             except
-              on Twice: EConvertError do if Twice(3) = 6 then n := -1 else begin s := s + Twice.Message; n := n + 10; end;
+              on Twice: EConvertError do if Twice.Message = '' then n := -1 else begin s := s + Twice.Message; n := n + 10; end;
             end;
           Result := s + '/' + IntToStr(n) + '/' + IntToStr(i);
         end;
@@ -57,7 +56,7 @@ TEST(RaisesSpeedPaths, LocalsStayBoundAroundClausesReadByTokens) {
               try
                 raise EConvertError.Create('inner');
               except
-                on Twice: EConvertError do if Twice(3) = 6 then n := -1 else begin s := Twice.Message + '<' + E.Message; n := n * 10; end;
+                on Twice: EConvertError do if Twice.Message = '' then n := -1 else begin s := Twice.Message + '<' + E.Message; n := n * 10; end;
               end;
               n := n + 5;
               s := s + '|' + E.Message;
@@ -78,7 +77,7 @@ TEST(RaisesSpeedPaths, LocalsStayBoundAroundClausesReadByTokens) {
           try
             raise EAbort.Create('in');
           except
-            on Twice: EAbort do if Twice(3) = 6 then t := -1 else t := t + Length(Twice.Message);
+            on Twice: EAbort do if Twice.Message = '' then t := -1 else t := t + Length(Twice.Message);
           end;
           Hits := Hits + t;
         end;
@@ -107,7 +106,7 @@ TEST(RaisesSpeedPaths, LocalsStayBoundAroundClausesReadByTokens) {
             try
               raise EAbort.Create('a');
             except
-              on Twice: EAbort do if Twice(3) = 6 then n := -1 else begin n := n + 1; n := n div (n - 4); end;
+              on Twice: EAbort do if Twice.Message = '' then n := -1 else begin n := n + 1; n := n div (n - 4); end;
             end;
           except
             on D: EDivByZero do n := n + 100;
@@ -127,7 +126,7 @@ TEST(RaisesSpeedPaths, LocalsStayBoundAroundClausesReadByTokens) {
             try
               raise EConvertError.Create('again');
             except
-              on Twice: EConvertError do if Twice(3) = 6 then n := -1 else begin n := n + 7; raise; end;
+              on Twice: EConvertError do if Twice.Message = '' then n := -1 else begin n := n + 7; raise; end;
             end;
           except
             on X: Exception do s := X.ClassName + ':' + X.Message;

@@ -202,14 +202,21 @@ TEST_F(ReviewAskingForms, PlacesChangedByTheRoutineTheyWereGivenTo) {
        "function main: String;\nbegin\n  SetLength(D, 5);\n  Result := 'a';\n  try\n    Shrink(D[4]);\n  except\n"
        "    Result := 'b';\n  end;\n  Empty(D[0]);\nend;\nend.",
        "error 171"},
-      {"a string shortened, emptied and made longer under its character",
+      // The character goes back into the string as the routine left it;
+      // one the string no longer has is the range error a store there
+      // raises, the routine's change kept.
+      {"a string made longer under its character",
+       "unit A;\nvar S: String;\n"
+       "procedure Lengthen(var C: String);\nbegin\n  S := S + 'tail';\n  C := 'X';\nend;\n"
+       "function main: String;\nbegin\n  S := 'abc';\n  Lengthen(S[2]);\n  Result := S;\nend;\nend.",
+       "= aXctail"},
+      {"a string shortened and emptied under its character",
        "unit A;\nvar S: String;\n"
        "procedure Cut(var C: String);\nbegin\n  S := 'a';\n  C := 'Z';\nend;\n"
        "procedure Clear(var C: String);\nbegin\n  S := '';\n  C := 'Y';\nend;\n"
-       "procedure Lengthen(var C: String);\nbegin\n  S := S + 'tail';\n  C := 'X';\nend;\n"
-       "function main: String;\nbegin\n  S := 'abc';\n  Lengthen(S[2]);\n  Result := S;\n"
-       "  Cut(S[3]);\n  Result := Result + ',' + S;\n  S := 'abc';\n  Clear(S[1]);\n  Result := Result + ',' + S;\nend;\nend.",
-       "= aXc,aXZ,Ybc"},
+       "function main: String;\nbegin\n  S := 'abc';\n  Result := 'kept';\n  try\n    Cut(S[3]);\n  except\n"
+       "    Result := S;\n  end;\n  S := 'abc';\n  Clear(S[1]);\nend;\nend.",
+       "ERangeError"},
       {"a record array's element dropped under its field",
        "unit A;\ntype TP = record X, Y: Integer; end;\nvar B: array of TP;\n"
        "procedure Drop(var N: Integer);\nbegin\n  SetLength(B, 0);\n  N := 5;\nend;\n"
@@ -241,9 +248,7 @@ TEST_F(ReviewAskingForms, PlacesAtTheEndsOfTheirRange) {
       {"an index that is text",
        "unit A;\nvar C: array[0..3] of Integer;\nprocedure Add(var N: Integer);\nbegin\n  N := N + 1;\nend;\n"
        "function main: String;\nbegin\n  Add(C['1']);\n  Result := IntToStr(C[1]);\nend;\nend.",
-       // A program of the library's own class refuses it: see
-       // DISABLED_PlainBodiesGiveTextIndexedElementsToVarParameters.
-       "= 1", false},
+       "= 1"},
       {"a character past the string's end",
        "unit A;\nprocedure Up(var C: String);\nbegin\n  C := 'Q';\nend;\n"
        "function main: String;\nvar S: String;\nbegin\n  S := 'ab';\n  Up(S[2]);\n  Result := S;\n  Up(S[3]);\nend;\nend.",
@@ -393,7 +398,8 @@ TEST_F(ReviewAskingForms, FormsInOnClauses) {
        "procedure Twice(var N: Integer);\nbegin\n  N := N * 2;\nend;\n"
        "function main: String;\nvar R: TP;\nbegin\n  R.X := 3;\n  try\n    raise EAbort.Create('t');\n  except\n"
        "    on Twice: EAbort do Twice(R.X);\n  end;\n  Result := IntToStr(R.X);\nend;\nend.",
-       "= 3"},
+       // The variable hides the routine: given arguments, it refuses them.
+       "error 181"},
   });
 }
 
@@ -401,7 +407,7 @@ TEST_F(ReviewAskingForms, FormsInOnClauses) {
 // by a real to a var parameter as the token reader does. Disabled: the
 // compiled call refuses the place with error 176 (see the asks of this
 // session); enable it once that is mended.
-TEST_F(ReviewAskingForms, DISABLED_PlainBodiesGiveTextIndexedElementsToVarParameters) {
+TEST_F(ReviewAskingForms, PlainBodiesGiveTextIndexedElementsToVarParameters) {
   for (const char* Index : {"'1'", "1.0"}) {
     for (const char* Where : {"unit", "local"}) {
       const String Decl = String("var C: array[0..3] of Integer;\n");

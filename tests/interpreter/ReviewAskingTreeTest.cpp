@@ -350,13 +350,13 @@ TEST_F(ReviewAskingTree, OnClauseStatementsWithFlagsAndRaisesAgree) {
       "unit A;\nvar Trace: String;\n"
       "function Twice(n: Integer): Integer;\nbegin\n  Trace := Trace + IntToStr(n) + ',';\n  Result := n * 2;\nend;\n",
       {
-          {"break, continue and exit from a clause that calls its variable",
+          {"break, continue and exit from a clause whose variable hides a routine",
            "function main: String;\nvar i: Integer;\nbegin\n  Result := '';\n  for i := 1 to 6 do\n    try\n"
            "      raise EConvertError.Create('c' + IntToStr(i));\n    except\n"
-           "      on Twice: EConvertError do begin\n        Result := Result + Twice(i).Message;\n"
+           "      on Twice: EConvertError do begin\n        Result := Result + Twice.Message;\n"
            "        if i = 2 then continue;\n        if i = 4 then break;\n        Result := Result + ';';\n"
            "      end;\n    end;\n  Result := Result + '|' + Trace;\n  try\n    raise EAbort.Create('x');\n"
-           "  except\n    on Twice: EAbort do begin Result := Result + Twice(0).Message; exit; end;\n  end;\n"
+           "  except\n    on Twice: EAbort do begin Result := Result + Twice.Message; exit; end;\n  end;\n"
            "  Result := 'not here';\nend;",
            "= c1;c2c3;c4|", true},
           {"a raise and a nested try inside a clause that indexes its variable",

@@ -536,7 +536,7 @@ namespace kxtest {
 // must end with a value or a clear error, the same both ways. (Today the
 // token reader and compiled bodies alike go on with the freed routine's
 // description: a use after free in TKxInterpreterUnit::RunMain.)
-TEST_F(ReviewCallAdapters, DISABLED_AnAdapterFreedByAHostRoutineMidRunIsNotUsedAfter) {
+TEST_F(ReviewCallAdapters, AnAdapterFreedByAHostRoutineMidRunIsNotUsedAfter) {
   ReviewCaRegisterSwap();
   const String Source = ReviewCaSource(
       "k := 0;\n  for i := 1 to 3 do k := k + StrToInt(IntToStr(ReviewCaSwapAt(i)));\n  Result := IntToStr(k);");

@@ -451,7 +451,8 @@ TEST_F(ReviewComputedCalls, TheHostChangingThingsMidRun) {
           Result := t;
         end;
         end.)",
-       "456 |"},
+       // The variable hides the routine and takes no arguments.
+       "error 181"},
       {"a unit-level target taken away", R"(
         unit A;
         var G: Integer;

@@ -420,7 +420,9 @@ TEST_F(ReviewOnClauses, VariablesNamedLikeOtherThings) {
           end;
         end;
         end.)",
-       "variable"},
+       // The variable hides the routine and takes no arguments (Free
+       // Pascal refuses the call too).
+       "error 181"},
       {"named like a library routine, called in the clause", R"(
         var n: Integer;
         begin
@@ -431,7 +433,7 @@ TEST_F(ReviewOnClauses, VariablesNamedLikeOtherThings) {
           end;
           Result := n;
         end)",
-       "2"},
+       "error 181"},
       {"named like a host name", R"(
         var s: String;
         begin
@@ -464,7 +466,7 @@ TEST_F(ReviewOnClauses, VariablesNamedLikeOtherThings) {
           end;
           Result := s;
         end)",
-       "EVariantTypeCastError"},
+       "error 181"},
       {"named like a unit-level variable", R"(
         unit A;
         var E: Integer;

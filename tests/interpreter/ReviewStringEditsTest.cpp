@@ -23,6 +23,13 @@ void ReviewStringEditsRegister() {
   RegisterTestBindings();
   static bool Done = [] {
     KxInterpreter_Classes::RegisterKxInterpreterAdapter(GlobalKxInterpreterAdapter());
+    // A host routine with a var Integer parameter (the library has none).
+    GlobalKxInterpreterAdapter()->AddFunction(
+        "Test", "ReviewStringEditsAddTo",
+        [](Variant&, TKxInterpreterArgs& Args) {
+          Args.Values[0] = Args.Values[0].AsInteger() + Args.Values[1].AsInteger();
+        },
+        2, {varInteger | varByRef, varInteger}, 0);
     return true;
   }();
   (void)Done;
@@ -316,8 +323,9 @@ end.)",
        "abcde,abcde,xyabcde;abcde,abcde,xyabcde;abcde,abcde,xyabcde;cde,acde,xyabcde;"
        "ade,ade,axybcde;abe,ae,abxycde;abc,a,abcxyde;abcd,a,abcdxye;abcde,a,abcdexy;"
        "abcde,a,abcdexy;abcde,a,abcdexy;"
-       "a,abcde,abcde,abcdez,zabcde,Range check error while converting variant of type (Int64) into type (Integer);"
-       "Range check error while converting variant of type (Int64) into type (Integer);abab"},
+       // Counts and indexes past 32 bits reach past the text's end, as in
+       // Free Pascal: Delete cuts to the end, Insert appends.
+       "a,abcde,abcde,abcdez,zabcde,azaz"},
       {"empty texts", R"(unit S;
 function main: string;
 var s, t: string;
@@ -405,7 +413,7 @@ TEST(ReviewStringEdits, ElementsEditedAgreeWithTheTokenReader) {
 // compiled, as a script routine given one does (Cut below). Each of these
 // is handed to the token reader on every run for now (given up: a call
 // assignment), so this waits for that to be compiled.
-TEST(ReviewStringEdits, DISABLED_HostRoutinesGivenElementsAndFieldsRunCompiled) {
+TEST(ReviewStringEdits, HostRoutinesGivenElementsAndFieldsRunCompiled) {
   ReviewStringEditsRegister();
   const char* const Forms[] = {
       "Cut(a[1]);",  // the script routine: compiled already
@@ -414,7 +422,7 @@ TEST(ReviewStringEdits, DISABLED_HostRoutinesGivenElementsAndFieldsRunCompiled) 
       "Delete(GA[1 + i mod 3], 1, i);",
       "Delete(r.N, 1, 1);",
       "SetLength(a[1], 2);",
-      "Inc(n[1], i);",
+      "ReviewStringEditsAddTo(n[1], i);",
   };
   for (const char* Form : Forms) {
     const String Source =
