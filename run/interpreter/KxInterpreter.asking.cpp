@@ -7,7 +7,6 @@
 // reader asks them, with the stream standing where the reader's would
 // stand, and acts on the answers as the reader does. Forms the tree does not
 // cover are run by the token reader, one statement at a time.
-#include <pthread.h>
 
 #include <limits>
 #include <mutex>
@@ -85,36 +84,6 @@ const TKxAskingClass& KxAskingClassOf(TKxInterpreterFunction& F) {
   const bool Asks = !dynamic_cast<TKxInterpreterFm*>(&F) && KxKeepsFastLocal(F, OwnHook);
   Last = TKxAskingClass{&T, Asks, OwnHook};
   return Last;
-}
-
-// Statements nested deeper than this are made into the tree only while
-// the thread's stack has KxAskingStackRoomToNest bytes left: making and
-// running a level takes more stack than the statement interpreter's
-// reading of it, so a thread whose stack fits the interpreter's nesting
-// limit (a smaller one than the main thread's) would overflow where it
-// reads them. Shallower bodies are not checked.
-constexpr Integer KxAskingNestingWithoutStackCheck = 100;
-// A level's frames, with an expression nested as deep as the tree takes,
-// under sanitizers too, and the unwinding back to the body.
-constexpr size_t KxAskingStackRoomToNest = 256 * 1024;
-
-// The bytes of the running thread's stack below the caller's frame; the
-// most there can be where the thread's stack is not known.
-[[gnu::noinline]] size_t KxAskingStackLeft() {
-  thread_local const char* const Low = [] {
-    const char* L = nullptr;
-    pthread_attr_t A;
-    if (pthread_getattr_np(pthread_self(), &A) == 0) {
-      void* Addr = nullptr;
-      size_t Size = 0;
-      if (pthread_attr_getstack(&A, &Addr, &Size) == 0) L = static_cast<const char*>(Addr);
-      pthread_attr_destroy(&A);
-    }
-    return L;
-  }();
-  const char* const Here = static_cast<const char*>(__builtin_frame_address(0));
-  if (!Low || Here < Low) return std::numeric_limits<size_t>::max();
-  return size_t(Here - Low);
 }
 
 }  // namespace
@@ -963,7 +932,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           ~TDeeper() { --N; }
         } Deeper{++Nesting};
         if (Nesting > MaxStatementNesting) throw TRefused{"asking: statements nested too deep"};
-        if (Nesting > KxAskingNestingWithoutStackCheck && KxAskingStackLeft() < KxAskingStackRoomToNest)
+        if (Nesting > NestingWithoutStackCheck && StackLeft() < StackRoomToNest)
           throw TRefused{"asking: statements nested too deep for the thread's stack"};
         return StmtOf(P);
       } catch (TRefused& X) {

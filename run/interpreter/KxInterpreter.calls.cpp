@@ -505,6 +505,9 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ForgetFreed(TFn& F, TRun& R
   // index, and, when the answer was not the element itself, its element,
   // as IndexedMember reads one of the object a local holds.
   if (C.Indexed) [[unlikely]] {
+    // A statement's designator takes its indexes' values out of the last
+    // value before the member is asked, as the designator reader does.
+    if (C.ErrorsThrough() && F.FValue.Data().VType != varEmpty) VarClear(F.FValue);
     Args->Indexed = true;
     Args->IndexHandled = false;
     CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj, T);
@@ -1836,7 +1839,15 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldOwner(TFn& F, TRun& R,
   TKxInterpreterArrayRec* A = V ? ArrayRec(V->Value, FieldAt.ArrayType) : nullptr;
   Sync(F, R, IndexAfterTok);
   const Integer Bracket = R.B->T[size_t(IndexAfterTok)].Start;
-  const Integer Pos = Index.AsInteger();
+  // An index no Integer holds (past 32 bits) raises as it converts, the
+  // array then the last value, as the designator reader leaves it.
+  Integer Pos;
+  try {
+    Pos = Index.AsInteger();
+  } catch (...) {
+    if (V) F.FValue = V->Value;
+    throw;
+  }
   if (!A || A->DimCount != 1 || Pos < A->LowBounds[0] || Pos > A->HighBounds[0] ||
       size_t(Pos - A->LowBounds[0]) >= A->Vars.size()) {
     if (V) F.FValue = V->Value;

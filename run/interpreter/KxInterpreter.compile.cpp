@@ -995,22 +995,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Collect(const TExpr& E, TCall
   }
 }
 
-namespace {
-
-// Statements nested deeper than this compile only while the thread's
-// stack has StackRoomToNest bytes left: the compiler's frames for a level
-// take about twice the statement interpreter's, so a thread whose stack
-// the interpreter's nesting limit fits (a smaller one than the main
-// thread's) would overflow compiling what it reads. Shallower bodies are
-// not checked.
-constexpr Integer NestingWithoutStackCheck = 100;
-// A level's frames, with an expression nested as deep as the tree takes,
-// under sanitizers too, and the unwinding back to the body.
-constexpr size_t StackRoomToNest = 256 * 1024;
-
-// The bytes of the running thread's stack below the caller's frame; the
-// most there can be where the thread's stack is not known.
-[[gnu::noinline]] size_t StackLeft() {
+[[gnu::noinline]] size_t compiled_internal::StackLeft() {
   thread_local const char* const Low = [] {
     const char* L = nullptr;
     pthread_attr_t A;
@@ -1026,8 +1011,6 @@ constexpr size_t StackRoomToNest = 256 * 1024;
   if (!Low || Here < Low) return std::numeric_limits<size_t>::max();
   return size_t(Here - Low);
 }
-
-}  // namespace
 
 auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt {
   // Deeply nested text stays token-read, which guards its own depth; so

@@ -1179,28 +1179,6 @@ void TKxInterpreterExpression::PayLastError(const Exception* E) const noexcept {
   }
 }
 
-auto TKxInterpreterExpression::OwingCopies() -> TLastErrorCopy*& {
-  static thread_local TLastErrorCopy* Copies = nullptr;
-  return Copies;
-}
-
-TKxInterpreterExpression::TLastErrorCopy::~TLastErrorCopy() {
-  if (!Owed) return;
-  for (TLastErrorCopy** P = &OwingCopies(); *P; P = &(*P)->NextOwing)
-    if (*P == this) {
-      *P = NextOwing;
-      return;
-    }
-}
-
-void KxExceptionMessageChanging(const Exception& E) {
-  for (auto* C = TKxInterpreterExpression::OwingCopies(); C; C = C->NextOwing)
-    if (C->Owed == &E && !C->OwedSaved) {
-      C->OwedMessage = E.Message();
-      C->OwedSaved = true;
-    }
-}
-
 void TKxInterpreterExpression::FinishLastError() const {
   if (FLastErrorOwed) PayLastError(FLastErrorOwed);
   if (!FLastErrorScan) return;
@@ -1216,15 +1194,15 @@ void TKxInterpreterExpression::TakeLastError(const Exception& E, TLastErrorCopy&
   // Empty as a run leaves it at its start: nothing to keep or to empty.
   if (L.ErrCode == -1 && !L.FPosAdded && L.ErrPos == -1 && L.Message().empty() && !FLastErrorScan)
     return;
-  // A message owed for the handled exception stays owed by the copy (the
-  // object lives while its handler runs); any other is paid now.
+  // A message owed for the handled exception is copied once, into the copy
+  // only (the record is emptied here): the handler may change the message,
+  // in the script or in host code, before a re-raise gives the record
+  // back. Any other owed message is paid now.
   if (FLastErrorOwed && FLastErrorOwed != &E) PayLastError(FLastErrorOwed);
   if (FLastErrorOwed) {
-    Copy.Owed = FLastErrorOwed;
+    Copy.OwedMessage = E.Message();
+    Copy.Owed = true;
     FLastErrorOwed = nullptr;
-    TLastErrorCopy*& Copies = OwingCopies();
-    Copy.NextOwing = Copies;
-    Copies = &Copy;
   }
   // The texts move over: the record is emptied anyway.
   Copy.Kept = true;
@@ -1270,7 +1248,7 @@ void TKxInterpreterExpression::GiveBackLastError(const TLastErrorCopy& Copy) {
   L.FPosAdded = Copy.PosAdded;
   FLastErrorScan = Copy.Scan;
   if (Copy.Owed) {
-    L.ErrMessage = Copy.OwedSaved ? Copy.OwedMessage : Copy.Owed->Message();
+    L.ErrMessage = Copy.OwedMessage;
     L.SetMessage(L.ErrMessage);
   }
 }

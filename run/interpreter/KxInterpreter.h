@@ -267,9 +267,6 @@ bool KxExceptionHandled(const TObject* O);
 // Told by the script constructors of exception classes: the object made
 // last, which a raise statement that made it may take over.
 void KxNoteCreatedException(Exception* E);
-// Told before a script sets an exception's message: a handler's copy of the
-// last error owing E's message keeps the text it had.
-void KxExceptionMessageChanging(const Exception& E);
 // Whether a type code is one of the string codes.
 inline bool KxIsStrType(Word T) { return T == varString || T == varUString || T == varOleStr; }
 
@@ -1232,21 +1229,13 @@ class TKxInterpreterExpression : public TComponent {
     Integer Code = -1, Pos = -1, Line = -1;
     String Message, Name, Name2, UnitName, ErrMessage;
     std::shared_ptr<void> Scan;
-    // The handled exception whose message the record still owed (see
-    // FLastErrorOwed): read when given back, or kept here first when a
-    // script sets the message meanwhile (see KxExceptionMessageChanging).
-    const Exception* Owed = nullptr;
-    bool OwedSaved = false;
+    // Whether the record still owed the handled exception's message (see
+    // FLastErrorOwed): OwedMessage is then its text as the handler found
+    // it, which a re-raise gives back whatever the script or host code
+    // sets as the message meanwhile.
+    bool Owed = false;
     String OwedMessage;
-    TLastErrorCopy* NextOwing = nullptr;
-    TLastErrorCopy() = default;
-    TLastErrorCopy(const TLastErrorCopy&) = delete;
-    TLastErrorCopy& operator=(const TLastErrorCopy&) = delete;
-    ~TLastErrorCopy();
   };
-  // The copies still owing a message on this thread, innermost first.
-  static TLastErrorCopy*& OwingCopies();
-  friend void KxExceptionMessageChanging(const Exception& E);
   // Empties the last error for what a handler of E lets out; the copy is
   // what GiveBackLastError restores for a re-raise.
   void TakeLastError(const Exception& E, TLastErrorCopy& Copy);

@@ -8,6 +8,7 @@
 
 #include "KxInterpreter.h"
 #include "KxInterpreterFm.h"
+#include "KxInterpreter_System.h"
 #include "KxInterpreterRanges.internal.h"
 #include "KxInterpreterTokenRead.internal.h"
 #include "PublishedTables.h"
@@ -422,6 +423,17 @@ bool TKxInterpreterAdapter::PlainNameRead(TKxInterpreterExpression* Expression,
   }
   if (Args.Count >= 1) {
     if (Word T = TypeName2VarTyp(Identifier)) {
+      // Char given a number is the character of that code (as Chr gives
+      // it), never the number's decimal text.
+      const Word From = Args.Values[0].Data().VType;
+      const bool Whole = From == varSmallint || From == varInteger || From == varShortInt ||
+                         From == varByte || From == varWord || From == varLongWord || From == varInt64;
+      if (T == varString && Whole && Cmp(Identifier, "Char")) {
+        Value = KxInterpreter_System::OneCharString(Char(Byte(Args.Values[0].AsInteger() & 0xFF)));
+        return true;
+      }
+      // Word names the unsigned 16-bit type: a cast to it wraps into 0..65535.
+      if (T == varSmallint && Cmp(Identifier, "Word")) T = varWord;
       Value = CastByTypeName(Args.Values[0], T);
       return true;
     }

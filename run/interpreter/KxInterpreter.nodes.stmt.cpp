@@ -639,7 +639,7 @@ auto TKxInterpreterFunction::TCompiled::TTypedAssign::StoreSmall(TFn& F, TRun& R
   Integer N;
   TSmall K;
   try {
-    K = SmallStepAs(ValueForm, *Value.Quick, R, N);
+    K = SmallStep(*Value.Quick, R, N);
   } catch (...) {
     return false;
   }
@@ -658,7 +658,7 @@ auto TKxInterpreterFunction::TCompiled::TElemAssign::StoreSmall(TFn& F, TRun& R)
   Integer At, N;
   TSmall K;
   try {
-    if (SmallStepAs(IndexForm, *Index.Quick, R, At) != skInt || At < A->LowBounds[0] || At > A->HighBounds[0])
+    if (SmallStep(*Index.Quick, R, At) != skInt || At < A->LowBounds[0] || At > A->HighBounds[0])
       return false;
     K = SmallHere(*Value.Quick, R, N);
   } catch (...) {
@@ -1290,7 +1290,6 @@ auto TKxInterpreterFunction::TCompiled::TMemberAssign::Exec(TFn& F, TRun& R) con
 // as the evaluator reads a designator without brackets (in a block of its
 // own for the right side, the stream after it), then stored in f of Obj.
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TMemberAssign::StoreByName(TFn& F, TRun& R, TObject* Obj) const -> void {
-  const TTok& Lone = R.B->T[size_t(Tok + 5)];
   Sync(F, R, End);
   TKxInterpreterArgs& A = ObjectTarget(F, R, Obj);
   const Integer TargetPos = R.B->T[size_t(Tok)].Start;

@@ -99,6 +99,19 @@ constexpr size_t MaxBodyTokens = 200000;
 // does the tree when it runs them, see TDepth), while the thread's stack
 // has room to compile them (see TCompiler::Statement).
 constexpr Integer MaxStatementNesting = KxMaxNesting;
+// Statements nested deeper than this are compiled, or made into the asking
+// tree, only while the thread's stack has StackRoomToNest bytes left: a
+// level's frames take about twice the statement interpreter's, so a thread
+// whose stack fits the interpreter's nesting limit (a smaller one than the
+// main thread's) would overflow where the interpreter reads them.
+// Shallower bodies are not checked.
+constexpr Integer NestingWithoutStackCheck = 100;
+// A level's frames, with an expression nested as deep as the tree takes,
+// under sanitizers too, and the unwinding back to the body.
+constexpr size_t StackRoomToNest = 256 * 1024;
+// The bytes of the running thread's stack below the caller's frame; the
+// most there can be where the thread's stack is not known.
+size_t StackLeft();
 // Expressions nest no deeper than this in the tree.
 constexpr Integer MaxTreeDepth = 64;
 // Calls and arguments without calls a right-hand side keeps in place;
@@ -2184,8 +2197,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return V;
     }
     [[gnu::always_inline]] inline bool StoreSmall(TFn& F, TRun& R) const;
-    // How Value's Integer is worked out (see SmallStepAs), told on the first run.
-    mutable uint8_t ValueForm = 0;
     bool StoreNum(TFn& F, TRun& R) const {
       TKxInterpreterVar* V = Target(F, R, varDouble);
       return V && StoreDouble(F, R, V, Base);
@@ -2201,8 +2212,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!TryFast(F, R)) GiveUp(F, R);
     }
     [[gnu::always_inline]] inline bool StoreSmall(TFn& F, TRun& R) const;
-    // How Index's Integer is worked out (see SmallStepAs), told on the first run.
-    mutable uint8_t IndexForm = 0;
   };
 
   // a[i, j] := e of a two-dimensional array, indexes and e without calls:
@@ -4806,37 +4815,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     if (Fn == &BinarySmall<ttPlus, owSlot, owSlot>) return BinarySmall<ttPlus, owSlot, owSlot>(E, R, V);
     if (Fn == &BinarySmall<ttMinus, owSlot, owConst>) return BinarySmall<ttMinus, owSlot, owConst>(E, R, V);
     return SmallHere(E, R, V);
-  }
-  // SmallStep with the form of E told once (see StepForm), so that an
-  // operand of none of those forms costs one test before its call; Form
-  // 0, not yet told, is told here.
-  enum : uint8_t { sfUntold, sfPlusConst, sfPlusSlot, sfMinusConst, sfSlot, sfConst, sfOther };
-  static uint8_t StepForm(const TExpr& E) {
-    const TExpr::TSmallFn Fn = E.SmallFn;
-    if (Fn == &BinarySmall<ttPlus, owSlot, owConst>) return sfPlusConst;
-    if (Fn == &BinarySmall<ttPlus, owSlot, owSlot>) return sfPlusSlot;
-    if (Fn == &BinarySmall<ttMinus, owSlot, owConst>) return sfMinusConst;
-    if (E.Read == TExpr::rkSlot && E.DirectSlot >= 0) return sfSlot;
-    if (E.Read == TExpr::rkConst) return sfConst;
-    return sfOther;
-  }
-  [[gnu::always_inline]] static inline TSmall SmallStepAs(uint8_t& Form, const TExpr& E, TRun& R, Integer& V) {
-    const uint8_t W = Form;
-    if (W == sfOther) [[likely]]
-      return E.SmallFn(E, R, V);
-    if (W == sfPlusConst) return BinarySmall<ttPlus, owSlot, owConst>(E, R, V);
-    if (W == sfSlot) {
-      const TKxInterpreterVar* Var = R.Slots[E.DirectSlot];
-      return Var ? SmallOf(Var->Value, V) : skOther;
-    }
-    if (W == sfPlusSlot) return BinarySmall<ttPlus, owSlot, owSlot>(E, R, V);
-    if (W == sfMinusConst) return BinarySmall<ttMinus, owSlot, owConst>(E, R, V);
-    if (W == sfConst) {
-      V = E.ConstValue;
-      return E.ConstKind;
-    }
-    Form = StepForm(E);
-    return SmallStep(E, R, V);
   }
   // A loop's condition that compares two operands, each a local or an
   // Integer literal (j <= n, k > 0), under the operator K read the ways L

@@ -337,10 +337,7 @@ void ExcSetHelpContext(const Variant& V, TKxInterpreterArgs& A) {
 }
 void ExcMessage(Variant& V, TKxInterpreterArgs& A) { V = Self<Exception>(A)->Message(); }
 void ExcSetMessage(const Variant& V, TKxInterpreterArgs& A) {
-  Exception* E = Self<Exception>(A);
-  const String Text = V.AsString();
-  KxExceptionMessageChanging(*E);
-  E->SetMessage(Text);
+  Self<Exception>(A)->SetMessage(V.AsString());
 }
 
 }  // namespace

@@ -193,6 +193,7 @@ void TKxInspectorAlignItem::InitEdit() { SetEditingState(CanEdit()); }
 void TKxInspectorAlignItem::DoneEdit(bool) { SetEditingState(false); }
 
 void TKxInspectorAlignItem::DrawValue(TCanvas* ACanvas) {
+  const TKxInspectorPainter::TOwnRowDrawing Own(this);
   bool IsValid = Valid(GetData());
   TAlign A = alNone;
   try {
@@ -272,6 +273,7 @@ void TKxInspectorAnchorsItem::Write(TAnchors Value) {
 }
 
 void TKxInspectorAnchorsItem::DrawValue(TCanvas* ACanvas) {
+  const TKxInspectorPainter::TOwnRowDrawing Own(this);
   bool IsValid = Valid(GetData());
   TAnchors A;
   try {
@@ -412,6 +414,7 @@ void TKxInspectorColorItem::SetRects(TInspectorPaintRect Kind, const TRect& Valu
 }
 
 void TKxInspectorColorItem::DrawValue(TCanvas* ACanvas) {
+  const TKxInspectorPainter::TOwnRowDrawing Own(this);
   Integer Color = clNone;
   DrawSwatchRow(
       this, ACanvas, Color,
@@ -520,6 +523,7 @@ void TKxInspectorTImageIndexItem::SetRects(TInspectorPaintRect Kind, const TRect
 }
 
 void TKxInspectorTImageIndexItem::DrawValue(TCanvas* ACanvas) {
+  const TKxInspectorPainter::TOwnRowDrawing Own(this);
   Integer Index = -1;
   DrawSwatchRow(
       this, ACanvas, Index,

@@ -528,6 +528,7 @@ void TKxInspectorCustomCompoundItem::DrawColumns(TCanvas* ACanvas, TInspectorPai
 }
 
 void TKxInspectorCustomCompoundItem::DrawName(TCanvas* ACanvas) {
+  const TKxInspectorPainter::TOwnRowDrawing Own(this);
   const bool Selected = IsSelectedRow();
   if (GetSingleName()) {
     ApplyNameLook(ACanvas, Selected);
@@ -547,6 +548,7 @@ void TKxInspectorCustomCompoundItem::DrawName(TCanvas* ACanvas) {
 }
 
 void TKxInspectorCustomCompoundItem::DrawValue(TCanvas* ACanvas) {
+  const TKxInspectorPainter::TOwnRowDrawing Own(this);
   DrawColumns(ACanvas, iprValue, [&](Integer, TKxCustomInspectorItem* Item) { Item->DrawValue(ACanvas); });
 }
 

@@ -705,6 +705,7 @@ String TKxCustomInspectorItem::GetValueText() const {
 }
 
 void TKxCustomInspectorItem::DrawName(TCanvas* ACanvas) {
+  const TKxInspectorPainter::TOwnRowDrawing Own(this);
   TRect R = GetRects(iprName);
   TKxInspectorPainter* P = FInspector ? FInspector->GetActivePainter() : nullptr;
   if (P && P->GetDrawNameEndEllipsis()) {
@@ -735,6 +736,7 @@ void TKxCustomInspectorItem::DrawBoxedText(TCanvas* ACanvas, const TRect& R, con
 }
 
 void TKxCustomInspectorItem::DrawValue(TCanvas* ACanvas) {
+  const TKxInspectorPainter::TOwnRowDrawing Own(this);
   String Text = GetValueText();
   TRect R = GetRects(iprValue);
   if (GetEditing()) {

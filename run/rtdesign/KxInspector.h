@@ -966,6 +966,21 @@ class TKxInspectorPainter : public TComponent {
   // view's fill, the painter takes the next drawing call on the canvas as
   // that text, inside Box. Items are taken to draw inside their own rows.
   bool TextBoxFilled(TCanvas* ACanvas, const TRect& Box);
+  // Held while the library's own code draws an item (its name, value,
+  // editor or button), which stays inside the item's row. Any other drawing
+  // call while a row of Paint draws its texts (a handler's, an overriding
+  // DrawName's or DrawValue's) may reach into the rows below: those then
+  // draw their own lines and fill their boxes, as when each row paints alone.
+  class TOwnRowDrawing {
+   public:
+    explicit TOwnRowDrawing(const TKxCustomInspectorItem* Item);
+    ~TOwnRowDrawing();
+    TOwnRowDrawing(const TOwnRowDrawing&) = delete;
+    TOwnRowDrawing& operator=(const TOwnRowDrawing&) = delete;
+
+   private:
+    TKxInspectorPainter* FPainter;
+  };
 
  protected:
   void DefineProperties(TFiler* Filer) override;
@@ -1019,7 +1034,12 @@ class TKxInspectorPainter : public TComponent {
     TRect Rect;
     TColor Color = clNone;
     Integer Serial = 0;  // counts the paints
+    // A row drew what the painter cannot place: the rows after it do not
+    // rely on the lines drawn ahead or on the fill.
+    bool Tainted = false;
   } FViewFill;
+  // How many TOwnRowDrawing are held.
+  Integer FOwnRowDrawing = 0;
   // The row being drawn over the view's fill: Valid while nothing but the
   // painter's known lines (Lines: columns Lines.Left..Lines.Right of the
   // row) and the texts TextBoxFilled answered for (Texts) were drawn in the
@@ -1079,12 +1099,15 @@ class TKxInspectorBorlandPainter : public TKxInspectorBorlandNETBasePainter {
   // the paint will draw (the dividers as one line of each colour per run of
   // rows that have one), under what the rows draw after them.
   void DrawDividersAhead();
-  // The paint the dividers were drawn ahead for, its first row and the
-  // rows' tops (a row of another top draws its own).
+  // The paint the dividers were drawn ahead for, its first row, the rows'
+  // tops, bottoms (their separators' lines) and items, and the selected
+  // item (a row found otherwise draws its own).
   struct TDividersAhead {
     Integer Serial = -1;
     Integer First = 0;
-    std::vector<Integer> Tops;
+    std::vector<Integer> Tops, Bottoms;
+    std::vector<TKxCustomInspectorItem*> Items;
+    TKxCustomInspectorItem* Selected = nullptr;
   } FDividersAhead;
 
   TColor FDividerLightColor = clBtnHighlight;

@@ -362,6 +362,7 @@ void TKxInspectorSetItem::SetFlags(TInspectorItemFlags Value) {
 // Boolean
 // ---------------------------------------------------------------------------
 void TKxInspectorBooleanItem::DrawValue(TCanvas* ACanvas) {
+  const TKxInspectorPainter::TOwnRowDrawing Own(this);
   if (!FShowAsCheckBox) {
     TKxInspectorEnumItem::DrawValue(ACanvas);
     return;

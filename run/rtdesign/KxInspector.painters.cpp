@@ -277,6 +277,15 @@ bool TKxInspectorPainter::TextBoxFilled(TCanvas* ACanvas, const TRect& Box) {
   return true;
 }
 
+TKxInspectorPainter::TOwnRowDrawing::TOwnRowDrawing(const TKxCustomInspectorItem* Item)
+    : FPainter(Item && Item->GetInspector() ? Item->GetInspector()->GetActivePainter() : nullptr) {
+  if (FPainter) ++FPainter->FOwnRowDrawing;
+}
+
+TKxInspectorPainter::TOwnRowDrawing::~TOwnRowDrawing() {
+  if (FPainter) --FPainter->FOwnRowDrawing;
+}
+
 void TKxInspectorPainter::DrawNameOnFilledArea(const TRect& Area) {
   // Any drawing call on the canvas after the fill (an overriding DrawName
   // painting first) ends what the fill vouches for: the canvas tells each
@@ -654,7 +663,7 @@ void TKxInspectorBorlandPainter::PaintRowSeparator(Integer Left, Integer Right, 
 }
 
 void TKxInspectorBorlandPainter::DrawDividersAhead() {
-  FDividersAhead = TDividersAhead{FViewFill.Serial, FItemIndex, {}};
+  FDividersAhead = TDividersAhead{FViewFill.Serial, FItemIndex, {}, {}, {}, FInspector->GetSelected()};
   // Only the look's own layout is known to put the rows where they are
   // foreseen here, and only a thin solid pen draws a long line as the
   // rows' short ones together.
@@ -670,22 +679,15 @@ void TKxInspectorBorlandPainter::DrawDividersAhead() {
   const Integer D = FItemRect.Left + I->GetDividerAbs();
   TKxCustomInspectorItem* Sel = I->GetSelected();
   std::vector<std::pair<Integer, Integer>> Runs;  // dark line rows Top - 1 .. Bottom - 1
-  std::vector<TRect> Separators;                  // inside the view's fill
-  const Integer Left = FItemRect.Left, Right = FItemRect.Right;
   Integer Top = FItemRect.Top;
   for (Integer Row = FItemIndex; Top < Bottom && Row < Count; ++Row) {
     TKxCustomInspectorItem* It = I->VisibleItems(Row);
     const Integer H = It->GetHeight();
     FDividersAhead.Tops.push_back(Top);
+    FDividersAhead.Bottoms.push_back(Top + H - 1);
+    FDividersAhead.Items.push_back(It);
     // The separators first, as each row draws its own before its divider.
-    const Integer Y = Top + H - 1;
-    if (It != Sel && Right > Left) {
-      if (Y >= FViewFill.Rect.Top && Y < FViewFill.Rect.Bottom && Left >= FViewFill.Rect.Left &&
-          Right <= FViewFill.Rect.Right)
-        Separators.emplace_back(Left, Y, Right, Y + 1);
-      else
-        PaintRowSeparator(Left, Right, Y);
-    }
+    if (It != Sel) PaintRowSeparator(FItemRect.Left, FItemRect.Right, Top + H - 1);
     if (!It->IsCategory()) {
       if (!Runs.empty() && Runs.back().second == Top - 1)
         Runs.back().second = Top + H - 1;
@@ -693,30 +695,6 @@ void TKxInspectorBorlandPainter::DrawDividersAhead() {
         Runs.emplace_back(Top - 1, Top + H - 1);
     }
     Top += H;
-  }
-  // Over the view's fill the separators' gaps hold its colour: they are
-  // painted at once with a brush of a grey dot and a dot of that colour,
-  // the grey on every second pixel from Left.
-  if (!Separators.empty()) {
-    auto Dots = std::make_shared<TBrushPattern>();
-    Dots->Width = 2;
-    Dots->Height = 1;
-    const auto Pixel = [](TColor C) {
-      const TColor R = ColorToRGB(C);
-      return 0xFF000000u | (uint32_t(GetRValue(R)) << 16) | (uint32_t(GetGValue(R)) << 8) | GetBValue(R);
-    };
-    Dots->Pixels = {Pixel(TColor(0x808080)), Pixel(FViewFill.Color)};
-    TBrushData Brush;
-    Brush.Pattern = std::move(Dots);
-    TDeviceContext* DC = FCanvas->DC();
-    const TPoint Origin = DC->SetBrushOrigin(DC->LogicalToDevice(TPoint(Left, 0)));
-    try {
-      DC->FillRegion(TClipRegion::FromRects(Separators), Brush);
-    } catch (...) {
-      DC->SetBrushOrigin(Origin);
-      throw;
-    }
-    DC->SetBrushOrigin(Origin);
   }
   // A row's dark line runs from the line above it to its last but one, the
   // light one from its first line to its last (the separator's).
@@ -738,12 +716,35 @@ void TKxInspectorBorlandPainter::DoPaint() {
   TKxCustomInspectorItem* Sel = FInspector->GetSelected();
   const bool Selected = Sel == FItem;
   bool LinesDrawn = false, DividerDrawn = false;
-  if (FViewFill.Valid && FViewFill.Canvas == FCanvas && FItemIndex >= 0) {
+  // A row of Paint, drawn while no row before it drew what the painter
+  // cannot place. Only this look's own rows are known to draw nothing
+  // before their lines and texts: a subclass may draw first (in its
+  // DoPaint or SetupItem), and its rows fill their boxes as before.
+  const bool InPaint = FViewFill.Valid && !FViewFill.Tainted && FViewFill.Canvas == FCanvas && FItemIndex >= 0 &&
+                       ClassType() == TKxInspectorBorlandPainter::StaticClass();
+  if (InPaint) {
     // The separators and dividers of all rows are drawn before the first
     // row's frame and texts, which lie over them.
     if (FDividersAhead.Serial != FViewFill.Serial) DrawDividersAhead();
     const Integer K = FItemIndex - FDividersAhead.First;
-    LinesDrawn = K >= 0 && K < Integer(FDividersAhead.Tops.size()) && FDividersAhead.Tops[size_t(K)] == R.Top;
+    const TDividersAhead& A = FDividersAhead;
+    LinesDrawn = K >= 0 && K < Integer(A.Tops.size()) && A.Tops[size_t(K)] == R.Top &&
+                 A.Items[size_t(K)] == FItem && A.Bottoms[size_t(K)] == R.Bottom && A.Selected == Sel;
+    if (!LinesDrawn && !A.Tops.empty()) {
+      // The rows are not where they were foreseen (a handler changed a
+      // row's height, the rows or the selection): below this row's top the
+      // view holds only the fill and the lines drawn ahead, which are wiped
+      // so that the rest draws as when each row paints alone.
+      const TColor Saved = FCanvas->Brush()->GetColor();
+      const TBrushStyle Style = FCanvas->Brush()->GetStyle();
+      FCanvas->Brush()->SetColor(FViewFill.Color);
+      FCanvas->Brush()->SetStyle(bsSolid);
+      const TRect& V = FViewFill.Rect;
+      FCanvas->FillRect(TRect(V.Left, std::max(V.Top, R.Top), V.Right, V.Bottom));
+      FCanvas->Brush()->SetStyle(Style);
+      FCanvas->Brush()->SetColor(Saved);
+      FViewFill.Tainted = true;
+    }
     // The selected row's frame covers its own divider and the top of the
     // next row's: those two rows draw their dividers again.
     DividerDrawn = LinesDrawn && !Selected && !(FItemIndex > 0 && Sel && FInspector->VisibleItems(FItemIndex - 1) == Sel);
@@ -764,22 +765,26 @@ void TKxInspectorBorlandPainter::DoPaint() {
   // A row of Paint other than the selected one (whose frame reaches into
   // its boxes) has only the separator under it and the divider's columns
   // drawn over the view's fill so far: its texts need not fill their boxes
-  // again. Any other drawing call of the row ends that.
-  const bool OverFill = FViewFill.Valid && FViewFill.Canvas == FCanvas && FItemIndex >= 0 &&
-                        FInspector->GetSelected() != FItem && !FFilledRow.Valid;
-  if (!OverFill) {
+  // again. Any other drawing call of the row ends that. A drawing call that
+  // is not the library's own (a handler's, an overriding item's) may reach
+  // past the row: the rows after it then draw as when each paints alone.
+  if (!InPaint || FFilledRow.Valid) {
     DrawItemTexts();
     return;
   }
   R = GetRects(iprItem);
-  FFilledRow = TFilledRow{true, false, R, FItem->IsCategory() ? TRect() : TRect(D, R.Top - 1, D + 2, R.Bottom + 1)};
+  FFilledRow = Selected ? TFilledRow()
+                        : TFilledRow{true, false, R,
+                                     FItem->IsCategory() ? TRect() : TRect(D, R.Top - 1, D + 2, R.Bottom + 1)};
   TCanvas* C = FCanvas;
   const TNotifyEvent Chained = C->OnChanging;
   const TNotifyEvent Watch([this, Chained](TObject* Sender) {
-    if (FFilledRow.Pending)
+    if (FFilledRow.Pending) {
       FFilledRow.Pending = false;
-    else
+    } else {
       FFilledRow.Valid = false;
+      if (FOwnRowDrawing == 0) FViewFill.Tainted = true;
+    }
     if (Chained) Chained(Sender);
   });
   C->OnChanging = Watch;
@@ -802,6 +807,7 @@ void TKxInspectorBorlandPainter::DrawItemTexts() {
   ApplyValueFont();
   if (OnSetItemColors) OnSetItemColors(FItem, FCanvas);
   FItem->DrawValue(FCanvas);
+  TOwnRowDrawing Own(FItem);
   DrawButtonImage(FCanvas, this);
 }
 

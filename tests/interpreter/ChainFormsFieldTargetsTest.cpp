@@ -119,14 +119,14 @@ namespace kxtest {
 
 TEST(ChainFormsFieldTargets, TypeNameCastsAreAskedAsTheEvaluatorAsks) {
   ExpectChainFormsFieldCases({
-      {"Integer and Char of locals and literals (Char gives a number's text)",
+      {"Integer and Char of locals and literals (Char gives the character of a code)",
        "function main: string;\nvar b: Boolean; k: Integer;\nbegin\n  b := True;\n  k := Integer(b) + 1;\n"
        "  Result := IntToStr(k) + Char(k + 63) + Char(66);\nend;",
-       "= 26566", true},
+       "= 2AB", true},
       {"casts of calls, beside calls",
        "function main: string;\nvar k: Integer;\nbegin\n  k := Integer(CfSq(2) > 1) + CfSq(1);\n"
        "  Result := Char(CfSq(8) + 1) + IntToStr(k);\nend;",
-       "= 652", true},
+       "= A2", true},
       {"a cast in a condition and a call's argument",
        "function main: string;\nvar k: Integer;\nbegin\n  k := 3;\n  if Boolean(k) then Result := IntToStr(Integer(Boolean(k - 3)));\nend;",
        "= 0", true},

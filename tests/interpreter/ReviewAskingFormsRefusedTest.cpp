@@ -165,6 +165,8 @@ const TReviewAskingFormsRefusedCase ReviewAskingFormsRefusedCases[] = {
     {"a given-up statement whose argument recurses into it, down to the call limit",
      "  for k := 198 to 200 do\n    try\n      Result := Result + IntToStr(RvDeep(k)) + ' ';\n    except\n"
      "      on E: Exception do Result := Result + IntToStr(k) + E.Message + ' ';\n    end;\n"},
+    {"given-up statements at each level of a recursion whose result outgrows the Integer range",
+     "  for k := 1 to 80 do Result := IntToStr(RvRoom(k));\n"},
     {"the adapter freed and replaced inside given-up statements",
      "  Q.A := 1;\n  RvBump(Q.A, RvRenew);\n  RvBump(Q.B, Q.A + RvRenew);\n  for d := 1 to 2 do RvBump(Q.A, RvRenew + Q.B);\n"
      "  Result := IntToStr(Q.A) + '/' + IntToStr(Q.B);\n"},
@@ -181,6 +183,8 @@ String ReviewAskingFormsRefusedSource(const char* Body) {
                 "IntToStr(n));\n  Result := n;\nend;\n"
                 "function RvDeep(n: Integer): Integer;\nvar Q: TPair;\nbegin\n  Q.A := n;\n"
                 "  if n > 0 then RvBump(Q.A, RvDeep(n - 1));\n  Result := Q.A;\nend;\n"
+                "function RvRoom(n: Integer): Integer;\nvar Q: TPair;\nbegin\n  Q.A := n;\n  RvBump(Q.A, 1);\n"
+                "  if n > 0 then Result := 1 + 2 * (3 + (Q.A - RvRoom(n - 1))) else Result := Q.A;\nend;\n"
                 "function main: String;\nvar Q: TPair;\n  N: TNest;\n  R: array of TPair;\n  L: TStringList;\n"
                 "  d: Double;\n  i, k: Integer;\nbegin\n") +
          Body + "end;\nend.";
@@ -200,8 +204,9 @@ String ReviewAskingFormsRefusedFirstDifference(const std::vector<String>& A, con
 
 // Source run in P with a statement hook that logs where the stream stands
 // and stops the run (EAbort) once it was told more than StopAfter
-// statements (-1: never): the outcome, where the stream stands and the
-// last error, the hook's and the adapter's lines in Lines.
+// statements (-1: never), and name events that log each host name: the
+// outcome, where the stream stands and the last error, the hook's, the
+// events' and the adapter's lines in Lines.
 String ReviewAskingFormsRefusedRun(TReviewAskingFormsRefusedProgram& P, const String& Source, int StopAfter,
                                    std::vector<String>& Lines) {
   auto& E = static_cast<TKxInterpreterExpression&>(P);
@@ -212,8 +217,17 @@ String ReviewAskingFormsRefusedRun(TReviewAskingFormsRefusedProgram& P, const St
     P.Log.push_back("stmt@" + IntToStr(E.PosBeg()));
     if (StopAfter >= 0 && ++Told > StopAfter) throw EAbort("stopped");
   }));
+  P.SetOnGetValue(TKxInterpreterGetValue([&](TObject*, const String& Name, Variant&, TKxInterpreterArgs& Args, bool&) {
+    P.Log.push_back("event get " + Name + "/" + IntToStr(Args.Count) + "@" + IntToStr(E.PosBeg()));
+  }));
+  P.SetOnSetValue(
+      TKxInterpreterSetValue([&](TObject*, const String& Name, const Variant& Value, TKxInterpreterArgs&, bool&) {
+        P.Log.push_back("event set " + Name + "=" + ReviewAskingFormsRefusedShown(Value) + "@" + IntToStr(E.PosBeg()));
+      }));
   P.SetSource(Source);
   const String Out = PlacedOutcomeOf(P);
+  P.SetOnGetValue(TKxInterpreterGetValue());
+  P.SetOnSetValue(TKxInterpreterSetValue());
   P.SetOnStatement(TNotifyEvent());
   const EKxInterpreterError* L = P.LastError();
   Lines = P.Log;

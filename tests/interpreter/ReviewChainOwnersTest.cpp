@@ -154,7 +154,7 @@ TEST_F(ReviewChainOwners, MembersThatRefuseAndOwnersGoneOnTheWay) {
        "  TButton(Btn).Click;\n  TButton(Btn).OnClick := nil;\n  TButton(Btn).Click;\n"
        "  TEdit(Ed).OnChange := Changed;\n  TEdit(Ed).Text := 'p';\n  TEdit(Ed).Text := TEdit(Ed).Text + 'q';\n"
        "  Result := Trace;\nend;",
-       "= ck<p><pq>", false},
+       "= ck<p><pq>", true},
   }, ReviewChainOwnersRun);
 }
 

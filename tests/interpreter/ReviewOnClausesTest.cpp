@@ -868,12 +868,10 @@ TEST_F(ReviewOnClauses, GeneratedBodiesAgree) {
   }
 }
 
-// Fault left open: Free of the exception a handler holds deletes an object
-// that the C++ exception in flight owns (a bad free under the token reader,
-// the object freed twice when compiled). The built-in Free is being given
-// ownership checks elsewhere; enable this when it refuses or defers it.
-// (Seen under the token reader; the compiled run is not reached.)
-TEST_F(ReviewOnClauses, DISABLED_TheExceptionFreedInItsClause) {
+// Free of the exception a handler holds would delete an object the C++
+// exception in flight owns: it is refused (error 113), compiled and
+// token-read alike, with nothing freed twice.
+TEST_F(ReviewOnClauses, TheExceptionFreedInItsClause) {
   ReviewOnTable({
       {"the exception freed in its clause", R"(
         var s: String;

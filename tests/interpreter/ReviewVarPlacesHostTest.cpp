@@ -2,6 +2,9 @@
 // code that stands on it still runs: by every way of entering script code
 // (a unit, a program, a call from the host, a nested call, an exception
 // out of the host routine, the adapter replaced again in the same run).
+// Then the places var parameters are given (characters whose string the
+// routine changes, aliased elements, narrow ordinal targets at every
+// store) and Delete and Insert past the ends of their bounds.
 #include <memory>
 #include <thread>
 
@@ -312,6 +315,15 @@ TEST(ReviewVarPlacesHost, CharactersAndNarrowPlacesGivenToVarParameters) {
            "function main: string;\nvar v: Variant;\nbegin\n  v := VarArrayOf(['abc', 'def']);\n  Delete(v[1], 1, 1);\n"
            "  RvpInner(v[0]);\n  Insert('+', v[1], 2);\n  Result := v[0] + v[1];\nend;",
            "= Ie+f", false},
+          {"a dynamic array grown under its element",
+           "var GD: array of string;\nprocedure RvpGrow(var c: string);\nbegin\n  SetLength(GD, 5);\n  GD[4] := 'e';\n  c := 'y';\nend;\n"
+           "function main: string;\nbegin\n  SetLength(GD, 3);\n  GD[1] := 'b';\n  RvpGrow(GD[1]);\n"
+           "  Result := GD[1] + GD[4] + IntToStr(Length(GD));\nend;",
+           "= ye5", false},
+          {"a dynamic array emptied under its element",
+           "var GD: array of string;\nprocedure RvpDrop(var c: string);\nbegin\n  SetLength(GD, 0);\n  c := 'x';\nend;\n"
+           "function main: string;\nbegin\n  SetLength(GD, 3);\n  RvpDrop(GD[1]);\n  Result := IntToStr(Length(GD));\nend;",
+           "error 171", false},
           {"a Byte counter over the whole type",
            "function main: string;\nvar b: Byte; n: Integer;\nbegin\n  n := 0;\n  for b := 250 to 255 do n := n + b;\n"
            "  for b := 5 downto 0 do n := n + 1;\n  Result := IntToStr(n);\nend;", "= 1521", false},

@@ -1,0 +1,179 @@
+// Routines that only compute, run on frames of plain numbers, reading and
+// writing unit-level Integer and Boolean variables and var parameters given
+// lone locals: recursion through a routine that writes a unit-level
+// variable, a caller's local of the same name, the unit-level variable given
+// to a var parameter (read and written beside it), a caller's own var
+// parameter given on, a Boolean given for an Integer, a value out of range,
+// a variable of a new type, a hook switched on mid-run and a source loaded
+// again: what the token reader gives.
+#include "Helpers.h"
+
+namespace kxtest {
+namespace {
+
+String ReviewSpeedCallsPRun(TKxInterpreterProgram& P, const String& Source, TListenTo Listen,
+                           std::vector<String>& Lines) {
+  String Out = ListenedOutcomeOf(P, Source, Listen, Lines);
+  if (const EKxInterpreterError* L = P.LastError())
+    Out += Format(" last %d at %d line %d: %s", {L->ErrCode, L->ErrPos, L->ErrLine, L->Message()});
+  return Out;
+}
+
+const char* const ReviewSpeedCallsPDecls =
+    "unit RV;\n"
+    "var\n  acc, cnt: Integer;\n  flag: Boolean;\n"
+    "procedure AddR(n: Integer);\nbegin\n  acc := acc + n;\nend;\n"
+    "function GetR: Integer;\nbegin\n  Result := acc;\nend;\n"
+    "function DeepR(n: Integer): Integer;\nbegin\n  cnt := cnt + 1;\n"
+    "  if n <= 0 then Result := cnt else Result := DeepR(n - 1) * 10 + cnt;\nend;\n"
+    "procedure CountR(n: Integer);\nbegin\n  cnt := cnt + DeepR(n);\nend;\n"
+    "function PeekR(var x: Integer): Integer;\nbegin\n  x := 7;\n  Result := acc;\nend;\n"
+    "procedure MixR(var x: Integer);\nbegin\n  x := x + 1;\n  acc := acc * 2;\nend;\n"
+    "procedure GrowR(var x: Integer; k: Integer);\nbegin\n  x := x * k;\nend;\n"
+    "procedure WalkR(var x, y: Integer; k: Integer);\nbegin\n  x := x + k;\n  y := y * 2 + x;\nend;\n"
+    "procedure OuterR(var y: Integer);\nbegin\n  GrowR(y, 3);\n  MixR(y);\nend;\n"
+    "procedure FlipR(var b: Boolean);\nbegin\n  b := not b;\nend;\n";
+
+TEST(ReviewSpeedCallsProbe, Print) {
+  RegisterTestBindings();
+  const std::initializer_list<TBothWaysCase> Cases = {
+
+          {"recursion writing a unit-level variable",
+           "function main: Integer;\nbegin\n  cnt := 0;\n  CountR(4);\n  CountR(2);\n"
+           "  Result := cnt;\nend;",
+           "= ", false},
+          {"a caller's local of the same name",
+           "function main: Integer;\nvar acc, i: Integer;\nbegin\n  acc := 1000;\n"
+           "  for i := 1 to 3 do AddR(i);\n  Result := acc * 1000 + GetR;\nend;",
+           "= ", false},
+          {"given to a var parameter, then read beside it",
+           "function main: Integer;\nvar r: Integer;\nbegin\n  acc := 1;\n  r := PeekR(acc);\n"
+           "  Result := r * 100 + acc;\nend;",
+           "= ", false},
+          {"given to a var parameter, written beside it",
+           "function main: Integer;\nbegin\n  acc := 5;\n  MixR(acc);\n  Result := acc;\nend;",
+           "= ", false},
+          {"a caller's var parameter given on",
+           "function main: Integer;\nvar z: Integer;\nbegin\n  acc := 1; z := 2;\n  OuterR(z);\n"
+           "  OuterR(acc);\n  Result := z * 1000 + acc;\nend;",
+           "= ", false},
+          {"a local given twice and by value",
+           "function main: Integer;\nvar a: Integer;\nbegin\n  a := 3;\n  WalkR(a, a, a);\n"
+           "  Result := a;\nend;",
+           "= ", false},
+          {"a Boolean given for an Integer",
+           "function main: Integer;\nvar b: Boolean;\nbegin\n  b := True;\n  GrowR(b, 2);\n"
+           "  if b then Result := 1 else Result := 0;\nend;",
+           "", false},
+          {"an Integer given for a Boolean",
+           "function main: Integer;\nvar n: Integer;\nbegin\n  n := 3;\n  FlipR(n);\n  Result := n;\nend;",
+           "", false},
+          {"out of range, caught: the local keeps its value",
+           "function main: Integer;\nvar x: Integer;\nbegin\n  x := 3;\n"
+           "  try\n    GrowR(x, 2147483647);\n  except\n    Result := x;\n    exit;\n  end;\n"
+           "  Result := -1;\nend;",
+           "", false},
+          {"a unit-level Integer given a Boolean, then added to",
+           "function main: Integer;\nbegin\n  acc := 1;\n  AddR(1);\n  acc := True;\n  AddR(1);\n"
+           "  Result := acc;\nend;",
+           "", false},
+          {"a unit-level Integer given a string of digits",
+           "function main: Integer;\nbegin\n  acc := 1;\n  AddR(1);\n  acc := '40';\n  AddR(2);\n"
+           "  Result := acc;\nend;",
+           "", false},
+          {"an on-clause variable named as the unit-level one",
+           "function main: Integer;\nvar i: Integer;\nbegin\n  acc := 0;\n  for i := 1 to 4 do AddR(i);\n"
+           "  try\n    i := 0;\n    i := 5 div i;\n  except\n    on acc: Exception do AddR(1);\n  end;\n"
+           "  for i := 1 to 4 do AddR(i);\n  Result := acc;\nend;",
+           "", false},
+          {"a unit-level for counter",
+           "function main: Integer;\nbegin\n  cnt := 0; acc := 0;\n"
+           "  for acc := 1 to 5 do begin AddR(0); cnt := cnt + DeepR(1); end;\n"
+           "  Result := acc * 1000 + cnt;\nend;",
+           "", false},
+          {"calls in a loop, then a stop, then calls again",
+           "function main: Integer;\nvar i, x: Integer;\nbegin\n  acc := 0; x := 1;\n"
+           "  for i := 1 to 40 do begin\n    AddR(i);\n    try GrowR(x, 3); except x := x - acc; end;\n  end;\n"
+           "  Result := acc * 10000 + x mod 10000;\nend;",
+           "", false},
+          {"a var local that also takes the function's result",
+           "function main: Integer;\nvar x: Integer;\nbegin\n  acc := 2; x := 3;\n"
+           "  x := PeekR(x);\n  acc := PeekR(acc) + acc;\n  Result := x * 100 + acc;\nend;",
+           "", false},
+          {"the loop's own counter given to a var parameter",
+           "function main: Integer;\nvar i, n: Integer;\nbegin\n  n := 0;\n"
+           "  for i := 1 to 20 do begin GrowR(i, 2); n := (n * 10 + i) mod 100000; end;\n  Result := n + i;\nend;",
+           "", false},
+          {"a unit-level Boolean flipped through a var parameter",
+           "function main: Integer;\nbegin\n  flag := False;\n  FlipR(flag);\n  FlipR(flag);\n"
+           "  FlipR(flag);\n  if flag then Result := 1 else Result := 0;\nend;",
+           "= 1", false},
+      };
+  for (const TBothWaysCase& C : Cases) {
+    const String Source = String(ReviewSpeedCallsPDecls) + C.Source + "\nend.";
+    TTokenRead Read;
+    std::printf("CASE %s\n READ %s\n", C.Name, OutcomeOf(Read, Source).c_str());
+    TKxInterpreterProgram P(nullptr);
+    for (int i = 0; i < 2; ++i) { std::printf(" COMP %s\n", OutcomeOf(P, Source).c_str()); std::fflush(stdout);}
+  }
+}
+}  // namespace
+}  // namespace kxtest
+namespace kxtest {
+namespace {
+int ReviewSpeedCallsPHostReads(TKxInterpreterProgram& H, const String& Source, Variant& Value) {
+  int Count = 0;
+  H.SetOnGetValue(TKxInterpreterGetValue(
+      [&](TObject*, const String& Name, Variant& V, TKxInterpreterArgs&, bool& Done) {
+        if (!Cmp(Name, "HostK")) return;
+        ++Count;
+        V = 2;
+        Done = true;
+      }));
+  H.SetSource(Source);
+  try { H.Run(); } catch (...) { std::printf("raised\n"); }
+  Value = H.Value();
+  H.SetOnGetValue(TKxInterpreterGetValue());
+  return Count;
+}
+TEST(ReviewSpeedCallsProbe, HostArg) {
+  RegisterTestBindings();
+  for (const char* Body : {
+           "function main: Integer;\nvar i, x: Integer;\nbegin\n  x := 1;\n  for i := 1 to 3 do GrowR(x, HostK);\n  Result := x;\nend;",
+           "function main: Integer;\nvar i, x: Integer;\nbegin\n  x := 1;\n  for i := 1 to 40 do try GrowR(x, HostK); except x := 1; end;\n  Result := x;\nend;",
+       }) {
+    const String Source = String(ReviewSpeedCallsPDecls) + Body + "\nend.";
+    TTokenRead Read;
+    Variant V;
+    std::printf("READ %d\n", ReviewSpeedCallsPHostReads(Read, Source, V));
+    std::printf("  v %s\n", V.AsString().c_str());
+    TKxInterpreterProgram P(nullptr);
+    for (int i = 0; i < 2; ++i) {
+      std::printf("COMP %d\n", ReviewSpeedCallsPHostReads(P, Source, V));
+      std::printf("  v %s\n", V.AsString().c_str());
+    }
+  }
+}
+}  // namespace
+}  // namespace kxtest
+namespace kxtest {
+namespace {
+TEST(ReviewSpeedCallsProbe, Consts) {
+  RegisterTestBindings();
+  for (const char* Src : {
+           "unit C1;\nconst Lim = 10;\nprocedure SetLim(n: Integer);\nbegin\n  Lim := n;\nend;\n"
+           "function main: Integer;\nvar i: Integer;\nbegin\n  for i := 1 to 5 do SetLim(i);\n  Result := Lim;\nend;\nend.",
+           "unit C2;\nconst Lim = 10;\nfunction UseLim(n: Integer): Integer;\nbegin\n  Result := Lim + n;\nend;\n"
+           "procedure AddL(n: Integer);\nbegin\n  Lim := Lim + n;\nend;\n"
+           "function main: Integer;\nvar i, k: Integer;\nbegin\n  k := 0;\n  for i := 1 to 5 do begin k := k + UseLim(i); AddL(1); end;\n  Result := k * 100 + Lim;\nend;\nend.",
+           "unit C3;\nconst Lim: Integer = 10;\nprocedure SetLim(n: Integer);\nbegin\n  Lim := Lim + n;\nend;\n"
+           "function main: Integer;\nvar i: Integer;\nbegin\n  for i := 1 to 5 do SetLim(i);\n  Result := Lim;\nend;\nend.",
+       }) {
+    TTokenRead Read;
+    std::printf("READ %s\n", OutcomeOf(Read, Src).c_str());
+    TKxInterpreterProgram P(nullptr);
+    for (int i = 0; i < 3; ++i) std::printf("COMP %s\n", OutcomeOf(P, Src).c_str());
+  }
+}
+}  // namespace
+}  // namespace kxtest
