@@ -21,7 +21,9 @@ struct TLibraryGuard {
   }
 };
 
-bool IsIntegral(Word T) { return T == varSmallint || T == varInteger || T == varBoolean; }
+bool IsIntegral(Word T) {
+  return T == varSmallint || T == varInteger || T == varBoolean || T == varByte || T == varShortInt;
+}
 
 int32_t IntegerOf(const Variant& V) {
   if (V.Data().VType == varBoolean) return V.Data().VBoolean ? 1 : 0;
@@ -95,11 +97,17 @@ Variant TKxInterpreterExtFunction::CallDll(TKxInterpreterArgs& Args) {
       Word Base = T & varTypeMask;
       if (Base == varBoolean) Args.Values[K] = Words[K] != 0;
       else if (Base == varSmallint) Args.Values[K] = Integer(SmallInt(Words[K]));
+      else if (Base == varShortInt) Args.Values[K] = Integer(static_cast<signed char>(Words[K]));
+      else if (Base == varByte) Args.Values[K] = Integer(Byte(Words[K]));
       else Args.Values[K] = Integer(Words[K]);
     }
     switch (ResTyp) {
       case varSmallint: return Variant(Integer(uint32_t(Result) & 0xFFFF));
       case varInteger: return Variant(Integer(int32_t(uint32_t(Result))));
+      // A one-byte result is the low byte of the return register, read as
+      // the declared type reads it (ShortInt signed, Byte unsigned).
+      case varShortInt: return Variant(Integer(static_cast<signed char>(uint32_t(Result) & 0xFF)));
+      case varByte: return Variant(Integer(uint32_t(Result) & 0xFF));
       case varBoolean: return Variant((uint32_t(Result) & 0xFF) != 0);
       default: return Null();
     }

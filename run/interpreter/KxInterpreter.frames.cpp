@@ -419,6 +419,9 @@ auto TKxInterpreterFunction::TCompiled::TTry::KeepClass(TFn& F, const TRun& R, c
   TOn::TSeen& W = O.Seen;
   W.Class = nullptr;
   if (!F.FAdapter || !F.FSharedAdapter || NameMayMove(F, R, O.ClassName)) return;
+  // An adapter answering names its own way may answer this one otherwise
+  // next time: the token reader asks it each time the clause is reached.
+  if (!KxAdapterAnswersAsOwn(*F.FAdapter) || !KxAdapterAnswersAsOwn(*F.FSharedAdapter)) return;
   for (const String& N : R.B->SlotNames)
     if (Cmp(N, O.ClassName)) return;
   for (const String& N : R.B->UnitNames)

@@ -32,6 +32,10 @@ TEST(External, CallsLibraryFunctions) {
       {Ext("function IsEven(n: Integer): Boolean;", "kx_is_even"), "IsEven(3)", false},
       {Ext("function Wide: Word;", "kx_wide"), "Wide", 0x2345},
       {"function Abs(n: Integer): Integer; external 'libc.so.6' name 'abs';", "Abs(-5)", 5},
+      // One-byte results are the low byte read as the declared type (fpc gives -56, 5 and 44).
+      {"function Abs(n: Integer): ShortInt; external 'libc.so.6' name 'abs';", "Abs(-200)", -56},
+      {"function Abs(n: Integer): ShortInt; external 'libc.so.6' name 'abs';", "Abs(-5)", 5},
+      {"function Abs(n: Integer): Byte; external 'libc.so.6' name 'abs';", "Abs(-300)", 44},
       {"const L = '" + Lib + "';\nfunction Add(a, b: Integer): Integer; external L name 'kx_add';",
        "Add(1, 1)", 2},
   };

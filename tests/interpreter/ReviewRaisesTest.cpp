@@ -2,8 +2,12 @@
 // met from host code: a host routine reading LastError or changing the
 // handled exception's message in C++ while the handler runs, a nested run
 // through CallFunction from a handler, a statement hook stopping the run in
-// the middle of a handler, and flags leaving an except part. The compiled
-// run must give the token reader's outcome, place and LastError.
+// the middle of a handler, flags leaving an except part, two threads; and
+// the exception raise C.Create('text') makes, met after its handler and
+// under names that hide the class. The compiled run must give the token
+// reader's outcome, place and LastError.
+#include <thread>
+
 #include "FormHelpers.h"
 #include "Helpers.h"
 #include "TestBindings.h"
@@ -163,6 +167,26 @@ TEST(ReviewRaises, HostCodeInAHandlerSeesWhatTheTokenReaderGives) {
         end;
         end.)",
        "Exception: set by the host", true},
+      {"a long message in other scripts, set by the script, then raise;", REVIEW_RAISES_UNIT R"(
+        procedure ReviewRaisesLong;
+        begin
+          raise Exception.Create('ünïcödé, longer than a short string ✓');
+        end;
+        function main: Integer;
+        begin
+          Result := 0;
+          try
+            ReviewRaisesLong;
+          except
+            on E: Exception do begin
+              Result := Length(E.Message);
+              E.Message := 'short';
+              raise;
+            end;
+          end;
+        end;
+        end.)",
+       "Exception: short", true},
       {"a nested run from the handler raises and takes its own", REVIEW_RAISES_UNIT R"(
         function main: String;
         begin
@@ -227,6 +251,58 @@ TEST(ReviewRaises, HostCodeInAHandlerSeesWhatTheTokenReaderGives) {
         end.)",
        "= third 3;third 6;third 9;third 12;third 9", true},
   });
+}
+
+// Held notes on two threads at once: each program's handlers set the
+// message and re-raise, the host reading LastError between; the last one
+// leaves the run, LastError keeping the message it was raised with. Each
+// thread's outcome and LastError are what one program alone gives.
+TEST(ReviewRaises, HeldNotesOnTwoThreadsAtOnce) {
+  ReviewRaisesRegister();
+  const String Source = REVIEW_RAISES_UNIT R"(
+    function main: String;
+    var i: Integer;
+    begin
+      Result := '';
+      for i := 1 to 300 do
+        try
+          try
+            ReviewRaisesMid(i);
+          except
+            on E: Exception do begin
+              E.Message := 'set ' + IntToStr(i);
+              raise;
+            end;
+          end;
+        except
+          on E: Exception do if i > 290 then Result := Result + E.Message + ReviewRaisesLast + ';';
+        end;
+      try
+        ReviewRaisesMid(3);
+      except
+        on E: Exception do begin
+          E.Message := Result;
+          raise;
+        end;
+      end;
+    end;
+    end.)";
+  std::vector<String> Lines;
+  TKxInterpreterProgram Alone(nullptr);
+  const String Want = ReviewRaisesRun(Alone, Source, ltNothing, Lines);
+  String Got[2];
+  std::thread T[2];
+  for (int I = 0; I < 2; ++I)
+    T[I] = std::thread([&, I] {
+      std::vector<String> L;
+      TKxInterpreterProgram P(nullptr);
+      for (int Run = 0; Run < 3; ++Run) Got[I] = ReviewRaisesRun(P, Source, ltNothing, L);
+    });
+  for (auto& Th : T) Th.join();
+  EXPECT_EQ(Want.substr(0, 50), "Exception: set 291-1 ;set 294-1 ;set 297-1 ;set 30");
+  EXPECT_NE(Want.find("| last 6 at 122 Error in unit 'A' on line 4 : third 3"), String::npos) << Want;
+  EXPECT_EQ(Got[0], Want);
+  EXPECT_EQ(Got[1], Want);
 }
 
 // raise C.Create('text') made directly, met the ways a script meets the
@@ -414,6 +490,46 @@ TEST(ReviewRaises, AFormFieldNamedLikeTheClassWins) {
       EXPECT_EQ(FormMethodOutcome(Compiled, Made.Unit, "RvRaiseForm", C.Method), Want)
           << C.Method << " run " << Run;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The host's name handler answering the class's name: it is asked after
+// the adapters, so the class still makes the exception, compiled as
+// token-read.
+TEST(ReviewRaises, AHostNameHandlerAnsweringTheClassName) {
+  RegisterTestBindings();
+  const String Source = R"(
+    unit A;
+    function main: String;
+    var i: Integer;
+    begin
+      Result := '';
+      for i := 1 to 2 do
+        try
+          raise EAbort.Create('asked');
+        except
+          on E: Exception do Result := Result + E.ClassName + ' ' + E.Message + ';';
+        end;
+    end;
+    end.)";
+  const auto Answer = [](TKxInterpreterProgram& P) {
+    P.SetOnGetValue(TKxInterpreterGetValue(
+        [](TObject*, const String& Name, Variant& V, TKxInterpreterArgs&, bool& Done) {
+          if (!Cmp(Name, "EAbort")) return;
+          V = 5;
+          Done = true;
+        }));
+  };
+  TTokenRead Read;
+  Answer(Read);
+  const String Want = OutcomeOf(Read, Source);
+  TKxInterpreterProgram Compiled(nullptr);
+  Answer(Compiled);
+  for (int Run = 1; Run <= 2; ++Run) EXPECT_EQ(OutcomeOf(Compiled, Source), Want) << "run " << Run;
+  EXPECT_EQ(Want, "EAbort asked;EAbort asked;");
 }
 
 }  // namespace

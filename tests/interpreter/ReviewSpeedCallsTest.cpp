@@ -1,11 +1,15 @@
 // Routines that only compute, run on frames of plain numbers, reading and
 // writing unit-level Integer and Boolean variables and var parameters given
 // lone locals: recursion through a routine that writes a unit-level
-// variable, a caller's local of the same name, the unit-level variable given
-// to a var parameter (read and written beside it), a caller's own var
-// parameter given on, a Boolean given for an Integer, a value out of range,
-// a variable of a new type, a hook switched on mid-run and a source loaded
-// again: what the token reader gives.
+// variable (also up to and past the nesting limit), a caller's local of the
+// same name, the unit-level variable given to a var parameter (read and
+// written beside it), a caller's own var parameter and the loop's counter
+// given on, a Boolean given for an Integer, a value out of range, a variable
+// of a new type, the last value a call leaves, a hook switched on mid-run,
+// sources loaded in turn and programs of two threads: what the token reader
+// gives.
+#include <thread>
+
 #include "Helpers.h"
 
 namespace kxtest {
@@ -32,7 +36,10 @@ const char* const ReviewSpeedCallsDecls =
     "procedure GrowR(var x: Integer; k: Integer);\nbegin\n  x := x * k;\nend;\n"
     "procedure WalkR(var x, y: Integer; k: Integer);\nbegin\n  x := x + k;\n  y := y * 2 + x;\nend;\n"
     "procedure OuterR(var y: Integer);\nbegin\n  GrowR(y, 3);\n  MixR(y);\nend;\n"
-    "procedure FlipR(var b: Boolean);\nbegin\n  b := not b;\nend;\n";
+    "procedure FlipR(var b: Boolean);\nbegin\n  b := not b;\nend;\n"
+    "function SumR(n: Integer): Integer;\nbegin\n  cnt := cnt + 1;\n"
+    "  if n <= 0 then Result := 0 else Result := SumR(n - 1) + 1;\nend;\n"
+    "procedure RunR(n: Integer);\nbegin\n  cnt := cnt + SumR(n);\n  acc := cnt;\nend;\n";
 
 TEST(ReviewSpeedCalls, UnitVariablesAndVarLocalsAgreeWithTheTokenReader) {
   RegisterTestBindings();
@@ -48,19 +55,21 @@ TEST(ReviewSpeedCalls, UnitVariablesAndVarLocalsAgreeWithTheTokenReader) {
            "  for i := 1 to 3 do AddR(i);\n  Result := acc * 1000 + GetR;\nend;",
            "= ", false},
           {"given to a var parameter, then read beside it",
-           "function main: Integer;\nvar r: Integer;\nbegin\n  acc := 1;\n  r := PeekR(acc);\n"
+           "function main: Integer;\nvar r, i: Integer;\nbegin\n  r := 0;\n"
+           "  for i := 1 to 4 do begin acc := i; r := r * 10 + PeekR(acc); end;\n"
            "  Result := r * 100 + acc;\nend;",
            "= ", false},
           {"given to a var parameter, written beside it",
-           "function main: Integer;\nbegin\n  acc := 5;\n  MixR(acc);\n  Result := acc;\nend;",
+           "function main: Integer;\nvar i: Integer;\nbegin\n  acc := 5;\n"
+           "  for i := 1 to 4 do MixR(acc);\n  Result := acc;\nend;",
            "= ", false},
           {"a caller's var parameter given on",
            "function main: Integer;\nvar z: Integer;\nbegin\n  acc := 1; z := 2;\n  OuterR(z);\n"
            "  OuterR(acc);\n  Result := z * 1000 + acc;\nend;",
            "= ", false},
           {"a local given twice and by value",
-           "function main: Integer;\nvar a: Integer;\nbegin\n  a := 3;\n  WalkR(a, a, a);\n"
-           "  Result := a;\nend;",
+           "function main: Integer;\nvar a, i: Integer;\nbegin\n  a := 3;\n"
+           "  for i := 1 to 4 do begin WalkR(a, a, a); a := a mod 1000; end;\n  Result := a;\nend;",
            "= ", false},
           {"a Boolean given for an Integer",
            "function main: Integer;\nvar b: Boolean;\nbegin\n  b := True;\n  GrowR(b, 2);\n"
@@ -104,6 +113,20 @@ TEST(ReviewSpeedCalls, UnitVariablesAndVarLocalsAgreeWithTheTokenReader) {
           {"the loop's own counter given to a var parameter",
            "function main: Integer;\nvar i, n: Integer;\nbegin\n  n := 0;\n"
            "  for i := 1 to 20 do begin GrowR(i, 2); n := (n * 10 + i) mod 100000; end;\n  Result := n + i;\nend;",
+           "", false},
+          {"recursion near the nesting limit and past it, caught",
+           "function main: Integer;\nvar i, n: Integer;\nbegin\n  cnt := 0; n := 0;\n"
+           "  for i := 1 to 3 do RunR(150);\n  n := cnt;\n"
+           "  try\n    for i := 1 to 3 do RunR(199);\n  except\n    Result := n * 10000 + cnt;\n    exit;\n  end;\n"
+           "  Result := -1;\nend;",
+           "", false},
+          {"the last value: a procedure ending in a unit-level assignment",
+           "procedure main;\nvar i: Integer;\nbegin\n  acc := 1; cnt := 0;\n  for i := 1 to 5 do RunR(i);\n"
+           "  RunR(3);\nend;",
+           "= 18", false},
+          {"the last value: a Boolean var parameter",
+           "procedure main;\nvar i: Integer;\nbegin\n  flag := True;\n  for i := 1 to 5 do FlipR(flag);\n"
+           "  FlipR(flag);\nend;",
            "", false},
           {"a unit-level Boolean flipped through a var parameter",
            "function main: Integer;\nbegin\n  flag := False;\n  FlipR(flag);\n  FlipR(flag);\n"
@@ -153,6 +176,62 @@ TEST(ReviewSpeedCalls, SourcesLoadedInTurn) {
                                "unit S3;\nvar acc: Boolean;\n" + Body,
                                "unit S1;\nvar acc: Integer;\n" + Body,
                            });
+}
+
+// Programs of two threads running the same source at once: each writes its
+// own unit-level variables and locals.
+TEST(ReviewSpeedCalls, ProgramsOfTwoThreads) {
+  RegisterTestBindings();
+  const String Source = String(ReviewSpeedCallsDecls) +
+                        "function main: Integer;\nvar i, x, y: Integer;\nbegin\n  acc := 0; cnt := 0; x := 1; y := 0;\n"
+                        "  for i := 1 to 300 do begin\n    AddR(i);\n    CountR(i mod 4);\n"
+                        "    WalkR(x, y, i);\n    x := x mod 1000; y := y mod 1000;\n  end;\n"
+                        "  Result := (acc mod 1000) * 1000000 + (cnt mod 1000) * 1000 + y;\nend;\nend.";
+  TTokenRead Read;
+  const String Want = OutcomeOf(Read, Source);
+  String Got[2];
+  auto Run = [&](int N) {
+    TKxInterpreterProgram P(nullptr);
+    for (int I = 0; I < 8; ++I) Got[N] += OutcomeOf(P, Source) + "|";
+  };
+  std::thread T0(Run, 0), T1(Run, 1);
+  T0.join();
+  T1.join();
+  String All;
+  for (int I = 0; I < 8; ++I) All += Want + "|";
+  EXPECT_EQ(Got[0], All);
+  EXPECT_EQ(Got[1], All);
+}
+
+// The host gives a unit-level Integer a string between two calls of a
+// routine that adds to it (read by the host name Spoil): the next call
+// meets the string as the token reader does.
+String ReviewSpeedCallsSpoiled(TKxInterpreterProgram& H, const String& Source) {
+  H.SetOnGetValue(TKxInterpreterGetValue(
+      [&](TObject*, const String& Name, Variant& V, TKxInterpreterArgs&, bool& Done) {
+        if (!Cmp(Name, "Spoil")) return;
+        if (TKxInterpreterVar* Acc = H.GetDebugPointerToGlobalVars()->FindVar("RV", "acc"))
+          Acc->Value = Variant(String("7x"));
+        V = 0;
+        Done = true;
+      }));
+  const String Out = OutcomeOf(H, Source);
+  H.SetOnGetValue(TKxInterpreterGetValue());
+  return Out;
+}
+
+TEST(ReviewSpeedCalls, HostGivesAUnitVariableAString) {
+  RegisterTestBindings();
+  const String Source = String(ReviewSpeedCallsDecls) +
+                        "function main: Integer;\nvar i, k: Integer;\nbegin\n  acc := 0;\n"
+                        "  for i := 1 to 20 do AddR(i);\n  k := Spoil;\n"
+                        "  try\n    AddR(1);\n  except\n    Result := -1;\n    exit;\n  end;\n"
+                        "  Result := k;\nend;\nend.";
+  TTokenRead Read;
+  const String Want = ReviewSpeedCallsSpoiled(Read, Source);
+  TKxInterpreterProgram Compiled(nullptr);
+  for (int Run = 1; Run <= 2; ++Run) EXPECT_EQ(ReviewSpeedCallsSpoiled(Compiled, Source), Want) << "run " << Run;
+  std::printf("SPOIL %s\n", Want.c_str());
 }
 
 }  // namespace

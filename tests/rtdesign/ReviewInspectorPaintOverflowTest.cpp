@@ -66,6 +66,21 @@ class TReviewOverflowTintRowPainter : public TReviewOverflowTintPainter {
 
 VCL_CLASS_EX(TReviewOverflowTintRowPainter, TReviewOverflowTintPainter, nullptr, (void)0)
 
+// The flat look, its rows painted one by one.
+class TReviewOverflowFlatRowPainter : public TKxInspectorDotNETPainter {
+  VCL_DECLARE_CLASS(TReviewOverflowFlatRowPainter, TKxInspectorDotNETPainter)
+ public:
+  using TKxInspectorDotNETPainter::TKxInspectorDotNETPainter;
+  void Paint() override {
+    TRect R = FInspector->ViewRect();
+    FCanvas->FillRect(R);
+    for (Integer Row = FInspector->GetTopIndex(); R.Top < R.Bottom && Row < FInspector->VisibleCount(); ++Row)
+      PaintItem(R, Row);
+  }
+};
+
+VCL_CLASS_EX(TReviewOverflowFlatRowPainter, TKxInspectorDotNETPainter, nullptr, (void)0)
+
 std::vector<uint32_t> ReviewOverflowPixels(TKxCustomInspector* I, TNotifyEvent Watch = nullptr) {
   TBitmap B;
   B.SetSize(I->GetWidth(), I->GetHeight());
@@ -157,6 +172,32 @@ TEST_F(ReviewInspectorPaintOverflow, WhatAHandlerDrawsPastItsRowIsCoveredAsBefor
   });
   Expect("a handler measuring the fonts");
   Look()->OnSetItemColors = nullptr;
+}
+
+TEST_F(ReviewInspectorPaintOverflow, TheFlatLookCoversAHandlersDrawingPastItsRow) {
+  Insp->SetStyle(isDotNet);
+  auto* Flat = dynamic_cast<TKxInspectorDotNETPainter*>(Insp->GetActivePainter());
+  ASSERT_NE(Flat, nullptr);
+  TKxCustomInspectorItem* Target = Insp->VisibleItems(PlainRow(2));
+  const TOnKxInspectorSetItemColors Over([Target](TKxCustomInspectorItem* Item, TCanvas* Canvas) {
+    if (Item != Target) return;
+    TRect R = Item->GetRects(iprItem);
+    R.Top = R.Bottom;
+    R.Bottom += 2 * (Item->GetHeight() + 1);
+    Canvas->Brush()->SetColor(clRed);
+    Canvas->FillRect(R);
+  });
+  Flat->OnSetItemColors = Over;
+  Pump();
+  const std::vector<uint32_t> A = ReviewOverflowPixels(Insp);
+  auto* P = new TReviewOverflowFlatRowPainter(Form);
+  P->OnSetItemColors = Over;
+  Insp->SetPainter(P);
+  Pump();
+  const std::vector<uint32_t> B = ReviewOverflowPixels(Insp);
+  Insp->SetPainter(nullptr);
+  delete P;
+  EXPECT_EQ(ReviewOverflowDiffer(A, B, Insp->GetWidth()), "");
 }
 
 TEST_F(ReviewInspectorPaintOverflow, RowsOfTheirOwnHeights) {
