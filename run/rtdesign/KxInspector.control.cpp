@@ -107,6 +107,13 @@ TKxCustomInspector::~TKxCustomInspector() {
   FreeDisposed();
   if (FStylePainter) FStylePainter->SetInspector(nullptr);
   FStylePainter.reset();
+  FreeRetiredPainters();
+}
+
+void TKxCustomInspector::FreeRetiredPainters() {
+  std::vector<std::unique_ptr<TKxInspectorPainter>> L;
+  L.swap(FRetiredPainters);
+  for (auto& P : L) P->SetInspector(nullptr);
 }
 
 void TKxCustomInspector::CreateWnd() {
@@ -144,7 +151,12 @@ void TKxCustomInspector::SetStyle(TKxInspectorStyle Value) {
   FInStyleChange = true;
   try {
     if (Value != isItemPainter || FPainter) FStyle = Value;
-    if (FStylePainter) {
+    if (FStylePainter && FPaintDepth > 0) {
+      // A handler of the paint changed the look: the paint still runs in
+      // the old painter, which stays alive (and tied to this inspector)
+      // until the paint ends.
+      FRetiredPainters.push_back(std::move(FStylePainter));
+    } else if (FStylePainter) {
       FStylePainter->SetInspector(nullptr);
       FStylePainter.reset();
     }
@@ -213,17 +225,37 @@ void TKxCustomInspector::Paint() {
     if (ComponentState().Contains(csDesigning)) Canvas()->TextOut(10, 10, GetName() + ":" + ClassName());
     return;
   }
-  // A paint runs no handler: a selection the new layout loses is told
-  // through the queue.
-  if (FListStale) {
-    RebuildVisible();
-    SetTopIndex(FTopIndex);
-    UpdateScrollBars();
+  ++FPaintDepth;
+  struct TEnd {
+    TKxCustomInspector* I;
+    ~TEnd() {
+      if (--I->FPaintDepth == 0) I->FreeRetiredPainters();
+    }
+  } End{this};
+  // A handler the look calls may change the look: the replaced painter
+  // stops after the row it draws, and the new look draws the whole frame
+  // again, so a paint never shows two looks. A look changed again in that
+  // second pass shows from the next paint.
+  for (Integer Pass = 0; P; ++Pass) {
+    if (Pass == 2) {
+      Invalidate();
+      break;
+    }
+    // A paint runs no handler: a selection the new layout loses is told
+    // through the queue.
+    if (FListStale) {
+      RebuildVisible();
+      SetTopIndex(FTopIndex);
+      UpdateScrollBars();
+    }
+    EnsureList();
+    IncPaintGeneration();
+    P->Setup(Canvas());
+    P->Paint();
+    TKxInspectorPainter* Now = GetActivePainter();
+    if (Now == P) break;
+    P = Now;
   }
-  EnsureList();
-  IncPaintGeneration();
-  P->Setup(Canvas());
-  P->Paint();
 }
 
 // ---------------------------------------------------------------------------

@@ -823,6 +823,11 @@ class TKxCustomInspector : public TKxExCustomControl {
   TKxInspectorStyle FStyle = isItemPainter;
   TKxInspectorPainter* FPainter = nullptr;
   std::unique_ptr<TKxInspectorPainter> FStylePainter;
+  // Looks replaced while a paint runs: the paint still draws with them, so
+  // they are freed when the outermost paint ends.
+  std::vector<std::unique_ptr<TKxInspectorPainter>> FRetiredPainters;
+  Integer FPaintDepth = 0;
+  void FreeRetiredPainters();
   bool FInStyleChange = false;
   std::unique_ptr<TBitmap> FCollapseButton, FExpandButton;
   Integer FDivider = 75;

@@ -358,6 +358,7 @@ void TKxInspectorPainter::PaintRows() {
     for (; R.Top < R.Bottom && Row < Count; ++Row) {
       if (Row == Sel) SelPainted = true;
       PaintItem(R, Row);
+      if (I->GetActivePainter() != this) return;  // replaced by a handler
     }
   } else {
     const std::vector<Integer> Starts = I->GetBandStarts();
@@ -369,6 +370,7 @@ void TKxInspectorPainter::PaintRows() {
       for (; R.Top < R.Bottom && Row < End; ++Row) {
         if (Row == Sel) SelPainted = true;
         PaintItem(R, Row);
+        if (I->GetActivePainter() != this) return;  // replaced by a handler
       }
       Row = End;
       Integer X = R.Right + 4;

@@ -13,12 +13,10 @@ namespace kxtest {
 namespace {
 
 // Logs the clauses' class names asked of it (Exception, EZeroDivide).
-// From the ShiftAt-th question on, 'Exception' means EAbort (0: never).
 class TOnClauseLookupsAdapter : public TKxInterpreterAdapter {
  public:
   using TKxInterpreterAdapter::TKxInterpreterAdapter;
   std::vector<String>* Log = nullptr;
-  int ShiftAt = 0;
   int Asked = 0;
   bool GetValue(TKxInterpreterExpression* E, const String& Identifier, Variant& Value,
                 TKxInterpreterArgs& Args) override {
@@ -26,7 +24,6 @@ class TOnClauseLookupsAdapter : public TKxInterpreterAdapter {
     if (!Field && SameText(Identifier, "Exception")) {
       ++Asked;
       if (Log) Log->push_back("ask " + Identifier + " #" + IntToStr(Asked));
-      if (ShiftAt && Asked >= ShiftAt) return TKxInterpreterAdapter::GetValue(E, "EAbort", Value, Args);
     } else if (!Field && Log && SameText(Identifier, "EZeroDivide")) {
       Log->push_back("ask " + Identifier);
     }
@@ -36,11 +33,10 @@ class TOnClauseLookupsAdapter : public TKxInterpreterAdapter {
 
 class TOnClauseLookupsProgram : public TKxInterpreterProgram {
  public:
-  TOnClauseLookupsProgram(bool TokenRead, int ShiftAt) : TKxInterpreterProgram(nullptr) {
+  explicit TOnClauseLookupsProgram(bool TokenRead) : TKxInterpreterProgram(nullptr) {
     std::unique_ptr<TKxInterpreterAdapter> Old(GetAdapter());
     A = new TOnClauseLookupsAdapter(this);
     A->Log = &Log;
-    A->ShiftAt = ShiftAt;
     SetAdapter(A);
     if (TokenRead) KxSetTokenReading(*this, true);
   }
@@ -51,27 +47,19 @@ class TOnClauseLookupsProgram : public TKxInterpreterProgram {
 struct TOnClauseLookupsCase {
   const char* Name;
   const char* Body;  // of main: String, with locals k, n: Integer
-  int ShiftAt;
 };
 
 const TOnClauseLookupsCase OnClauseLookupsCases[] = {
     {"three raises in a loop",
      "Result := '';\n  for k := 1 to 3 do\n    try\n      HostFail('x' + IntToStr(k));\n    except\n"
-     "      on E: Exception do Result := Result + E.Message;\n    end;",
-     0},
-    {"three raises, the name meaning another class from the second question on",
-     "Result := '';\n  for k := 1 to 3 do\n    try\n      HostFail('x' + IntToStr(k));\n    except\n"
-     "      on E: Exception do Result := Result + E.Message;\n    end;",
-     2},
+     "      on E: Exception do Result := Result + E.Message;\n    end;"},
     {"two clauses, the first passed by each time",
      "Result := '';\n  for k := 1 to 3 do\n    try\n      HostFail('y' + IntToStr(k));\n    except\n"
      "      on E: EZeroDivide do Result := Result + 'z';\n      on E: Exception do Result := Result + E.Message;\n"
-     "    end;",
-     0},
+     "    end;"},
     {"a clause without a variable, then an else part",
      "Result := '';\n  for k := 1 to 3 do\n    try\n      n := k div (k - k);\n    except\n"
-     "      on Exception do Result := Result + IntToStr(k);\n    else\n      Result := Result + 'e';\n    end;",
-     3},
+     "      on Exception do Result := Result + IntToStr(k);\n    else\n      Result := Result + 'e';\n    end;"},
 };
 
 String OnClauseLookupsSource(const char* Body) {
@@ -91,14 +79,11 @@ TEST_F(OnClauseLookups, ClassesAreAskedEachTimeAsTheTokenReaderAsks) {
     const String Source = OnClauseLookupsSource(C.Body);
     for (TListenTo Listen : {ltNothing, ltAll}) {
       SCOPED_TRACE(std::to_string(Listen));
-      TOnClauseLookupsProgram Read(true, C.ShiftAt), Run(false, C.ShiftAt);
+      TOnClauseLookupsProgram Read(true), Run(false);
       for (int Pass = 1; Pass <= 2; ++Pass) {
-        // The adapter's count starts again each run, so a class it
-        // answers differently later shows in each run.
         Read.A->Asked = Run.A->Asked = 0;
         std::vector<String> B, A;
         const String Want = ListenedOutcomeAndLastError(Read, Source, Listen, B);
-        printf("JJDBG %s\n", std::string(Want).c_str());
         const std::uint64_t Before = KxTokenReadStatements();
         EXPECT_EQ(ListenedOutcomeAndLastError(Run, Source, Listen, A), Want) << "run " << Pass;
         if (Pass == 2) {

@@ -231,7 +231,6 @@ TEST(ReviewSpeedCalls, HostGivesAUnitVariableAString) {
   const String Want = ReviewSpeedCallsSpoiled(Read, Source);
   TKxInterpreterProgram Compiled(nullptr);
   for (int Run = 1; Run <= 2; ++Run) EXPECT_EQ(ReviewSpeedCallsSpoiled(Compiled, Source), Want) << "run " << Run;
-  std::printf("SPOIL %s\n", Want.c_str());
 }
 
 }  // namespace

@@ -1,23 +1,23 @@
-// The look changed (its painter freed) from a handler the look calls while
-// it draws the rows. The paint still uses the freed painter after the
-// handler returns (a use after free under the sanitizers): the test is off
-// until the inspector keeps a painter alive for the length of its paint.
-#include <cstdio>
+// The look changed from a handler the look calls while it draws the rows:
+// the replaced painter lives until the paint ends, stops drawing rows, takes
+// its canvas watch off, and the new look draws the frame (in bands too).
+#include <string>
 
 #include "InspectorControlSupport.h"
 
 namespace insptest::reviewpaintfreedlook {
 
-class ReviewInspectorPaintFreedLook : public TypedInspectorUiFixture {
+class ReviewInspectorPaintFreedLook : public TypedInspectorUiFixture, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     TypedInspectorUiFixture::SetUp();
     Insp->SetStyle(isBorland);
+    Insp->SetUseBands(GetParam());
     Inspect(Button);
   }
 };
 
-TEST_F(ReviewInspectorPaintFreedLook, DISABLED_TheLookChangedFromAHandler) {
+TEST_P(ReviewInspectorPaintFreedLook, TheLookChangedFromAHandler) {
   auto* L = dynamic_cast<TKxInspectorBorlandPainter*>(Insp->GetActivePainter());
   ASSERT_NE(L, nullptr);
   TKxCustomInspectorItem* Target = Insp->VisibleItems(3);
@@ -27,13 +27,23 @@ TEST_F(ReviewInspectorPaintFreedLook, DISABLED_TheLookChangedFromAHandler) {
   });
   TBitmap B;
   B.SetSize(Insp->GetWidth(), Insp->GetHeight());
+  Integer Drawn = 0;
   try {
     Insp->PaintTo(B.Canvas(), 0, 0);
   } catch (Exception& E) {
-    std::printf("raised: %s\n", E.Message().c_str());
+    ADD_FAILURE() << "raised: " << E.Message().c_str();
   }
   EXPECT_FALSE(Insp->Canvas()->OnChanging.Assigned());
+  auto* D = dynamic_cast<TKxInspectorDotNETPainter*>(Insp->GetActivePainter());
+  ASSERT_NE(D, nullptr);
+  // The new look drew the frame: its handler saw the rows after the change.
+  D->OnSetItemColors = TOnKxInspectorSetItemColors([&Drawn](TKxCustomInspectorItem*, TCanvas*) { ++Drawn; });
   Insp->PaintTo(B.Canvas(), 0, 0);
+  EXPECT_GT(Drawn, 0);
+  EXPECT_FALSE(Insp->Canvas()->OnChanging.Assigned());
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ReviewInspectorPaintFreedLook, ::testing::Values(false, true),
+                         [](const auto& P) { return P.param ? std::string("Bands") : std::string("Rows"); });
 
 }  // namespace insptest::reviewpaintfreedlook
