@@ -1880,17 +1880,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldOwner(TFn& F, TRun& R,
   A.TargetValue = Owner;
   if (F.FValue.Data().VType != varEmpty) VarClear(F.FValue);
   F.FTargetPos = R.B->T[size_t(Tok)].Start;
-  bool Bound;
-  try {
-    Bound = F.TryBindEvent(Target);
-  } catch (...) {
-    A.Clear();
-    Rebind(F, R);
-    throw;
-  }
-  A.Clear();
-  if (Bound) Rebind(F, R);
-  return Bound;
+  return BindEvent(F, R, A, Target);
 }
 
 // X stored in the member of Owner as the statement interpreter ends an

@@ -2038,17 +2038,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::LinkedDesignator(size_t Tok, 
     const TTokenKind First = B.T[A].Kind;
     if (E == A || E + 1 == IndexClose || First == ttLS || Indexes.size() >= TCallAssign::MaxTargetIndexes)
       return Fallback(Tok, Q, "chain assignment: indexes");
-    AllowCalls = true;
-    Calls = 0;
-    InArgs = 0;
-    SawOther = SawField = ArgFields = false;
-    StackCount = 0;
-    size_t I = A;
-    PExpr X = Eval(I, -1, E, 0);
-    AllowCalls = false;
-    if (!X || I != E || SawOther || SawField ||
-        (Calls > 0 && First != ttIdentifier && X->Kind != TExpr::ekNotEmpty))
-      return Fallback(Tok, Q, "chain assignment: indexes");
+    PExpr X = CallingIndex(A, E);
+    if (!X) return Fallback(Tok, Q, "chain assignment: indexes");
     IndexArgFields = IndexArgFields || ArgFields;
     Names.push_back(E == A + 1 && First == ttIdentifier ? B.T[A].Text : String());
     Indexes.push_back(std::move(X));
@@ -2190,6 +2181,25 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::IndexEnds(size_t First, size_
   return true;
 }
 
+// As in a call's argument: calls only among operators, literals, locals
+// and groups, and one that does not start with a name ends on the check
+// for a value.
+auto TKxInterpreterFunction::TCompiled::TCompiler::CallingIndex(size_t A, size_t E) -> PExpr {
+  const TTokenKind First = B.T[A].Kind;
+  AllowCalls = true;
+  Calls = 0;
+  InArgs = 0;
+  SawOther = SawField = ArgFields = false;
+  StackCount = 0;
+  size_t I = A;
+  PExpr X = Eval(I, -1, E, 0);
+  AllowCalls = false;
+  if (!X || I != E || SawOther || SawField ||
+      (Calls > 0 && First != ttIdentifier && X->Kind != TExpr::ekNotEmpty))
+    return nullptr;
+  return X;
+}
+
 // a[i, ...] := e with the indexes ending at Ends before Close: each index
 // read where it stands (its calls made in order, as the designator reader
 // makes them in the arguments of the name), then e, then the element
@@ -2211,20 +2221,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::IndexesAssignOf(size_t Tok, s
     // handed the index. An open array stays with the designator reader.
     const TTokenKind First = B.T[A].Kind;
     if (First == ttLS) return nullptr;
-    AllowCalls = true;
-    Calls = 0;
-    InArgs = 0;
-    SawOther = SawField = ArgFields = false;
-    StackCount = 0;
-    size_t I = A;
-    PExpr X = Eval(I, -1, E, 0);
-    AllowCalls = false;
-    // As in a call's argument: calls only among operators, literals,
-    // locals and groups, and one that does not start with a name ends on
-    // the check for a value.
-    if (!X || I != E || SawOther || SawField ||
-        (Calls > 0 && First != ttIdentifier && X->Kind != TExpr::ekNotEmpty))
-      return nullptr;
+    PExpr X = CallingIndex(A, E);
+    if (!X) return nullptr;
     IndexCalls += Calls;
     InArgFields = InArgFields || ArgFields;
     Cost = std::max(Cost, Integer(E - A) + 2);

@@ -1252,6 +1252,10 @@ auto TKxInterpreterFunction::TCompiled::TMemberAssign::ObjectTarget(TFn& F, TRun
   Sync(F, R, Tok + 5);
   TKxInterpreterArgs& A = ObjectTarget(F, R, Obj);
   F.FTargetPos = R.B->T[size_t(Tok)].Start;
+  return BindEvent(F, R, A, Name);
+}
+
+auto TKxInterpreterFunction::TCompiled::BindEvent(TFn& F, TRun& R, TKxInterpreterArgs& A, const String& Name) -> bool {
   bool Bound;
   try {
     Bound = F.TryBindEvent(Name);

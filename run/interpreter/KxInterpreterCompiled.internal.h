@@ -1542,6 +1542,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     if (R.Frame->Vars.Count() != R.B->VarCount + R.Grown) Refind(R);
     CheckUnits(F, R);
   }
+  // Offers Name to the target the call arguments A describe as an event to
+  // bind, as the statement interpreter does before it reads a right side;
+  // A is cleared whatever happens and the locals found again where the
+  // binding ran host code.
+  [[gnu::noinline]] static bool BindEvent(TFn& F, TRun& R, TKxInterpreterArgs& A, const String& Name);
   // After anything that may have run host code: the unit-level slots still
   // name what a lookup would find, or are bound again.
   [[gnu::always_inline]] static inline void CheckUnits(TFn& F, TRun& R) {
@@ -5415,6 +5420,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PStmt ElementCallsAssign(size_t Tok, size_t Q);
     size_t ItemEnd(size_t A, size_t Close) const;
     bool IndexEnds(size_t First, size_t Close, std::vector<size_t>& Ends);
+    // An index from A to E read as a call's argument; null where it may
+    // not be compiled so. Calls and ArgFields tell what it holds.
+    PExpr CallingIndex(size_t A, size_t E);
     std::unique_ptr<TCallAssign> IndexesAssignOf(size_t Tok, size_t Q, size_t Close,
                                                  const std::vector<size_t>& Ends, const char*& Why,
                                                  Integer& CallCount);

@@ -286,29 +286,47 @@ TKxInspectorPainter::TOwnRowDrawing::~TOwnRowDrawing() {
   if (FPainter) --FPainter->FOwnRowDrawing;
 }
 
+namespace {
+
+// Hears every drawing call on a canvas while it stands (Heard runs before
+// the handler that stood there, which still hears it) and puts that handler
+// back at its end, after Ended, unless something else was put in meanwhile.
+template <class THeard, class TEnded>
+class TCanvasDrawWatch {
+ public:
+  TCanvasDrawWatch(TCanvas* C, THeard Heard, TEnded Ended)
+      : FCanvas(C),
+        FChained(C->OnChanging),
+        FWatch([Heard, Chained = FChained](TObject* Sender) {
+          Heard();
+          if (Chained) Chained(Sender);
+        }),
+        FEnded(Ended) {
+    C->OnChanging = FWatch;
+  }
+  ~TCanvasDrawWatch() {
+    FEnded();
+    if (FCanvas->OnChanging == FWatch) FCanvas->OnChanging = FChained;
+  }
+  TCanvasDrawWatch(const TCanvasDrawWatch&) = delete;
+  TCanvasDrawWatch& operator=(const TCanvasDrawWatch&) = delete;
+
+ private:
+  TCanvas* FCanvas;
+  const TNotifyEvent FChained;
+  const TNotifyEvent FWatch;
+  TEnded FEnded;
+};
+
+}  // namespace
+
 void TKxInspectorPainter::DrawNameOnFilledArea(const TRect& Area) {
   // Any drawing call on the canvas after the fill (an overriding DrawName
   // painting first) ends what the fill vouches for: the canvas tells each
   // call before it draws.
   TCanvas* C = FCanvas;
-  const TNotifyEvent Chained = C->OnChanging;
-  const TNotifyEvent Watch([this, Chained](TObject* Sender) {
-    FFilledName.Valid = false;
-    if (Chained) Chained(Sender);
-  });
-  C->OnChanging = Watch;
+  const TCanvasDrawWatch W(C, [this] { FFilledName.Valid = false; }, [this] { FFilledName.Valid = false; });
   FFilledName = TFilledNameArea{true, C, Area, C->Brush()->GetColor()};
-  struct TEnd {
-    TKxInspectorPainter* P;
-    TCanvas* C;
-    const TNotifyEvent& Watch;
-    const TNotifyEvent& Chained;
-    ~TEnd() {
-      P->FFilledName.Valid = false;
-      // A handler the item put in meanwhile stays.
-      if (C->OnChanging == Watch) C->OnChanging = Chained;
-    }
-  } End{this, C, Watch, Chained};
   FItem->DrawName(C);
 }
 
@@ -778,28 +796,17 @@ void TKxInspectorBorlandPainter::DoPaint() {
   FFilledRow = Selected ? TFilledRow()
                         : TFilledRow{true, false, R,
                                      FItem->IsCategory() ? TRect() : TRect(D, R.Top - 1, D + 2, R.Bottom + 1)};
-  TCanvas* C = FCanvas;
-  const TNotifyEvent Chained = C->OnChanging;
-  const TNotifyEvent Watch([this, Chained](TObject* Sender) {
-    if (FFilledRow.Pending) {
-      FFilledRow.Pending = false;
-    } else {
-      FFilledRow.Valid = false;
-      if (FOwnRowDrawing == 0) FViewFill.Tainted = true;
-    }
-    if (Chained) Chained(Sender);
-  });
-  C->OnChanging = Watch;
-  struct TEnd {
-    TKxInspectorPainter* P;
-    TCanvas* C;
-    const TNotifyEvent& Watch;
-    const TNotifyEvent& Chained;
-    ~TEnd() {
-      P->FFilledRow = TFilledRow();
-      if (C->OnChanging == Watch) C->OnChanging = Chained;
-    }
-  } End{this, C, Watch, Chained};
+  const TCanvasDrawWatch W(
+      FCanvas,
+      [this] {
+        if (FFilledRow.Pending) {
+          FFilledRow.Pending = false;
+        } else {
+          FFilledRow.Valid = false;
+          if (FOwnRowDrawing == 0) FViewFill.Tainted = true;
+        }
+      },
+      [this] { FFilledRow = TFilledRow(); });
   DrawItemTexts();
 }
 
