@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <mutex>
 #include <typeinfo>
+#include <unordered_set>
 
 #include "PublishedTables.h"
 #include "SysUtils.h"
@@ -22,6 +24,27 @@ namespace {
 // renamed) or a form comes or goes: what plain names mean in form methods.
 std::atomic<uint64_t> FormNamesChanges{0};
 void FormNamesChanged() { FormNamesChanges.fetch_add(1, std::memory_order_relaxed); }
+
+// The script forms standing now, from their construction to the start of
+// their destruction (after a script's OnDestroy ran): whether the object
+// a method runs for is still a form is told here without reading it.
+std::mutex LiveFormsLock;
+std::unordered_set<const void*>& LiveForms() {
+  static std::unordered_set<const void*> Forms;
+  return Forms;
+}
+void FormCame(const void* F) {
+  std::lock_guard<std::mutex> G(LiveFormsLock);
+  LiveForms().insert(F);
+}
+void FormWent(const void* F) {
+  std::lock_guard<std::mutex> G(LiveFormsLock);
+  LiveForms().erase(F);
+}
+bool FormStands(const void* F) {
+  std::lock_guard<std::mutex> G(LiveFormsLock);
+  return LiveForms().count(F) != 0;
+}
 
 TObject* NewInterpreterForm(TObject* Arg) {
   return new TKxInterpreterForm(FactoryArgAsComponent(Arg));
@@ -123,6 +146,7 @@ TKxRunReportPreview2Proc KxInterpreterRunReportPreview2Proc = nullptr;
 TKxInterpreterForm::TKxInterpreterForm(TComponent* AOwner, Integer /*Dummy*/)
     : TKxForm(AOwner), FScriptFields(std::make_unique<TKxInterpreterVarList>()) {
   MarkCreatedNew();
+  FormCame(static_cast<TObject*>(this));
   FormNamesChanged();
 }
 
@@ -157,6 +181,7 @@ TKxInterpreterForm::~TKxInterpreterForm() {
     }
   }
   ReleaseScriptEvents(FInterpreter);
+  FormWent(static_cast<TObject*>(this));
   FormNamesChanged();
   if (TKxInterpreterFm* I = FInterpreter) {
     FInterpreter = nullptr;
@@ -523,9 +548,24 @@ bool TKxInterpreterFm::GetScriptClass(TObject* Instance, String& UnitName, Strin
   return true;
 }
 
+TKxInterpreterForm* TKxInterpreterFm::RunningForm() {
+  // Host code run by the method (a name event, a host routine) may have
+  // freed the form: the forms standing are asked, not the object, each
+  // time a form came or went since the last answer.
+  TObject* O = FCurInstance;
+  if (!O) return nullptr;
+  const uint64_t Changes = FormNamesChanges.load(std::memory_order_relaxed);
+  if (O != FRunningSeen || Changes != FRunningChanges) {
+    FRunningForm = FormStands(O) ? dynamic_cast<TKxInterpreterForm*>(O) : nullptr;
+    FRunningSeen = O;
+    FRunningChanges = Changes;
+  }
+  return FRunningForm;
+}
+
 TObject* TKxInterpreterFm::EventInstance(TObject* Target) {
   // A handler bound inside a form's method runs as a method of that form.
-  if (dynamic_cast<TKxInterpreterForm*>(FCurInstance)) return FCurInstance;
+  if (RunningForm()) return FCurInstance;
   return Target;
 }
 
@@ -536,7 +576,7 @@ bool TKxInterpreterFm::NamesAhead() { return typeid(*this) == typeid(TKxInterpre
 
 bool TKxInterpreterFm::NameAhead(const String& Identifier, bool Local) {
   // The order GetValue below asks in, for a plain name.
-  auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance);
+  auto* Form = RunningForm();
   if (!Form) return GetAdapter()->GetSrcClass(Identifier) != nullptr;
   if (Cmp(Identifier, "Self") || Form->FindComponent(Identifier)) return true;
   return !Local && FormAnswersKept(Form, Identifier);
@@ -594,7 +634,7 @@ bool TKxInterpreterFm::FormAnswers(TKxInterpreterForm* Form, const String& Ident
 TObject* TKxInterpreterFm::ObjectAhead(const String& Identifier) {
   // GetFromForm's first two answers, which come before the locals and run
   // nothing.
-  auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance);
+  auto* Form = RunningForm();
   if (!Form) return nullptr;
   if (Cmp(Identifier, "Self")) return Form;
   return Form->FindComponent(Identifier);
@@ -603,7 +643,7 @@ TObject* TKxInterpreterFm::ObjectAhead(const String& Identifier) {
 TKxInterpreterVar* TKxInterpreterFm::AheadVar(const String& Identifier) {
   // A script field, when nothing before it answers: reads reach it after
   // Self, the components and the locals, assignments after the locals.
-  auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance);
+  auto* Form = RunningForm();
   if (!Form || Cmp(Identifier, "Self") || Form->FindComponent(Identifier)) return nullptr;
   if (TKxInterpreterVar* V = Form->FScriptFields->FindVar(String(), Identifier)) return V;
   // A unit-level variable, which the name reaches as a member of the form
@@ -622,7 +662,7 @@ uint64_t TKxInterpreterFm::NamesAheadVersion() {
   // could come back to a value it had once the running form changed (the
   // field list of another form, maybe at the same address, counts its own
   // changes).
-  auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance);
+  auto* Form = RunningForm();
   const std::array<uint64_t, 5> Now{FormNamesChanges.load(std::memory_order_relaxed),
                                     PublishedTablesVersion(),
                                     FAdapter ? FAdapter->SrcVars()->Changes() : 0,
@@ -695,7 +735,7 @@ void TKxInterpreterFm::CreateFormInstance(TKxInterpreterForm* Form, Variant& Val
 bool TKxInterpreterFm::GetValue(const String& Identifier, Variant& Value,
                                 TKxInterpreterArgs& Args) {
   if (!Args.Obj) {
-    if (auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance))
+    if (auto* Form = RunningForm())
       if (GetFromForm(Form, true, Identifier, Value, Args)) return true;
   } else if (Args.ObjTyp == varObject()) {
     if (auto* Form = dynamic_cast<TKxInterpreterForm*>(static_cast<TObject*>(Args.Obj))) {
@@ -725,7 +765,7 @@ bool TKxInterpreterFm::GetValue(const String& Identifier, Variant& Value,
 bool TKxInterpreterFm::SetValue(const String& Identifier, const Variant& Value,
                                 TKxInterpreterArgs& Args) {
   if (!Args.Obj) {
-    if (auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance)) {
+    if (auto* Form = RunningForm()) {
       if (TKxInterpreterVarList* Locals = GetLocalVars())
         if (Locals->SetValue(Identifier, Value, Args)) return true;
       if (Form->FScriptFields->SetValue(Identifier, Value, Args)) return true;

@@ -227,6 +227,12 @@ class TKxInterpreterFm : public TKxInterpreterProgram {
   uint64_t FNamesVersion = 0;
   std::array<uint64_t, 5> FNamesParts{};
   const void* FNamesForm = nullptr;
+  // The form whose method runs, null when there is none or the host freed
+  // it meanwhile (RunningForm), and what it last found.
+  TKxInterpreterForm* RunningForm();
+  TObject* FRunningSeen = nullptr;
+  TKxInterpreterForm* FRunningForm = nullptr;
+  uint64_t FRunningChanges = 0;
 };
 
 // ---------------------------------------------------------------------------

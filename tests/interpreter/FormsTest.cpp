@@ -430,6 +430,59 @@ TEST(ScriptForms, OneCallRoutines) {
 
 // A form method that frees its own form goes on with a whole form; the form
 // goes once the application handles its messages.
+// A host name event deleting the form whose method runs: the names read
+// after it are not the freed form's (no read of freed memory), the same
+// way whether the method is read by tokens or compiled.
+TEST(ScriptForms, FormDeletedByTheHostUnderItsMethod) {
+  TTempDir D;
+  D.Write("HostQuit.pas", R"(unit HostQuit;
+type
+  THostQuitForm = class(TForm)
+    Label1: TLabel;
+  public
+    function Done: String;
+  end;
+implementation
+{$R *.dfm}
+function THostQuitForm.Done: String;
+begin
+  Result := Label1.Caption;
+  Result := Result + IntToStr(Zap);
+  Result := Result + Label1.Caption;
+end;
+end.
+)");
+  D.Write("HostQuit.dfm", "object HostQuitForm: THostQuitForm\n  object Label1: TLabel\n    Caption = 'x'\n  end\nend\n");
+  auto Run = [&](bool Tokens) {
+    TFm P;
+    if (Tokens) KxSetTokenReading(P, true);
+    TKxInterpreterForm* F = P.MakeForm(D.File("HostQuit.pas"));
+    EXPECT_NE(F, nullptr);
+    if (!F) return String();
+    P.SetOnGetValue(TKxInterpreterGetValue(
+        [&](TObject*, const String& Name, Variant& V, TKxInterpreterArgs& Args, bool& Done) {
+          if (!Args.Obj && F && SameText(Name, "Zap")) {
+            delete F;
+            F = nullptr;
+            V = 5, Done = true;
+          }
+        }));
+    String R;
+    try {
+      R = "= " + VarToStr(P.CallFunctionEx(F, "HostQuit", "Done", nullptr, {}));
+    } catch (EKxInterpreterError& E) {
+      R = "error " + IntToStr(E.ErrCode) + " " + E.Message();
+    }
+    P.SetOnGetValue(TKxInterpreterGetValue());
+    EXPECT_EQ(F, nullptr);
+    delete F;
+    return R;
+  };
+  const String Read = Run(true);
+  EXPECT_EQ(Read.substr(0, 5), "error") << Read;
+  EXPECT_EQ(Run(false), Read);
+}
+
 TEST(ScriptForms, MethodFreeingItsOwnForm) {
   TTempDir D;
   D.Write("Quit.pas", R"(unit Quit;
