@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
     for (int K = 0; K < Times; ++K) {
       std::vector<String> Texts;
       const TFigures F = InspectorRun(Integer(std::atoi(argv[1])), Texts);
-      std::printf("%d rows: build %.3f s, paint %.3f ms, clear %.3f s\n", F.Rows, F.Build, F.Paint * 1e3, F.Clear);
+      std::printf("%d rows: build %.2f ms, paint %.3f ms, clear %.3f ms\n", F.Rows, F.Build * 1e3, F.Paint * 1e3,
+                  F.Clear * 1e3);
     }
     return 0;
   }

@@ -217,6 +217,10 @@ Variant Not(const TVarData& V) {
   Int64 I;
   if (K == TKind::Str && !TryStrToInt64(StrOf(V), I)) return Variant(!ReadBoolean(V, varBoolean));
   I = ReadInt(V, K == TKind::Int64 ? varInt64 : varInteger);
+  // An unsigned value keeps its type: the complement within its width.
+  if (V.VType == varByte) return Variant(Byte(~I));
+  if (V.VType == varWord) return Variant(Word(~I));
+  if (V.VType == varLongWord) return Variant(LongWord(~I));
   return IntResult(~I, K == TKind::Int64 || !FitsInteger(I));
 }
 

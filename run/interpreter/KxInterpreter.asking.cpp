@@ -337,10 +337,13 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     // there (each nests one deeper), this one first.
     Integer SkipRaise = -1;
     std::vector<Integer> SkipPath;
+    // What the pass expects at SkipRaise (see SkipExpected).
+    uint8_t SkipWhat = 0;
     // This statement raising where its Inner passed over does.
     void SkipThrough(const TS* Inner) {
       if (!Inner || Inner->SkipRaise < 0) return;
       SkipRaise = Inner->SkipRaise;
+      SkipWhat = Inner->SkipWhat;
       SkipPath.assign(1, Tok);
       SkipPath.insert(SkipPath.end(), Inner->SkipPath.begin(), Inner->SkipPath.end());
     }
@@ -352,6 +355,20 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     PS S;         // null for a ';'
     Integer Tok;  // the ';'
   };
+  // What a pass over a statement list expects where it stops: "'='" for
+  // x : e, else the token the pass of the list a token that starts no
+  // statement stands in looks for.
+  enum : uint8_t { skEquals, skUntil, skFinally, skSemicolon, skEnd, skStatement };
+  static const char* SkipExpected(uint8_t What) {
+    switch (What) {
+      case skStatement: return RsEInterpreter309.c_str();
+      case skUntil: return "'until'";
+      case skFinally: return "'finally'";
+      case skSemicolon: return "';'";
+      case skEnd: return "'end'";
+      default: return "'='";
+    }
+  }
   // S passed over as SkipStatement passes over it, with its nesting.
   static void Skip(TRunA& R, const TS* S) {
     if (!S || S->SkipRaise < 0) [[likely]]
@@ -362,7 +379,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
         R.F.NestingTooDeep();
       }
     At(R, S->SkipRaise);
-    R.F.ErrorExpected("'='");
+    R.F.ErrorExpected(SkipExpected(S->SkipWhat));
   }
   static void Skip(TRunA& R, const std::vector<TItemA>& Items) {
     for (const TItemA& It : Items) Skip(R, It.S.get());
@@ -370,10 +387,23 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
 
   // x : e, which the statement interpreter refuses where it runs and where
   // it passes over it, at the token after the ':'.
+  // A designator before the ':' (o.f : e) is read first, up to its last
+  // name, as it is before an assignment's store.
   struct TNoEqualsA : TS {
+    bool Designator = false;
+    TDesigA Target;
     void Exec(TRunA& R) const override {
       TNest N(R, Tok);
       Hook(R, Tok);
+      if (Designator) {
+        TFn& F = R.F;
+        const Integer TargetPos = R.T[size_t(Tok)].Start;
+        F.FTargetPos = TargetPos;
+        F.FCurrArgs->Clear();
+        F.FCurrArgs->ResultForced = false;
+        Target.Link(R, 0, nullptr, 0, nullptr, F.FValue);
+        F.FTargetPos = TargetPos;
+      }
       At(R, SkipRaise);
       R.F.ErrorExpected("'='");
     }
@@ -400,6 +430,19 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       NoteTokenRead(Why);
       R.F.InterpretStatement();
       R.Cur = R.Want = -2;
+    }
+  };
+
+  // A token that starts no statement where one statement stands (a case
+  // arm's, a branch of an if, a loop's body, an on clause's): run, the
+  // statement interpreter tells the hook of it and refuses it; passed
+  // over, SkipStatement nests one deeper and refuses it too (SkipWhat).
+  struct TNoStatementA : TS {
+    void Exec(TRunA& R) const override {
+      TNest N(R, Tok);
+      Hook(R, Tok);
+      At(R, Tok);
+      R.F.ErrorExpected("';'");
     }
   };
 
@@ -487,12 +530,20 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
   // A token in a block's statement list that starts no statement (the do
   // a passed-over with leaves): the statement interpreter raises its list's
   // error there when the list reaches it, without telling the hook.
+  // In a repeat's list the error names its 'until', in a try part its
+  // 'finally' (whatever the token); passed over, a repeat's list (after a
+  // continue), a try part (after a raise or a flag) and an else part of a
+  // case or of on clauses (after the arm or clause that ran) raise there
+  // too, each its own way (SkipWhat).
   struct TBadTokenA : TS {
+    // What the list, run, expects instead: "'end'", "'until'" or "'finally'".
+    uint8_t Want = skEnd;
     void Exec(TRunA& R) const override {
       At(R, Tok);
       const TTokenKind K = R.T[size_t(Tok)].Kind;
+      if (Want == skFinally) R.F.ErrorExpected(SkipExpected(skFinally));
       if (K == ttElse || K == ttDo) R.F.ErrorExpected(RsEInterpreter309);
-      R.F.ErrorExpected("'end'");
+      R.F.ErrorExpected(SkipExpected(Want));
     }
   };
 
@@ -946,12 +997,14 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       }
     }
 
-    // BadRaises: a list the statement interpreter runs to its end and
-    // passes over by counting blocks (the body, a begin block, a finally
-    // part, an except part without on clauses), where a token that starts
-    // no statement raises only when the list reaches it; other lists leave
-    // the body to the token reader.
-    std::vector<TItemA> Items(size_t& P, TTokenKind Close, TTokenKind OrClose = ttEmpty, bool BadRaises = false) {
+    // The lists of statements, by how the statement interpreter runs and
+    // passes over a token in them that starts no statement: a body, a
+    // begin block, a finally part or an except part without on clauses
+    // (run: error there; passed over only whole, by counting blocks), a
+    // repeat's list, a try part, and the else part of a case or of on
+    // clauses (see TBadTokenA).
+    enum TListOf : uint8_t { loBlock, loRepeat, loTryPart, loElse };
+    std::vector<TItemA> Items(size_t& P, TTokenKind Close, TTokenKind OrClose, TListOf Of) {
       if (OrClose == ttEmpty) OrClose = Close;
       std::vector<TItemA> Out;
       for (;;) {
@@ -963,23 +1016,67 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           ++P;
         } else if (K == Close || K == OrClose) {
           return Out;
-        } else if (BadRaises && Close == ttEnd && OrClose == ttEnd && K != ttEmpty) {
-          // Nothing after it in the list runs: the list goes on to its end.
-          auto S = Make<TBadTokenA>(P);
-          for (Integer Depth = 1;; ++P) {
-            const TTokenKind T = Kind(P);
-            if (T == ttBegin || T == ttTry || T == ttCase) ++Depth;
-            else if (T == ttEnd && --Depth == 0) break;
-            else if (T == ttEmpty) throw TMalformed{};
-          }
-          S->End = Integer(P);
-          Bad = true;
-          Out.push_back(TItemA{std::move(S), 0});
+        } else if (K != ttEmpty) {
+          Out.push_back(TItemA{BadToken(P, Of), 0});
           return Out;
         } else {
           throw TMalformed{};
         }
       }
+    }
+    // The token at P that starts no statement in a list of the kind Of, and
+    // P where the list's own pass goes on: nothing after it in the list runs.
+    PS BadToken(size_t& P, TListOf Of) {
+      const TTokenKind K = Kind(P);
+      auto S = Make<TBadTokenA>(P);
+      Bad = true;
+      if (Of == loTryPart) {
+        // The part's pass stops there: what follows is only ever passed
+        // over whole, with the try statement (see the compiler's try).
+        S->Want = S->SkipWhat = skFinally;
+        S->SkipRaise = Integer(P);
+        S->End = Integer(P);
+        return S;
+      }
+      if (Of == loRepeat) {
+        // On to the repeat's own until, as SkipToUntil counts them; text
+        // whose blocks close before it is left to the token reader.
+        S->Want = S->SkipWhat = skUntil;
+        S->SkipRaise = Integer(P);
+        Integer Depth = 1, Blocks = 0;
+        for (;; ++P) {
+          const TTokenKind T = Kind(P);
+          if (T == ttRepeat) ++Depth;
+          else if (T == ttUntil && --Depth == 0) break;
+          else if (T == ttBegin || T == ttTry || T == ttCase) ++Blocks;
+          else if (T == ttEnd && --Blocks < 0) throw TMalformed{};
+          else if (T == ttEmpty) throw TMalformed{};
+        }
+        S->End = Integer(P);
+        return S;
+      }
+      if (Of == loElse) {
+        // Passed over, each of the part's statements is passed over by
+        // SkipStatement, which nests one deeper and refuses this token;
+        // one it stands still on (else, until, finally, except) is refused
+        // before that, as running the part refuses it.
+        S->SkipRaise = Integer(P);
+        if (K == ttElse || K == ttUntil || K == ttFinally || K == ttExcept) {
+          S->SkipWhat = K == ttElse ? skStatement : skEnd;
+        } else {
+          S->SkipWhat = K == ttProcedure || K == ttFunction ? skEnd : skSemicolon;
+          S->SkipPath.assign(1, Integer(P));
+        }
+      }
+      // On to the list's end, as counting blocks finds it.
+      for (Integer Depth = 1;; ++P) {
+        const TTokenKind T = Kind(P);
+        if (T == ttBegin || T == ttTry || T == ttCase) ++Depth;
+        else if (T == ttEnd && --Depth == 0) break;
+        else if (T == ttEmpty) throw TMalformed{};
+      }
+      S->End = Integer(P);
+      return S;
     }
 
     template <class T>
@@ -1012,7 +1109,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
         case ttBegin: {
           auto S = Make<TBlockA>(Tok);
           ++P;
-          S->Items = Items(P, ttEnd, ttEmpty, true);
+          S->Items = Items(P, ttEnd, ttEmpty, loBlock);
           ++P;
           S->End = Integer(P);
           return S;
@@ -1042,7 +1139,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
         case ttRepeat: {
           auto S = Make<TRepeatA>(Tok);
           ++P;
-          S->Items = Items(P, ttUntil);
+          S->Items = Items(P, ttUntil, ttEmpty, loRepeat);
           S->Cond = Top(P + 1);
           P = size_t(S->Cond.End);
           if (!KxEndsStatement(Kind(P))) throw TRefused{"asking: a condition beyond the tree"};
@@ -1092,7 +1189,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
             if (K == ttElse) {
               ++P;
               S->HasElse = true;
-              S->Else = Items(P, ttEnd);
+              S->Else = Items(P, ttEnd, ttEmpty, loElse);
               break;
             }
             if (K != ttIdentifier && K != ttInteger && K != ttMinus)
@@ -1128,12 +1225,21 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
         case ttTry: {
           auto S = Make<TTryA>(Tok);
           ++P;
-          S->Body = Items(P, ttExcept, ttFinally);
+          S->Body = Items(P, ttExcept, ttFinally, loTryPart);
+          if (Kind(P) != ttExcept && Kind(P) != ttFinally) {
+            // A token that starts no statement ends the try part: run or
+            // passed over after a raise or a flag, the part raises there,
+            // so nothing after it runs; passed over whole, the statement
+            // ends where its blocks do.
+            P = SkipEnd(Tok);
+            S->Split = S->End = Integer(P);
+            return S;
+          }
           S->Split = Integer(P);
           S->HasFinally = Kind(P) == ttFinally;
           ++P;
           if (S->HasFinally) {
-            S->Final = Items(P, ttEnd, ttEmpty, true);
+            S->Final = Items(P, ttEnd, ttEmpty, loBlock);
           } else if (Kind(P) == ttOn) {
             S->HasOn = true;
             while (Kind(P) == ttOn) {
@@ -1167,10 +1273,10 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
             if (Kind(P) == ttElse) {
               ++P;
               S->HasElse = true;
-              S->Else = Items(P, ttEnd);
+              S->Else = Items(P, ttEnd, ttEmpty, loElse);
             }
           } else {
-            S->Handler = Items(P, ttEnd, ttEmpty, true);
+            S->Handler = Items(P, ttEnd, ttEmpty, loBlock);
           }
           if (Kind(P) != ttEnd) throw TRefused{"asking: a try statement of another form"};
           ++P;
@@ -1195,8 +1301,22 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           S->End = Integer(P);
           return S;
         }
-        default:
+        case ttUntil:
+        case ttFinally:
+        case ttExcept:
+        case ttEmpty:
+          // Passed over, SkipStatement stands still on these.
           throw TRefused{"asking: other statement"};
+        default: {
+          auto S = Make<TNoStatementA>(Tok);
+          S->SkipRaise = Integer(Tok);
+          S->SkipPath.assign(1, Integer(Tok));
+          S->SkipWhat = K == ttProcedure || K == ttFunction ? skEnd : skSemicolon;
+          Bad = true;
+          P = SkipEnd(Tok);
+          S->End = Integer(P);
+          return S;
+        }
       }
     }
 
@@ -1261,8 +1381,26 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       TDesigA D;
       size_t Q = P;
       DesigInto(D, Q, true, true);
+      if (Kind(Q) == ttColon && Kind(Q + 1) != ttEqu) {
+        // o.f : e, refused as x : e is, after the designator is read.
+        auto S = Make<TNoEqualsA>(Tok);
+        S->Designator = true;
+        S->Target = std::move(D);
+        S->SkipRaise = Integer(Q + 1);
+        S->SkipPath.assign(1, Integer(Tok));
+        Integer Depth = 0;
+        for (P = Q + 1;; ++P) {
+          const TTokenKind T = Kind(P);
+          if (T == ttLB || T == ttLS) ++Depth;
+          else if ((T == ttRB || T == ttRS) && Depth > 0) --Depth;
+          else if (Depth == 0 && KxEndsStatement(T)) break;
+          else if (T == ttEmpty || T == ttBegin || T == ttTry || T == ttCase) throw TMalformed{};
+        }
+        S->End = Integer(P);
+        Bad = true;
+        return S;
+      }
       if (Kind(Q) == ttColon) {
-        if (Kind(Q + 1) != ttEqu) throw TMalformed{};
         auto S = Make<TAssignA>(Tok);
         // A lone name on the right of a member may bind an event.
         S->MaybeEvent = D.Links.size() > 1 && Kind(Q + 2) == ttIdentifier && KxEndsStatement(Kind(Q + 3));
@@ -1859,7 +1997,7 @@ auto TKxInterpreterFunction::TCompiled::TAsk::Compile(TFn& F) -> std::shared_ptr
   try {
     TMaker M{B->T};
     size_t P = 1;
-    B->Root = M.Items(P, ttEnd, ttEmpty, true);
+    B->Root = M.Items(P, ttEnd, ttEmpty, TAsk::TMaker::loBlock);
     B->EndIdx = Integer(P + 1);
     if (size_t(B->EndIdx) >= B->T.size()) throw TMalformed{};
   } catch (TMalformed&) {
@@ -1892,12 +2030,14 @@ struct TKxInterpreterFunction::TCompiled::TAsked : TStmt {
   }
 };
 
-auto TKxInterpreterFunction::TCompiled::AskingStatement(const TBody& B, size_t Tok, size_t& End, bool Known) -> PStmt {
+auto TKxInterpreterFunction::TCompiled::AskingStatement(const TBody& B, size_t Tok, size_t& End, bool Known,
+                                                       bool EndsAtDo) -> PStmt {
   try {
     TAsk::TMaker M{B.T};
     size_t P = Tok;
     std::unique_ptr<TAsk::TS> S = M.Stmt(P);
-    if (dynamic_cast<const TAsk::TOldA*>(S.get()) || M.Bad) return nullptr;
+    if (dynamic_cast<const TAsk::TOldA*>(S.get())) return nullptr;
+    if (M.Bad && !(EndsAtDo && B.T[P].Kind == ttDo && S->SkipRaise < 0)) return nullptr;
     if (!Known) End = P;
     else if (P != End) return nullptr;
     auto Out = std::make_unique<TAsked>();
@@ -1954,6 +2094,48 @@ auto TKxInterpreterFunction::TCompiled::AskInstead(TFn& F, TRun& R, const TStmt&
   if (A.Want >= 0) TAsk::At(A, A.Want);
   Rebind(F, R);
   if (!F.AnyFlag()) CheckAt(F, R, S.End);
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::AskingExpression(TFn& F, TRun& R, Integer First, Integer End, Variant& X)
+    -> bool {
+  // What was made for the expression is kept as AskInstead keeps its
+  // statements, under a key of its own; null where the tree cannot read it.
+  struct TKept {
+    Integer Begin = -1;
+    size_t Count = 0;
+    Integer End = -1;
+    std::shared_ptr<const TAsk::TTop> Made;
+  };
+  using TKeptAt = std::unordered_map<Integer, TKept>;
+  TKept* K = nullptr;
+  if (std::shared_ptr<void>* Slot = F.CompiledBodySlot(std::numeric_limits<Integer>::min() + 1)) {
+    if (!*Slot) *Slot = std::make_shared<TKeptAt>();
+    K = &(*std::static_pointer_cast<TKeptAt>(*Slot))[R.B->T[size_t(First)].Start];
+  }
+  std::shared_ptr<const TAsk::TTop> Made;
+  const Integer Begin = R.B->T.front().Start;
+  if (K && K->Begin == Begin && K->Count == R.B->T.size() && K->End == End) {
+    Made = K->Made;
+  } else {
+    try {
+      TAsk::TMaker M{R.B->T};
+      auto Top = std::make_shared<TAsk::TTop>(M.Top(size_t(First)));
+      if (Top->End == End && !M.Bad) Made = std::move(Top);
+    } catch (TAsk::TMalformed&) {
+    } catch (TAsk::TRefused&) {
+    }
+    if (K) *K = TKept{Begin, R.B->T.size(), End, Made};
+  }
+  if (!Made) return false;
+  TAsk::TRunA A{F, R.B->T};
+  // Where the compiled body left the stream is not known here.
+  A.Cur = -3;
+  A.OwnHook = false;
+  // The stream is live from here on, as after the evaluator.
+  R.Lazy = -1;
+  TAsk::Expr1(A, *Made, X);
+  TAsk::At(A, End);
   return true;
 }
 

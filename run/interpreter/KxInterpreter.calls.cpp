@@ -143,7 +143,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Answer(TFn& F, const TPrepa
       // arguments to them are places only the evaluator records.
       for (Integer I = 0; I < Count && I < KxMaxArgs; ++I)
         if ((M->ParamTypes[size_t(I)] & varByRef) && C.Names[size_t(I)].empty() &&
-            !PlaceFor(C, size_t(I)))
+            !PlaceFor(C, size_t(I), true))
           return T;
       T.M = M;
       T.MA = X;
@@ -376,6 +376,8 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallWithValues(TFn& F, TRun
     Variant& V = Vals[I];
     const TExpr& A = *C.Args[I];
     if (!C.ArgPure[I]) {
+      if (C.EarlyPlaces && C.Places) [[unlikely]]
+        MarkEarly(R, C, S, I);
       if (A.Kind == TExpr::ekCall) Call(F, R, static_cast<const TCall&>(A), S, V);
       else Value(F, R, A, S, V);
       continue;
@@ -661,6 +663,11 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::KnownMember(TFn& F, TRun& R
   const Integer Count = Integer(C.Args.size());
   const TKxMemberSite::TKind K = W.Find(F.FAdapter, F.FSharedAdapter, Obj->ClassType(), C.Name, Count);
   if (K == TKxMemberSite::mkNone) return false;
+  if (K == TKxMemberSite::mkFree) [[unlikely]] {
+    if (Args || !BlockTaken || C.InOrder) return false;
+    *BlockTaken = true;
+    return FreeKnown(F, R, C, S, Obj, Out);
+  }
   // A getter without arguments gets the block the caller would have taken
   // for them (E.Message): taken as late, given back when the call is done.
   std::optional<TArgsBlock> Block;
@@ -696,6 +703,47 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::KnownMember(TFn& F, TRun& R
   return true;
 }
 
+// o.Free where the site found the adapter's own freeing to answer (see
+// TKxMemberSite::mkFree): made as CallAfterArgs and the adapter's
+// MemberRead make it, without the name asked through the lookups: in the
+// call's block, the stream after the call, the object let go (later, when
+// it is inside an event of its own) and noted as freed, the value Null.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::FreeKnown(TFn& F, TRun& R, const TCall& C, TRunState& S, TObject* Obj, Variant& Out) -> bool {
+  OwnValues(C, S);
+  TArgsBlock Block(F);
+  TKxInterpreterArgs* const Args = Block.Args;
+  Args->Count = 0;
+  Args->ResultForced = !C.InArgs && !C.Statement && !C.InCondition;
+  Args->ResultUsed = C.InCondition ? C.UsedAfter : !C.Statement;
+  ++S.CallsDone;
+  const Integer IdentPos = R.B->T[size_t(C.IdentTok)].Start;
+  Sync(F, R, C.AfterTok);
+  TAtCall At(F, C);
+  try {
+    F.FCurrArgs = Args;
+    if (Out.Data().VType != varEmpty) VarClear(Out);
+    Args->Obj = Obj;
+    Args->ObjTyp = varObject();
+    F.FFreedObject = nullptr;
+    try {
+      const bool Later = KxFreeAfterEvent(Obj);
+      F.NoteFreed(Obj);
+      if (!Later) delete Obj;
+    } catch (Exception& E) {
+      F.UpdateExceptionPos(E, String());
+      throw;
+    }
+    Args->Obj = nullptr;
+    Out = Null();
+    if (R.Ahead && ApplyAhead(F, R)) S.Reading = true;
+  } catch (EVariantError&) {
+    if (C.ErrorsThrough()) throw;
+    KxInterpreterError(53, F.PosBeg());
+  }
+  if (ReadNeedsCompletion(Out, *Args)) CompleteCall(F, C, IdentPos, Out, *Args);
+  return true;
+}
+
 // The call with more arguments than the light ways take.
 auto TKxInterpreterFunction::TCompiled::TCallAssign::CallInBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) -> void {
   TArgsBlock Block(F);
@@ -718,7 +766,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallAfterArgs(TFn& F, TRun&
   const Integer Count = Integer(C.Args.size());
   for (Integer I = 0; I < Count; ++I) Args->Names[size_t(I)] = C.Names[size_t(I)];
   if (C.Places) [[unlikely]]
-    MarkPlaces(R, C, *Args);
+    MarkPlaces(R, C, *Args, &S);
   Args->Count = Count;
   // The block the evaluator reads this call in.
   Args->ResultForced = !C.InArgs && !C.Statement && !C.InCondition;
@@ -804,6 +852,26 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::IndexNow(TRun& R, const TEx
   if (!Index.Eval(R, I)) return false;
   At = I.AsInteger();
   return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::MarkEarly(TRun& R, const TCall& C, TRunState& S, size_t I) -> void {
+  TRunState::TEarly* E = nullptr;
+  for (TRunState::TEarly& X : S.Early)
+    if (X.C == &C) E = &X;
+  if (!E) E = &S.Early.emplace_back(TRunState::TEarly{&C, 0, {}});
+  uint32_t Left = C.Places & ~E->Which & (I >= 32 ? ~0u : (1u << I) - 1);
+  E->Which |= Left;
+  while (Left) {
+    uint32_t Part = 0;
+    for (Integer K = 0; K < MaxPlaces && Left; ++K) {
+      const uint32_t Low = Left & (~Left + 1);
+      Part |= Low;
+      Left &= ~Low;
+    }
+    TPlaces Marked;
+    MarkPlaces(R, C, Part, Marked);
+    Marked.ToArgs(E->Places);
+  }
 }
 
 auto TKxInterpreterFunction::TCompiled::TCallAssign::MarkSome(TRun& R, const TCall& C, uint32_t Which, TPlaces& Out) -> Integer {
@@ -1288,7 +1356,11 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ValueOf(TFn& F, TRun& R, Va
 
 auto TKxInterpreterFunction::TCompiled::TCallAssign::FindDirect() -> void {
   if (Members || Index.Fast || MemberTarget || OrderedCalls) return;
-  if (Root->Kind == TExpr::ekBinary) return FindPair();
+  if (Root->Kind == TExpr::ekBinary) {
+    FindPair();
+    if (!DirectRun) FindLibraryTree();
+    return;
+  }
   if (Root->Kind != TExpr::ekCall) return;
   const auto& C = static_cast<const TCall&>(*Root);
   if (C.Member() || C.Args.size() > 3) return;
@@ -1335,6 +1407,27 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::FindPair() -> void {
       {&TCallAssign::RunPair<1, 0>, &TCallAssign::RunPair<1, 1>, &TCallAssign::RunPair<1, 2>},
       {&TCallAssign::RunPair<2, 0>, &TCallAssign::RunPair<2, 1>, &TCallAssign::RunPair<2, 2>}};
   DirectRun = Runs[L.Args.size()][G.Args.size()];
+}
+
+// Operators over operands without calls and calls without a member whose
+// (at most three) arguments have none: every call of the statement among
+// them (see RunLibraryTree).
+auto TKxInterpreterFunction::TCompiled::TCallAssign::LibraryTreeOf(const TExpr& E, size_t& Found) -> bool {
+  if (E.Kind == TExpr::ekBinary) {
+    const auto& Bin = static_cast<const TBinary&>(E);
+    return LibraryTreeOf(*Bin.Left, Found) && LibraryTreeOf(*Bin.Right, Found);
+  }
+  if (E.Kind != TExpr::ekCall) return true;
+  const auto& C = static_cast<const TCall&>(E);
+  if (C.Member() || C.IsMember || !C.AllPure || C.Args.size() > 3) return false;
+  ++Found;
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::FindLibraryTree() -> void {
+  size_t Found = 0;
+  if (!LibraryTreeOf(*Root, Found) || Found == 0 || Found != Calls.size()) return;
+  DirectRun = &TCallAssign::RunLibraryTree;
 }
 
 // Call C of a direct shape after the first one ran, the way
@@ -1672,6 +1765,8 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
 // gives it, and the indexes) read before the right side as the
 // evaluator reads the designator, then the value stored in the member.
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::ExecMember(TFn& F, TRun& R, TPrepared& P) const -> void {
+  if (OwnerWhole) [[unlikely]]
+    return ExecWhole(F, R, P);
   Variant Owner;
   if (FieldTarget ? (FieldIndexCalls ? R.FieldsAsked || !FieldArrayReady(R) : !FieldOwner(F, R, Owner))
                   : !TargetBase && !DefaultTarget && !TargetObject(F, R, Owner)) {
@@ -1726,6 +1821,73 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
     return;
   }
   StoreMember(F, R, Owner, X, Indexes.data());
+}
+
+// ExecMember for a target read whole (see OwnerWhole): the evaluator reads
+// the designator into the last value with the statement's block, which it
+// leaves holding the owner (and the member's indexes) before the ':=', as
+// the statement interpreter reads it; then a lone name is offered to the
+// member as an event, or the right side is worked out (in a block of its
+// own, as that interpreter reads it) and stored through the statement's
+// block.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::ExecWhole(TFn& F, TRun& R, TPrepared& P) const -> void {
+  const Integer TargetPos = R.B->T[size_t(Tok)].Start;
+  Sync(F, R, Tok);
+  R.Lazy = -1;
+  TKxInterpreterArgs& A = *F.FCurrArgs;
+  A.Clear();
+  A.ResultForced = false;
+  F.FTargetPos = TargetPos;
+  const bool Allow = F.FAllowAssignment;
+  F.FAllowAssignment = true;
+  try {
+    F.InternalGetValue(nullptr, 0, F.FValue);
+  } catch (...) {
+    F.FAllowAssignment = Allow;
+    throw;
+  }
+  F.FAllowAssignment = Allow;
+  F.FTargetPos = TargetPos;
+  // The reading stops before the ':=' the tree found after the designator.
+  if (!F.FBacked || F.FTTyp != ttColon) KxInterpreterError(2, F.PosBeg());
+  F.FBacked = false;
+  // What the reading ran may have changed any name: the right side's calls
+  // look theirs up again.
+  Rebind(F, R);
+  TRunState S{P, *this};
+  S.Uses = F.FStreamUses;
+  S.Epoch = KxInterpreterLookupEpoch();
+  S.CallsDone = 1;
+  if (!LoneEvent.empty() && A.ObjTyp == varObject() && A.Obj && !A.Indexed &&
+      (Cmp(LoneEvent, "nil") || F.GetAdapter()->FindFunDesc(F.FCurUnitName, LoneEvent, String()))) {
+    // Offered as the statement interpreter offers it, the stream on the
+    // name; bound to nothing, the name is read as the right side.
+    void* const Obj = A.Obj;
+    const Word ObjTyp = A.ObjTyp;
+    const Variant Held = A.TargetValue;
+    Sync(F, R, TargetTok + 3);
+    if (BindEvent(F, R, A, Target)) return;
+    A.Obj = Obj;
+    A.ObjTyp = ObjTyp;
+    A.TargetValue = Held;
+  }
+  Variant X;
+  {
+    TArgsBlock Right(F);
+    Right.Args->ResultForced = true;
+    F.FCurrArgs = Right.Args;
+    Value(F, R, *Root, S, X);
+  }
+  if (NotEmpty && X.Data().VType == varEmpty) {
+    Sync(F, R, End);
+    F.ErrorExpected(RsEInterpreter301);
+  }
+  F.FValue = std::move(X);
+  Sync(F, R, End);
+  F.FTargetPos = TargetPos;
+  F.StoreAssigned(Target, &A);
+  R.Lazy = -1;
+  Rebind(F, R);
 }
 
 // The object value of a member target now; false when the local holds
@@ -1825,10 +1987,33 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldOwner(TFn& F, TRun& R,
   const TKxInterpreterVar* V = R.Slots[FieldAt.Slot];
   TKxInterpreterArrayRec* A = V ? ArrayRec(V->Value, FieldAt.ArrayType) : nullptr;
   if (!A || A->DimCount != 1 || A->Vars.empty()) return false;
-  const Variant& E = A->Vars[0];
-  if (E.Data().VType != FieldAt.RecordType) return false;
-  const auto* H = static_cast<const TKxInterpreterRecHolder*>(E.Data().VPointer);
-  return H && H->RecordDesc && TFieldRef::FindIn(H->RecordDesc, Target, FieldAt.Desc, FieldAt.At);
+  const Variant* E = &A->Vars[0];
+  if (E->Data().VType != FieldAt.RecordType) return false;
+  for (const TFieldRef::TVia& W : FieldAt.Via) {
+    // Only a field declared as a record holds one in every element; a
+    // Variant field may hold a number or an object in another element,
+    // which the designator reader takes its own way.
+    const auto* H = static_cast<const TKxInterpreterRecHolder*>(E->Data().VPointer);
+    const TKxInterpreterRecField* Fd = H && H->RecordDesc ? W.Kept.Find(H->RecordDesc, W.Name) : nullptr;
+    if (!Fd || !dynamic_cast<const TKxInterpreterRecordDataType*>(Fd->DataType.get())) return false;
+    if (!(E = ViaField(*E, W))) return false;
+  }
+  // A field the record lacks is refused by the store, once the right side
+  // ran, as the statement interpreter's store refuses it.
+  const auto* H = static_cast<const TKxInterpreterRecHolder*>(E->Data().VPointer);
+  return H && H->RecordDesc;
+}
+
+// The record the field W of the record Rec holds (with Any, whatever the
+// field holds); null when Rec has no such field or it holds no record.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::ViaField(const Variant& Rec, const TFieldRef::TVia& W, bool Any) const -> const Variant* {
+  const auto* H = static_cast<const TKxInterpreterRecHolder*>(Rec.Data().VPointer);
+  if (!H || !H->RecordDesc) return nullptr;
+  Integer Off;
+  Word T;
+  if (!W.Kept.Place(H->RecordDesc, W.Name, Off, T) || (T != 0 && T != varVariant)) return nullptr;
+  const auto* Inner = reinterpret_cast<const Variant*>(static_cast<const char*>(H->Data) + Off);
+  return Any || Inner->Data().VType == FieldAt.RecordType ? Inner : nullptr;
 }
 
 // The element of a[F(i)].f := e once its index is read, as the designator
@@ -1853,13 +2038,27 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldOwner(TFn& F, TRun& R,
     if (V) F.FValue = V->Value;
     KxInterpreterError(171, Bracket);
   }
-  const Variant& Rec = A->Vars[size_t(Pos - A->LowBounds[0])];
-  const auto* H = Rec.Data().VType == FieldAt.RecordType
-                      ? static_cast<const TKxInterpreterRecHolder*>(Rec.Data().VPointer)
+  const Variant* Rec = &A->Vars[size_t(Pos - A->LowBounds[0])];
+  // The element and the fields on the way to a nested one. Every element
+  // has the first's record type (see FieldArrayReady), so each has the
+  // fields; but a number may have been stored into the element or into a
+  // field declared as a record: the designator reader refuses it at the
+  // name after it (the stream after that name), that value the last value.
+  for (size_t K = 0;; ++K) {
+    if (Rec->Data().VType != FieldAt.RecordType) {
+      const Integer NameTok = IndexAfterTok + 1 + 2 * Integer(K);
+      F.FValue = *Rec;
+      Sync(F, R, NameTok);
+      KxInterpreterError(109, R.B->T[size_t(NameTok)].Start);
+    }
+    if (K == FieldAt.Via.size()) break;
+    if (!(Rec = ViaField(*Rec, FieldAt.Via[K], true))) KxInterpreterError(171, Bracket);
+  }
+  const auto* H = Rec->Data().VType == FieldAt.RecordType
+                      ? static_cast<const TKxInterpreterRecHolder*>(Rec->Data().VPointer)
                       : nullptr;
-  if (!H || !H->RecordDesc || !TFieldRef::FindIn(H->RecordDesc, Target, FieldAt.Desc, FieldAt.At))
-    KxInterpreterError(171, Bracket);
-  Owner = Rec;
+  if (!H || !H->RecordDesc) KxInterpreterError(171, Bracket);
+  Owner = *Rec;
 }
 
 // The statement interpreter offers a lone name on the right to the member
@@ -1943,8 +2142,9 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreMember(TFn& F, TRun& R
 const TKxPureRoutine* TKxInterpreterFunction::TCompiled::TCallAssign::PureFor(
     TFn& F, const TCall& C, TKxInterpreterFunctionDesc* D, const TBody& B, TKxPureDepth& At) {
   // Answers the calls' names may not rest on, and names looked up other
-  // than locals first.
-  if (F.FOnGetValue || !F.LocalsFirst()) return nullptr;
+  // than locals first (the answer kept once known, read without a call).
+  const signed char Locals = F.FLocalsFirst;
+  if (F.FOnGetValue || (Locals < 0 ? !F.LocalsFirst() : !Locals)) return nullptr;
   if (!B.Pure) B.Pure = std::make_unique<TPure>();
   TPure& P = *B.Pure;
   if (!(P.Made && P.D == D && P.QuietUses == F.FStreamUses && P.Serial == F.FSerial &&

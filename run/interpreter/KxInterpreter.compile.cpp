@@ -449,7 +449,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
       if (!Result || P >= End || B.T[P].Kind != ttRB) return nullptr;
       ++P;
     } else if (T == ttLS) {
-      Result = SetOf(P, End);
+      Result = SetOf(P, End, Depth);
       if (!Result) return nullptr;
     } else {
       // The end of the expression.
@@ -468,14 +468,15 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
   }
 }
 
-// [a, b, ...] at P, each element an Integer literal or a lone name of a
-// local or unit-level variable; P goes past the ']'. A name that no slot
-// holds or that a designator goes on from (a call, an index) leaves the
-// expression to the evaluator; any other token after the elements (a
-// range's '..') is where the evaluator says "']' expected". The node gives
-// its value or raises wherever it stands, also beside calls: each name is
-// read where the constructor stands.
-auto TKxInterpreterFunction::TCompiled::TCompiler::SetOf(size_t& P, size_t End) -> PExpr {
+// [a, b, ...] at P, each element an Integer literal, a lone name of a
+// local or unit-level variable, or (with calls allowed) any other
+// designator (F(1), a[i], r.f, a name no slot holds), which the evaluator
+// reads where it stands, as it reads every element of a set; P goes past
+// the ']'. Any other token after an element (a range's '..', an
+// operator) is where the evaluator says "']' expected". The node gives
+// its value or raises wherever it stands, also beside calls: each element
+// is read where the constructor stands.
+auto TKxInterpreterFunction::TCompiled::TCompiler::SetOf(size_t& P, size_t End, Integer Depth) -> PExpr {
   auto S = std::make_unique<TSetCons>();
   S->Tok = Integer(P);
   size_t Q = P + 1;
@@ -484,13 +485,40 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::SetOf(size_t& P, size_t End) 
     E.Tok = Integer(Q);
     if (Kind(Q) == ttInteger) {
       E.Literal = B.T[Q].Value;
+      ++Q;
     } else {
       const TTokenKind After = Kind(Q + 1);
-      if (B.T[Q].Slot < 0 || After == ttLB || After == ttLS || After == ttPoint) return nullptr;
-      E.Slot = B.T[Q].Slot;
+      if (B.T[Q].Slot >= 0 && After != ttLB && After != ttLS && After != ttPoint) {
+        E.Slot = B.T[Q].Slot;
+        ++Q;
+      } else {
+        // The designator's extent, as the evaluator reads it: brackets
+        // after a name, and '.' with the next name.
+        if (!AllowCalls) return nullptr;
+        ++Q;
+        for (;;) {
+          if (Kind(Q) == ttLB || Kind(Q) == ttLS) {
+            Q = Closing(Q);
+            if (Q >= End) return nullptr;
+            ++Q;
+          } else if (Kind(Q) == ttPoint && Kind(Q + 1) == ttIdentifier) {
+            Q += 2;
+          } else {
+            break;
+          }
+        }
+        if (Q >= End) return nullptr;
+        E.Read = true;
+        // It may run anything, where it stands: the statement runs as one
+        // with calls (never tried twice), whose calls read their arguments
+        // in order (see InOrderOf).
+        ++Calls;
+        ReadCalls = true;
+        B.ReadRooms[E.Tok] = {Depth + 1, StackCount};
+      }
     }
     S->Elems.push_back(std::move(E));
-    if (Kind(++Q) != ttCol) break;
+    if (Kind(Q) != ttCol) break;
     ++Q;
   }
   if (Q >= End) return nullptr;
@@ -1386,12 +1414,24 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::OnClauses(size_t& P, TTry& S)
       // A form the tree has no node for (with E do ...) runs as the tree
       // that asks the interpreter's members reads it, when it can.
       size_t Q = At;
-      PStmt Asked = AskingStatement(B, At, Q, false);
+      PStmt Asked = AskingStatement(B, At, Q, false, true);
       if (!Asked) Fail("on clause: a statement beyond the tree");
       for (auto* Jobs : {&TwinJobs, &ExprTwinJobs})
         Jobs->erase(Jobs->lower_bound(Integer(At)), Jobs->lower_bound(Integer(Q)));
       P = Q;
       O.Stmt = std::move(Asked);
+      if (Kind(P) == ttDo) {
+        // The do it leaves ends the clauses (see TTry::BadAfterOns): what
+        // follows them is only passed over whole, up to the try's end.
+        S.BadAfterOns = Integer(P);
+        S.Ons.push_back(std::move(O));
+        for (Integer Depth = 1;; ++P) {
+          const TTokenKind K = Kind(P);
+          if (K == ttBegin || K == ttTry || K == ttCase) ++Depth;
+          else if (K == ttEnd && --Depth == 0) return;
+          else if (K == ttEmpty) Fail("on clause: no end");
+        }
+      }
       if (Kind(P) == ttSemicolon) ++P;
       S.Ons.push_back(std::move(O));
       continue;
@@ -1632,6 +1672,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CaseOf(size_t& P) -> PStmt {
 auto TKxInterpreterFunction::TCompiled::TCompiler::InOrderOf(TCallAssign& CA, size_t Tok, size_t Q) const -> void {
   for (size_t I = Tok; I < Q; ++I)
     if (B.T[I].Slot >= B.VarCount) CA.InOrder = true;
+  if (NamedIn(Integer(Tok), Integer(Q))) CA.InOrder = true;
   // A field in an argument may be one an earlier call changed (a var
   // parameter of a record, a nested routine): read when reached too.
   if (ArgFields || ReadCalls) CA.InOrder = true;
@@ -1658,7 +1699,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::InOrderOf(TCallAssign& CA, si
       const Integer At = M.ValueBase + Pure++;
       const Integer From = M.ArgFirst[I];
       const Integer To = I + 1 < M.Args.size() ? M.ArgFirst[I + 1] : M.AfterTok;
-      bool Unit = false;
+      bool Unit = NamedIn(From, To);
       for (Integer K = From; K < To; ++K)
         if (B.T[size_t(K)].Slot >= B.VarCount || (ArgFields && B.T[size_t(K)].Kind == ttPoint))
           Unit = true;
@@ -1708,6 +1749,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::StatementOfCall(size_t Tok, s
   Integer Values = 0;
   Collect(*CA->Root, *CA, Values);
   CA->ValueCount = Values;
+  EarlyPlacesOf(*CA);
   InOrderOf(*CA, Tok, Q);
   CA->FindDirect();
   return CA;
@@ -2019,6 +2061,12 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::LinkedDesignator(size_t Tok, 
   if (!Owner || I != LastDot || Owner->Kind != TExpr::ekCall || SawOther || SawField)
     return Fallback(Tok, Q, "chain assignment: owner");
   const bool OwnerArgFields = ArgFields;
+  // An owner that starts with a name only the host answers followed by an
+  // index (Data.Objects[i].Text := e) is read whole (see OwnerWhole).
+  bool Whole = false;
+  for (auto* L = static_cast<const TCall*>(Owner.get()); L; L = static_cast<const TCall*>(L->Base.get()))
+    if (L->Indexed && !L->ClassName.empty()) Whole = true;
+  if (Whole) return WholeOwnerAssign(Tok, Q, P, LastDot, IndexClose);
   // The statement interpreter reads a target's designator in the
   // statement's block, which forces no result: each link's value is used
   // by the '.' after it; and outside an expression, so a conversion error
@@ -2056,7 +2104,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::LinkedDesignator(size_t Tok, 
   V.Cost = std::max(V.Cost, Integer((IndexClose ? IndexClose : LastDot) - Tok) + 2);
   auto CA = CallAssignOf(Tok, Q, B.T[LastDot + 1].Text, V, std::move(Owner), IndexClose ? &Indexes : nullptr);
   if (!CA) return Fallback(Tok, Q, "chain assignment: right side with calls");
-  if (ReadsHostIndexed(*CA)) return Fallback(Tok, Q, "chain assignment: owner");
+  // Such a name elsewhere in the statement (TButton(Data.Objects[2]).Caption := e,
+  // o.f[i].g := Data.Objects[j].Text): the target read whole too.
+  if (ReadsHostIndexed(*CA)) return WholeOwnerAssign(Tok, Q, P, LastDot, IndexClose);
   CA->Slot = -1;
   CA->MemberTarget = true;
   CA->TargetTok = Integer(LastDot + 1);
@@ -2069,6 +2119,30 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::LinkedDesignator(size_t Tok, 
     for (const TCall* C : CA->Calls)
       if (size_t(C->IdentTok) > LastDot + 2 && size_t(C->IdentTok) < IndexClose) MarkUsedAsOperand(B.T, *C);
   }
+  return CA;
+}
+
+// LinkedDesignator's target in a statement with a name only the host
+// answers followed by an index (in the owner, a cast's argument or the
+// right side): the designator up to the ':=' (P) is read whole as the
+// statement runs (see TCallAssign::ExecWhole), its indexes among it; only
+// the right side is compiled. Whatever that reading runs comes before the
+// right side, so all of its values are read in order.
+auto TKxInterpreterFunction::TCompiled::TCompiler::WholeOwnerAssign(size_t Tok, size_t Q, size_t P, size_t LastDot,
+                                                                    size_t IndexClose) -> PStmt {
+  const bool Lone = !IndexClose && Q == P + 3 && Kind(P + 2) == ttIdentifier && B.T[P + 2].Slot < 0;
+  LoneEventSide = Lone;
+  TX V = Expr(P + 2, true);
+  LoneEventSide = false;
+  if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q, "chain assignment: right side");
+  V.Cost = std::max(V.Cost, Integer(P - Tok) + 2);
+  ReadCalls = true;
+  auto CA = CallAssignOf(Tok, Q, B.T[LastDot + 1].Text, V);
+  if (!CA) return Fallback(Tok, Q, "chain assignment: right side with calls");
+  CA->Slot = -1;
+  CA->MemberTarget = CA->OwnerWhole = true;
+  CA->TargetTok = Integer(LastDot + 1);
+  if (Lone) CA->LoneEvent = B.T[P + 2].Text;
   return CA;
 }
 
@@ -2306,10 +2380,14 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldAssign(size_t Tok, size_
 // a[F(i)].f := e: one index that calls, read first (its calls made in
 // order, as in a call's argument), then e; the element found with the
 // index's value and its field stored as FieldAssign stores it (see
-// TCallAssign::FieldElement). Null for another form (nested fields, more
-// indexes, an index beyond the tree).
+// TCallAssign::FieldElement). Null for another form (more indexes, an
+// index beyond the tree).
 auto TKxInterpreterFunction::TCompiled::TCompiler::FieldIndexCalls(size_t Tok, size_t Q, size_t Close) -> PStmt {
-  const size_t Dot = Close + 1;
+  // A nested field (a[F(i)].p.f) is reached from the element through the
+  // fields on the way, as TFieldRef reaches it (see FieldElement).
+  size_t Dot = Close + 1;
+  std::vector<TFieldRef::TVia> Via;
+  NestedFields(Dot, Q, Via);
   const TTokenKind First = Kind(Tok + 2);
   if (ItemEnd(Tok + 2, Close) != Close || First == ttLS || Kind(Dot + 1) != ttIdentifier ||
       Kind(Dot + 2) != ttColon || Kind(Dot + 3) != ttEqu || B.T[Tok].Slot < 0)
@@ -2336,8 +2414,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldIndexCalls(size_t Tok, s
   if (!CA) return nullptr;
   CA->Slot = -1;
   CA->MemberTarget = CA->FieldTarget = CA->IndexCalls = CA->FieldIndexCalls = true;
-  CA->IndexAfterTok = Integer(Dot);
+  CA->IndexAfterTok = Integer(Close + 1);
   FieldRef(CA->FieldAt, Tok, Dot);
+  CA->FieldAt.Via = std::move(Via);
   CA->TargetIndexNames.push_back(String());
   for (const TCall* C : CA->Calls)
     if (size_t(C->IdentTok) < Close) MarkUsedAsOperand(B.T, *C);
@@ -2572,8 +2651,29 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CallAssignOf(size_t Tok, size
   // each such element is read where it stands, its calls made there, and
   // every name after it is bound again, as after any call.
   CA->ValueCount = Values;
+  EarlyPlacesOf(*CA);
   InOrderOf(*CA, Tok, Q);
   return CA;
+}
+
+// Calls given an element or a field before an argument that calls: each
+// such place is taken in order (see TCall::EarlyPlaces), which the
+// statement's arguments, all read in order, keep.
+auto TKxInterpreterFunction::TCompiled::TCompiler::EarlyPlacesOf(TCallAssign& CA) -> void {
+  for (const TCall* C : CA.Calls) {
+    if (C->Member()) continue;
+    bool Place = false;
+    for (size_t I = 0; I < C->Args.size() && I < 32; ++I) {
+      const TExpr* A = C->Args[I].get();
+      if (C->ArgPure[I]) {
+        if (dynamic_cast<const TElem*>(A) || dynamic_cast<const TField*>(A)) Place = true;
+      } else if (Place) {
+        const_cast<TCall&>(*C).EarlyPlaces = true;
+        ReadCalls = true;
+        break;
+      }
+    }
+  }
 }
 
 // Reads the body's tokens from the stream standing on its 'begin', and

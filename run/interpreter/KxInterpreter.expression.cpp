@@ -2,6 +2,7 @@
 // stack, designators (names, calls, indexes, members) and argument lists.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "KxInterpreter.h"
 #include "KxInterpreterEval.internal.h"
@@ -13,6 +14,10 @@ namespace kx {
 VCL_CLASS_EX(TKxInterpreterExpression, TComponent, nullptr, (void)0)
 
 void KxInterpreterFreeGlobalAdapter();
+
+// The index of the place an assignment's target (a[i][j] := e) leaves among
+// its places for the store; no argument has it (StoreAssigned uses the same).
+constexpr Integer KxAssignedPlace = -2;
 
 namespace {
 void InitUnit() {}
@@ -788,10 +793,81 @@ void TKxInterpreterExpression::MarkPlace(TKxInterpreterArgs::TVarPlace& P,
   P.Index = 0;
 }
 
+// A Null stands between the index lists of a place with further indexes
+// (a[i][j]): no index can be Null, reading the element would have refused it.
+namespace {
+bool IsIndexBreak(const Variant& V) { return V.Data().VType == varNull; }
+}  // namespace
+
 // Writes a var parameter's value to the element or field it was given,
 // as an assignment to that designator would.
 void TKxInterpreterExpression::WriteToPlace(const TKxInterpreterArgs::TVarPlace& P,
                                             const Variant& Value, Integer IdentPos) {
+  // Further indexes (a[i][j]): the element a[i] as it stands now gets the
+  // value at [j], then goes back to a[i] as a var argument of its own would.
+  if (const auto Break = std::find_if(P.Indexes.begin(), P.Indexes.end(), IsIndexBreak);
+      Break != P.Indexes.end()) [[unlikely]] {
+    TKxInterpreterArgs::TVarPlace Outer = P;
+    Outer.Indexes.assign(P.Indexes.begin(), Break);
+    std::vector<std::vector<Variant>> Levels(1);
+    for (auto It = Break + 1; It != P.Indexes.end(); ++It) {
+      if (IsIndexBreak(*It)) Levels.emplace_back();
+      else Levels.back().push_back(*It);
+    }
+    TKxInterpreterArgs* Block = AcquireArgs();
+    try {
+      // Block asks for the index list L of an element, or for the place's
+      // name itself (of its record, when it is a field) with none.
+      auto Ask = [&](const std::vector<Variant>* L) {
+        Block->Obj = L ? nullptr : Outer.Obj;
+        Block->ObjTyp = L ? 0 : Outer.ObjTyp;
+        Block->Indexed = L != nullptr;
+        Block->Count = L ? Integer(L->size()) : 0;
+        if (L) std::copy(L->begin(), L->end(), Block->Values.begin());
+      };
+      // The element a[i] as it stands now: a text or a platform array is
+      // read again by its name, the routine may have changed it; an
+      // interpreter array is the one the place holds.
+      Variant Container = Outer.Container;
+      if (KxIsStrType(Container.Data().VType) || VarIsArray(Container)) {
+        Ask(nullptr);
+        Variant Now;
+        if (!GetValue(Outer.Identifier, Now, *Block)) KxInterpreterErrorN(104, IdentPos, Outer.Identifier);
+        Container = std::move(Now);
+      }
+      Variant Element;
+      Ask(&Outer.Indexes);
+      Block->Obj = Outer.Obj;
+      Block->ObjTyp = Outer.ObjTyp;
+      if (!GetElement(Container, Element, *Block)) KxInterpreterError(176, IdentPos);
+      // The value goes in at the last list; each element on the way goes
+      // back into the one it came from, but for an interpreter array: it
+      // shares its elements with the one it came from (which would refuse
+      // an array stored into it).
+      auto Store = [&](auto& Self, Variant& Into, size_t Level) -> void {
+        if (Level + 1 == Levels.size()) {
+          Ask(&Levels[Level]);
+          if (!SetElement(Into, Value, *Block)) KxInterpreterError(176, IdentPos);
+          return;
+        }
+        Variant Inner;
+        Ask(&Levels[Level]);
+        if (!GetElement(Into, Inner, *Block)) KxInterpreterError(176, IdentPos);
+        Self(Self, Inner, Level + 1);
+        if (Inner.Data().VType == varArray()) return;
+        Ask(&Levels[Level]);
+        if (!SetElement(Into, Inner, *Block)) KxInterpreterError(176, IdentPos);
+      };
+      Store(Store, Element, 0);
+      ReleaseArgs(Block);
+      Block = nullptr;
+      if (Element.Data().VType != varArray()) WriteToPlace(Outer, Element, IdentPos);
+    } catch (...) {
+      if (Block) ReleaseArgs(Block);
+      throw;
+    }
+    return;
+  }
   TKxInterpreterArgs* Block = AcquireArgs();
   try {
     Block->Obj = P.Obj;
@@ -869,18 +945,61 @@ void TKxInterpreterExpression::InternalGetValue(void* Obj, Word ObjTyp, Variant&
   }
 
   Args->ResultUsed = (FTTyp >= ttNot && FTTyp <= ttEquLess) || FTTyp == ttRB ||
-                     FTTyp == ttCol || FTTyp == ttPoint || Args->ResultForced;
+                     FTTyp == ttCol || FTTyp == ttPoint || Args->ResultForced ||
+                     (Args->Indexed && FTTyp == ttLS);
   Args->IndexHandled = false;
 
   KxInterpreterVarFree(Result);
   if (!GetValue(Identifier, Result, *Args)) KxInterpreterErrorN(104, IdentPos, Identifier);
   if (Place && FTTyp != ttPoint) [[unlikely]] MarkPlace(*Place, Identifier, Result, *Args);
+  // An element of an element may be an assignment's target (a[i][j] := e):
+  // its place is marked for the store.
+  std::unique_ptr<TKxInterpreterArgs::TVarPlace> Target;
+  if (!Place && Args->Indexed && FTTyp == ttLS && FAllowAssignment) [[unlikely]] {
+    Target = std::make_unique<TKxInterpreterArgs::TVarPlace>();
+    MarkPlace(*Target, Identifier, Result, *Args);
+  }
   if (ReadNeedsCompletion(Result, *Args)) CompleteRead(IdentPos, Result, *Args);
 
   if (Args->Indexed && !Args->IndexHandled) {
     Variant Element;
     if (!GetElement(Result, Element, *Args)) KxInterpreterError(176, IdentPos);
     Result = std::move(Element);
+  }
+  // An element of an element (a[i][j]: a character of a text element, an
+  // element of a platform array held in one): each further bracket indexes
+  // what the one before gave, and a place marked for the designator takes
+  // the further indexes along.
+  if (Args->Indexed && FTTyp == ttLS) [[unlikely]] {
+    TKxInterpreterArgs::TVarPlace* const Track = Place ? Place : Target.get();
+    const bool Marked = Track && Track->Index >= 0 && Track->EndPos == PosBeg();
+    while (FTTyp == ttLS) {
+      const Integer Pos = PosBeg();
+      Args->Indexed = true;
+      ReadArgs();
+      if (Args->Count == 0) KxInterpreterError(173, Pos);
+      Variant Element;
+      if (!GetElement(Result, Element, *Args)) KxInterpreterError(176, Pos);
+      Result = std::move(Element);
+      if (Marked) {
+        Track->Indexes.emplace_back(Null());
+        Track->Indexes.insert(Track->Indexes.end(), Args->Values.begin(), Args->Values.begin() + Args->Count);
+        Track->EndPos = PosBeg();
+      }
+    }
+    // A member of the element (a[i][j].f) is the place: the member's read
+    // marks it afresh.
+    if (Marked && FTTyp == ttPoint) *Track = TKxInterpreterArgs::TVarPlace();
+    // The statement's store finds the target's place among the places
+    // under the index no argument has (see StoreAssigned). An element of
+    // an element that is no place (of a host's property, of what a call
+    // gives) takes no store: its name is refused here, as a name that
+    // takes no value is, before the statement looks for the target's name.
+    if (FTTyp == ttColon && FAllowAssignment && PeekToken() == ttEqu) {
+      if (!Target || !Marked) KxInterpreterErrorN(104, IdentPos, Identifier);
+      Target->Index = KxAssignedPlace;
+      Args->Places.push_back(std::move(*Target));
+    }
   }
 
   bool PlainName = !Obj && Args->Count == 0 && !Args->Indexed;

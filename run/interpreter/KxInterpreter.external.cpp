@@ -22,11 +22,18 @@ struct TLibraryGuard {
 };
 
 bool IsIntegral(Word T) {
-  return T == varSmallint || T == varInteger || T == varBoolean || T == varByte || T == varShortInt;
+  return T == varSmallint || T == varInteger || T == varBoolean || T == varByte || T == varShortInt ||
+         T == varWord || T == varLongWord;
 }
 
-int32_t IntegerOf(const Variant& V) {
+// The 32-bit slot of an argument of the declared type Base: a narrow ordinal
+// takes the value as a store into it would (one outside the type is a range
+// error), a Cardinal past MaxInt its bit pattern.
+int32_t IntegerOf(const Variant& V, Word Base) {
   if (V.Data().VType == varBoolean) return V.Data().VBoolean ? 1 : 0;
+  if (Base == varLongWord) return int32_t(KxInterpreterVarAsType(V, varLongWord).Data().VLongWord);
+  if (Base == varWord || Base == varSmallint || Base == varByte || Base == varShortInt)
+    return KxInterpreterVarAsType(V, Base).AsInteger();
   return V.AsInteger();
 }
 
@@ -71,12 +78,12 @@ Variant TKxInterpreterExtFunction::CallDll(TKxInterpreterArgs& Args) {
         Types[K] = &ffi_type_pointer;
         Slots[K] = &Chars[K];
       } else if (T & varByRef) {
-        Words[K] = IntegerOf(Args.Values[K]);
+        Words[K] = IntegerOf(Args.Values[K], Base);
         Refs[K] = &Words[K];
         Types[K] = &ffi_type_pointer;
         Slots[K] = &Refs[K];
       } else {
-        Words[K] = IntegerOf(Args.Values[K]);
+        Words[K] = IntegerOf(Args.Values[K], Base);
         Types[K] = &ffi_type_sint32;
         Slots[K] = &Words[K];
       }
@@ -99,10 +106,16 @@ Variant TKxInterpreterExtFunction::CallDll(TKxInterpreterArgs& Args) {
       else if (Base == varSmallint) Args.Values[K] = Integer(SmallInt(Words[K]));
       else if (Base == varShortInt) Args.Values[K] = Integer(static_cast<signed char>(Words[K]));
       else if (Base == varByte) Args.Values[K] = Integer(Byte(Words[K]));
+      else if (Base == varWord) Args.Values[K] = Word(uint32_t(Words[K]) & 0xFFFF);
+      else if (Base == varLongWord) Args.Values[K] = LongWord(uint32_t(Words[K]));
       else Args.Values[K] = Integer(Words[K]);
     }
     switch (ResTyp) {
-      case varSmallint: return Variant(Integer(uint32_t(Result) & 0xFFFF));
+      // A two-byte result is the low half of the register (SmallInt signed,
+      // Word unsigned); a Cardinal result all 32 bits, unsigned.
+      case varSmallint: return Variant(Integer(static_cast<SmallInt>(uint32_t(Result) & 0xFFFF)));
+      case varWord: return Variant(Word(uint32_t(Result) & 0xFFFF));
+      case varLongWord: return Variant(LongWord(uint32_t(Result)));
       case varInteger: return Variant(Integer(int32_t(uint32_t(Result))));
       // A one-byte result is the low byte of the return register, read as
       // the declared type reads it (ShortInt signed, Byte unsigned).

@@ -480,11 +480,13 @@ auto TKxInterpreterFunction::TCompiled::TTry::OnClass(TFn& F, TRun& R, const TOn
       RunOn(F, R, O, E, Failure);
       if (F.AnyFlag()) return;
       SkipOns(F, R, I + 1);
+      if (BadAfterOns >= 0) OnsStopped(F, R);
       if (HasOnElse)
         for (const TStmt* S : OnElse.Stmts) SkipCheck(F, R, S->Tok, S->SkipDepth);
       R.Lazy = End;
       return;
     }
+    if (BadAfterOns >= 0) OnsStopped(F, R);
     if (HasOnElse) {
       bool Flagged = false;
       F.RunHandler(E, Failure, [&] {

@@ -423,17 +423,36 @@ bool TKxInterpreterAdapter::PlainNameRead(TKxInterpreterExpression* Expression,
   }
   if (Args.Count >= 1) {
     if (Word T = TypeName2VarTyp(Identifier)) {
+      // A cast takes one value, as a class cast does.
+      if (Args.Count > 1) KxInterpreterError(181, -1);
       // Char given a number is the character of that code (as Chr gives
-      // it), never the number's decimal text.
+      // it), never the number's decimal text; a Boolean is #0 or #1.
       const Word From = Args.Values[0].Data().VType;
+      if (T == varString && From == varBoolean && Cmp(Identifier, "Char")) {
+        Value = KxInterpreter_System::OneCharString(Char(Args.Values[0].AsBoolean() ? 1 : 0));
+        return true;
+      }
       const bool Whole = From == varSmallint || From == varInteger || From == varShortInt ||
                          From == varByte || From == varWord || From == varLongWord || From == varInt64;
+      // The low byte is taken whatever the number's width: an Int64 past
+      // 32 bits is truncated, as a compiled Pascal cast does.
       if (T == varString && Whole && Cmp(Identifier, "Char")) {
-        Value = KxInterpreter_System::OneCharString(Char(Byte(Args.Values[0].AsInteger() & 0xFF)));
+        Value = KxInterpreter_System::OneCharString(Char(Byte(Args.Values[0].Data().VInt64 & 0xFF)));
         return true;
       }
       // Word names the unsigned 16-bit type: a cast to it wraps into 0..65535.
       if (T == varSmallint && Cmp(Identifier, "Word")) T = varWord;
+      // A one-character text that is no number is a Char: an ordinal cast
+      // of it gives its code (as Ord does), wrapped into the target's range.
+      // A digit and a longer text are converted as a Variant's text always
+      // was ('5' gives 5), which scripts rely on.
+      const bool Ordinal = T == varSmallint || T == varInteger || T == varShortInt || T == varByte ||
+                           T == varWord || T == varLongWord;
+      if (Ordinal && From == varString)
+        if (const String* P = VarStrPtr(Args.Values[0]); P && P->size() == 1 && !((*P)[0] >= '0' && (*P)[0] <= '9')) {
+          Value = CastByTypeName(Variant(Integer(Byte((*P)[0]))), T);
+          return true;
+        }
       Value = CastByTypeName(Args.Values[0], T);
       return true;
     }

@@ -129,6 +129,12 @@ TKxMemberSite::TKind TKxMemberSite::Resolve(TKxInterpreterAdapter* A, TKxInterpr
       if (M->ParamTypes[size_t(I)] & varByRef) return Kind;
     Kind = mkGetter;
     Getter = W.Getter;
+  } else if (W.Kind == TAnswer::maOther && !Cls && Count == 0 && C && Cmp(Name, "Free") &&
+             !C->InheritsFrom(TKxInterpreterIdentifier::StaticClass()) && !GetPropInfo(C, Name)) {
+    // The own adapter's answer (MemberAnswer stops at it before the shared
+    // one): no published property of the name, of any kind, nor a getter
+    // entry for the class, so its MemberRead frees the object.
+    Kind = mkFree;
   }
   return Kind;
 }

@@ -464,7 +464,7 @@ auto TKxInterpreterFunction::TCompiled::RunItems(TFn& F, TRun& R, const TItems& 
   if (ChrFrom && Usable(F, Value) && ChrFrom->ChrCode(R, N)) {
     const Char C = Char(Byte(N & 0xFF));
     if (!PutChar(V, At, C)) return false;
-    ShareValue(F.FValue, KxInterpreter_System::OneCharString(C));
+    LastValueChar(F.FValue, C, KxInterpreter_System::OneCharString(C));
     return true;
   }
   if (!FastAny(F, R, Value, K, N, X)) return false;
@@ -654,7 +654,13 @@ auto TKxInterpreterFunction::TCompiled::TTypedAssign::StoreSmall(TFn& F, TRun& R
 auto TKxInterpreterFunction::TCompiled::TElemAssign::StoreSmall(TFn& F, TRun& R) const -> bool {
   TKxInterpreterVar* V = R.Slots[Slot];
   TKxInterpreterArrayRec* A = V ? ArrayRec(V->Value, ArrayType) : nullptr;
-  if (!A || A->DimCount != 1 || !Usable(F, Index) || !Usable(F, Value)) return false;
+  if (!A) {
+    if (!V || V->Value.Data().VType != varString) return false;
+    if (ChrFrom) return ChrHere(F, R, V);
+    const Variant* Lit = OneCharLiteral();
+    return Lit && ChrHere(F, R, V, Lit);
+  }
+  if (A->DimCount != 1 || !Usable(F, Index) || !Usable(F, Value)) return false;
   Integer At, N;
   TSmall K;
   try {
@@ -1088,7 +1094,15 @@ auto TKxInterpreterFunction::TCompiled::TSetCons::Eval(TRun& R, Variant& Out) co
     Variant Read;
     const Variant* V = &E.Literal;
     bool ByEvaluator = false;
-    if (E.Slot >= 0) {
+    if (E.Read) {
+      if (!R.Fn) return false;
+      TFn& F = *R.Fn;
+      TCallAssign::ReadInRoom(F, R, E.Tok, Read);
+      // What the reading ran may have touched the locals.
+      Rebind(F, R);
+      V = &Read;
+      ByEvaluator = true;
+    } else if (E.Slot >= 0) {
       const TKxInterpreterVar* X = R.Slots[E.Slot];
       if (X && !(X->Value.Data().VType & varByRef)) {
         V = &X->Value;
@@ -1434,6 +1448,9 @@ auto TKxInterpreterFunction::TCompiled::THostMember::RightSide(TFn& F, TRun& R, 
   }
   const Integer First = ObjName.empty() ? Tok + 3 : Tok + 5;
   if (LoneByName) return TMemberAssign::ReadLone(F, R, First, End, X);
+  // Under adapters answering names their own way, the asking tree works
+  // it out as Expression1 reads it.
+  if (R.FieldsAsked && AskingExpression(F, R, First, End, X)) return;
   NoteTokenRead("expression given up");
   Sync(F, R, First);
   R.Lazy = -1;

@@ -392,7 +392,17 @@ void TKxInterpreterFunction::InternalSetValue(const String& Identifier) {
   StoreAssigned(Identifier, Target);
 }
 
+// The index of the place a target read as an element of an element
+// (a[i][j] := e) leaves for the store (the reader marks it with the same).
+constexpr Integer KxAssignedPlace = -2;
+
 void TKxInterpreterFunction::StoreAssigned(const String& Identifier, TKxInterpreterArgs* Target) {
+  if (!Target->Places.empty() && Target->Places.back().Index == KxAssignedPlace) [[unlikely]] {
+    const TKxInterpreterArgs::TVarPlace P = std::move(Target->Places.back());
+    Target->Places.pop_back();
+    WriteToPlace(P, FValue, FTargetPos);
+    return;
+  }
   // An object the right side freed takes no value.
   const TVarData& Owner = Target->TargetValue.Data();
   if (Owner.VType == varObject() && Target->ObjTyp == Owner.VType && Target->Obj == Owner.VPointer &&
@@ -600,9 +610,13 @@ void TKxInterpreterFunction::InterpretCase() {
     if (FTTyp == ttElse) {
       NextToken();
       if (Matched) {
+        // A word SkipStatement stands still on (else, until, finally,
+        // except) is refused as running the part refuses it.
         while (FTTyp != ttEnd) {
           if (FTTyp == ttEmpty) ErrorExpected("'end'");
           if (FTTyp == ttSemicolon) NextToken();
+          else if (FTTyp == ttElse) ErrorExpected(RsEInterpreter309);
+          else if (FTTyp == ttUntil || FTTyp == ttFinally || FTTyp == ttExcept) ErrorExpected("'end'");
           else SkipStatement();
         }
         NextToken();
@@ -871,9 +885,12 @@ void TKxInterpreterFunction::HandleTryFailure(const std::exception_ptr& Failure)
         return;
       }
     }
+    // As a case's else part passed over (see InterpretCase).
     while (FTTyp != ttEnd) {
       if (FTTyp == ttEmpty) ErrorExpected("'end'");
       if (FTTyp == ttSemicolon) NextToken();
+      else if (FTTyp == ttElse) ErrorExpected(RsEInterpreter309);
+      else if (FTTyp == ttUntil || FTTyp == ttFinally || FTTyp == ttExcept) ErrorExpected("'end'");
       else SkipStatement();
     }
     NextToken();

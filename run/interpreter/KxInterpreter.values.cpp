@@ -679,10 +679,10 @@ Word TypeName2VarTyp(const String& TypeName) {
       {"ansistring", varString}, {"char", varString},      {"pchar", varString},
       {"string", varString},     {"shortstring", varString}, {"boolean", varBoolean},
       {"bool", varBoolean},      {"longbool", varBoolean}, {"wordbool", varBoolean},
-      {"byte", varByte},         {"dword", varInteger},    {"integer", varInteger},
+      {"byte", varByte},         {"dword", varLongWord},   {"integer", varInteger},
       {"longint", varInteger},   {"double", varDouble},    {"smallint", varSmallint},
-      {"word", varSmallint},     {"tobject", 0xFFFF},      {"tdatetime", varDate},
-      {"shortint", varShortInt},
+      {"word", varWord},         {"tobject", 0xFFFF},      {"tdatetime", varDate},
+      {"shortint", varShortInt}, {"cardinal", varLongWord}, {"longword", varLongWord},
   };
   char First = Lower(TypeName[0]);
   for (const TEntry& E : Table) {
@@ -697,8 +697,8 @@ Integer KxInterpreterTypeSize(Word Typ) {
     case varEmpty: case varVariant: return Integer(sizeof(Variant));
     case varOleStr: return Integer(sizeof(WideString));
     case varDispatch: case varUnknown: return Integer(sizeof(void*));
-    case varSmallint: return 2;
-    case varInteger: case varSingle: case varBoolean: return 4;
+    case varSmallint: case varWord: return 2;
+    case varInteger: case varSingle: case varBoolean: case varLongWord: return 4;
     case varDouble: case varDate: case varCurrency: return 8;
     case varByte: case varShortInt: return 1;
     case varString: return Integer(sizeof(String));
@@ -783,6 +783,8 @@ Variant KxInterpreterVarAsType(const Variant& V, Integer VarType) {
       case varInteger: return Variant(Integer(0));
       case varByte: return Variant(Byte(0));
       case varShortInt: return Variant(static_cast<signed char>(0));
+      case varWord: return Variant(Word(0));
+      case varLongWord: return Variant(LongWord(0));
       case varSingle: return Variant(Single(0));
       case varDouble: return Variant(Double(0));
       case varCurrency: return Variant(Currency(0));
@@ -806,7 +808,7 @@ bool KxInterpreterIsSimpleType(Integer VarType) {
   switch (VarType) {
     case varSmallint: case varInteger: case varByte: case varSingle: case varDouble:
     case varCurrency: case varDate: case varOleStr: case varString: case varUString:
-    case varBoolean: case varShortInt:
+    case varBoolean: case varShortInt: case varWord: case varLongWord:
       return true;
     default:
       return false;
@@ -958,11 +960,16 @@ TKxInterpreterRecHolder::~TKxInterpreterRecHolder() {
 
 namespace {
 
-// Value as an ordinal of the narrow type T (Byte, ShortInt, SmallInt), for
+// Value as an ordinal of the narrow type T (Byte, ShortInt, SmallInt, Word), for
 // storage of that size: a value outside T's range raises the
 // range error a variable of T raises, never keeps its low bits.
 Integer NarrowOrdinal(const Variant& Value, Word T) {
   return KxInterpreterVarAsType(Value, T).AsInteger();
+}
+
+// The same for a LongWord (0..4294967295), whose upper half is past Integer.
+LongWord NarrowUnsigned(const Variant& Value) {
+  return KxInterpreterVarAsType(Value, varLongWord).Data().VLongWord;
 }
 
 }  // namespace
@@ -983,6 +990,8 @@ Variant KxInterpreterReadField(const TKxInterpreterRecField& F, const void* Data
     case varBoolean: return Variant(*reinterpret_cast<const Integer*>(P) != 0);
     case varByte: return Variant(*reinterpret_cast<const Byte*>(P));
     case varShortInt: return Variant(*reinterpret_cast<const signed char*>(P));
+    case varWord: return Variant(*reinterpret_cast<const Word*>(P));
+    case varLongWord: return Variant(*reinterpret_cast<const LongWord*>(P));
     case varString: return Variant(*reinterpret_cast<const String*>(P));
     default:
       if (F.Typ == varObject()) return KxObjectFromWord(*reinterpret_cast<const uint64_t*>(P));
@@ -1017,6 +1026,8 @@ void KxInterpreterWriteField(const TKxInterpreterRecField& F, void* Data, const 
     case varBoolean: *reinterpret_cast<Integer*>(P) = Value.AsBoolean() ? 1 : 0; break;
     case varByte: *reinterpret_cast<Byte*>(P) = Byte(NarrowOrdinal(Value, varByte)); break;
     case varShortInt: *reinterpret_cast<signed char*>(P) = static_cast<signed char>(NarrowOrdinal(Value, varShortInt)); break;
+    case varWord: *reinterpret_cast<Word*>(P) = Word(NarrowOrdinal(Value, varWord)); break;
+    case varLongWord: *reinterpret_cast<LongWord*>(P) = NarrowUnsigned(Value); break;
     case varString: *reinterpret_cast<String*>(P) = Value.AsString(); break;
     default:
       if (F.Typ == varObject()) *reinterpret_cast<uint64_t*>(P) = KxObjectWord(Value);
@@ -1036,7 +1047,7 @@ enum class TStorage { Vars, Strs, Raw };
 TStorage StorageOf(Word ElemType) {
   switch (ElemType) {
     case varSmallint: case varInteger: case varDouble: case varDate: case varByte:
-    case varShortInt:
+    case varShortInt: case varWord: case varLongWord:
       return TStorage::Raw;
     case varString:
       return TStorage::Strs;
@@ -1140,6 +1151,8 @@ Variant KxInterpreterArrayGet(TKxInterpreterArrayRec* A, const Integer* Indexes,
     case varDate: return VarFromDateTime(*reinterpret_cast<const Double*>(P));
     case varByte: return Variant(*P);
     case varShortInt: return Variant(*reinterpret_cast<const signed char*>(P));
+    case varWord: return Variant(*reinterpret_cast<const Word*>(P));
+    case varLongWord: return Variant(*reinterpret_cast<const LongWord*>(P));
     default: return KxObjectFromWord(*reinterpret_cast<const uint64_t*>(P));
   }
 }
@@ -1168,6 +1181,8 @@ void KxInterpreterArraySet(TKxInterpreterArrayRec* A, const Integer* Indexes, In
     case varDate: *reinterpret_cast<Double*>(P) = Value.AsDouble(); break;
     case varByte: *P = Byte(NarrowOrdinal(Value, varByte)); break;
     case varShortInt: *reinterpret_cast<signed char*>(P) = static_cast<signed char>(NarrowOrdinal(Value, varShortInt)); break;
+    case varWord: *reinterpret_cast<Word*>(P) = Word(NarrowOrdinal(Value, varWord)); break;
+    case varLongWord: *reinterpret_cast<LongWord*>(P) = NarrowUnsigned(Value); break;
     default: *reinterpret_cast<uint64_t*>(P) = KxObjectWord(Value); break;
   }
 }

@@ -417,6 +417,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Integer Tok = 0;
       Integer Slot = -1;  // -1: the literal
       Variant Literal;
+      // A designator the evaluator reads at Tok (a call, an element, a
+      // field, a name no slot holds).
+      bool Read = false;
     };
     std::vector<TElem> Elems;
     // The token after the elements when it is no ']' (a range's '..'):
@@ -954,8 +957,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   }
   // Two Doubles compared as the Variant operators compare them (unordered
   // operands as the platform's do: only <> holds); skOther for anything else.
+  // (s[i] = 'a' first, see CharCompare.)
   template <TTokenKind K, TOperandWay L, TOperandWay W>
   [[gnu::noinline]] static TSmall DoubleCompare(const TBinary& Bin, TRun& R, Integer& V) {
+    if constexpr (L == owAny && W == owConst)
+      if (CharCompare<K>(Bin, R, V)) return skBool;
     Double A, B;
     if (InNum<L>(Bin.LeftIn, *Bin.LeftQ, R, A) != 2 || InNum<W>(Bin.RightIn, *Bin.RightQ, R, B) != 2)
       return skOther;
@@ -968,6 +974,34 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       default: V = A >= B;
     }
     return skBool;
+  }
+  // s[i] compared with a literal of one character, for a string s and an
+  // index within its text: the two characters' codes compared, as the
+  // Variant operators order two strings (byte by byte), without making a
+  // string of s[i]. False, with nothing read that a second read changes,
+  // for anything else (another operand, an index outside the text: the
+  // general way raises the range error there).
+  template <TTokenKind K>
+  static bool CharCompare(const TBinary& Bin, TRun& R, Integer& V) {
+    const TExpr& Left = *Bin.LeftQ;
+    if (Left.SmallFn != &ElemSmall<owSlot> && Left.SmallFn != &ElemSmall<owConst> &&
+        Left.SmallFn != &ElemSmall<owAny>)
+      return false;
+    const Variant& Lit = static_cast<const TLit&>(*Bin.RightQ).Value;
+    if (Lit.Data().VType != varString) return false;
+    const String& Text = TextOf(Lit);
+    Integer A;
+    if (Text.size() != 1 || !static_cast<const TElem&>(Left).CharCode(R, A)) return false;
+    const Integer B = Byte(Text[0]);
+    switch (K) {
+      case ttEqu: V = A == B; break;
+      case ttNotEqu: V = A != B; break;
+      case ttLess: V = A < B; break;
+      case ttGreater: V = A > B; break;
+      case ttEquLess: V = A <= B; break;
+      default: V = A >= B;
+    }
+    return true;
   }
   // TBinary::SmallFor for the operator K, its operands read the ways L and W.
   template <TTokenKind K, TOperandWay L, TOperandWay W>
@@ -1194,6 +1228,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // and the unit-level slots are bound again before it runs (see
     // TCallAssign::ReadArgsInOrder).
     bool InOrder = false;
+    // An element or field given to it (a place for a var parameter of a
+    // host routine) comes before an argument that calls: each such place
+    // is taken where the evaluator takes it, once the arguments before it
+    // are read and before the next one's calls (see TCallAssign::MarkEarly).
+    bool EarlyPlaces = false;
     // o.f(...) on the object a local holds: the local's slot, or -1.
     Integer ObjSlot = -1;
     // Or on the object a plain name that is no local means, when the
@@ -2036,9 +2075,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Integer N = 0;
       // What the frame's SetValue does with a value of another type.
       const Word Base = V->VTyp & varTypeMask;
+      // c := s[i] first: neither way below gives a value for s[i].
+      if (CharFrom && CopyChar(F, R, V, Base)) return true;
       if (V->Value.Data().VType == varDouble && StoreDouble(F, R, V, Base)) return true;
       if (V->Value.Data().VType == varInt64 && StoreInt64(F, R, V, Base)) return true;
-      if (CharFrom && CopyChar(F, R, V, Base)) return true;
       const TSmall K = QuickSmall(F, R, Value, N);
       if (K != skOther && (Base == 0 || Base == varVariant || Base == (K == skInt ? varInteger : varBoolean))) {
         Put(V->Value, K, N);
@@ -2101,7 +2141,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!Src || Src->Value.Data().VType != varString) return false;
       Integer At;
       try {
-        if (SmallOf(*CharFrom->Index, R, At) != skInt) return false;
+        if (SmallHere(*CharFrom->Index, R, At) != skInt) return false;
       } catch (...) {
         return false;
       }
@@ -2147,6 +2187,46 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     [[gnu::noinline]] bool StoreChar(TFn& F, TRun& R, TKxInterpreterVar* V) const;
     const TBuiltin* ChrFrom = nullptr;
+    // s[i] := Chr(n) for a string s whose text nothing else holds: the
+    // character written in place, and the last value that character's
+    // string in a text of its own (see LastValueChar) rather than the kept
+    // one shared, whose reference count would go up here and down at the
+    // next store. False, with nothing done, where StoreChar has to tell
+    // (an index outside the text among them: its range error is raised
+    // there).
+    // The same for s[i] := 'c', a string literal of one character (Lit):
+    // the last value that character's string too, as the literal is.
+    [[gnu::always_inline]] inline bool ChrHere(TFn& F, TRun& R, TKxInterpreterVar* V,
+                                               const Variant* Lit = nullptr) const {
+      const Word Base = V->VTyp & varTypeMask;
+      if ((Base != 0 && Base != varVariant && Base != varString) || !Usable(F, Index) ||
+          !Usable(F, Value))
+        return false;
+      Integer At, N;
+      try {
+        if (SmallStep(*Index.Quick, R, At) != skInt) return false;
+        if (Lit) N = Byte(TextOf(*Lit)[0]);
+        else if (!ChrFrom->ChrCode(R, N)) return false;
+      } catch (...) {
+        return false;
+      }
+      auto* Block = static_cast<vcl::detail::TVarStrBlock*>(V->Value.Data().VString);
+      if (!Block || At < 1 || size_t(At) > Block->Text.size() ||
+          Block->RefCount.load(std::memory_order_acquire) != 1)
+        return false;
+      const Char C = Char(Byte(N & 0xFF));
+      Block->Text[size_t(At - 1)] = C;
+      LastValueChar(F.FValue, C, Lit ? *Lit : KxInterpreter_System::OneCharString(C));
+      return true;
+    }
+    // The right side's literal when it is a string of one character; null
+    // for anything else.
+    const Variant* OneCharLiteral() const {
+      const TExpr* Q = Value.Quick;
+      if (!Q || Q->Kind != TExpr::ekLit) return nullptr;
+      const Variant& Lit = static_cast<const TLit&>(*Q).Value;
+      return Lit.Data().VType == varString && TextOf(Lit).size() == 1 ? &Lit : nullptr;
+    }
     static bool PutChar(TKxInterpreterVar* V, Integer At, char C);
 
     bool StoreElement(TFn& F, TRun& R, TKxInterpreterArrayRec* A) const;
@@ -2554,12 +2634,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // running between (calls in the arguments before it have run by then
     // either way). The bit, once set, stays (marking a place for a value
     // parameter does nothing).
-    static bool PlaceFor(const TCall& C, size_t I) {
+    static bool PlaceFor(const TCall& C, size_t I, bool Host = false) {
       if (I >= 32) return false;
       if (C.Places & (1u << I)) return true;
       if (C.IsMember) return false;
+      // A host routine's places may come before arguments that call: they
+      // are taken in order then (see MarkEarly).
       for (size_t J = I; J < C.ArgPure.size(); ++J)
-        if (!C.ArgPure[J]) return false;
+        if (!C.ArgPure[J] && !(Host && C.EarlyPlaces)) return false;
+      if (!C.ArgPure[I]) return false;
       const TExpr* E = C.Args[I].get();
       if (!dynamic_cast<const TElem*>(E) && !dynamic_cast<const TField*>(E)) return false;
       C.Places |= 1u << I;
@@ -2826,6 +2909,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       uint64_t Uses = 0, Epoch = 0;
       // A target looked up again (see Answered).
       TTarget Fresh;
+      // Places taken early for calls whose arguments are still being read
+      // (see MarkEarly): the call, the arguments taken (a bit each), and
+      // the places as the evaluator records them.
+      struct TEarly {
+        const TCall* C;
+        uint32_t Which;
+        std::vector<TKxInterpreterArgs::TVarPlace> Places;
+      };
+      std::vector<TEarly> Early;
     };
 
     // Whether nothing read the stream since the statement began: the calls
@@ -3026,6 +3118,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // arguments are read).
     static bool KnownMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TObject* Obj,
                             TKxInterpreterArgs* Args, Variant& Out, bool* BlockTaken = nullptr);
+    // o.Free the site knows the adapter's own freeing answers (see KnownMember).
+    [[gnu::noinline]] static bool FreeKnown(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                            TObject* Obj, Variant& Out);
     // A local whose object the member call C freed forgets it.
     static void ForgetFreed(TFn& F, TRun& R, const TCall& C, TObject* Obj);
     static void CallInBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out);
@@ -3100,10 +3195,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       alignas(TPlace) unsigned char Raw[sizeof(TPlace) * MaxPlaces];
       Integer N = 0;
     };
-    [[gnu::noinline]] static void MarkPlaces(TRun& R, const TCall& C, TKxInterpreterArgs& Args) {
+    [[gnu::noinline]] static void MarkPlaces(TRun& R, const TCall& C, TKxInterpreterArgs& Args,
+                                             TRunState* S = nullptr) {
       Args.Places.clear();
+      uint32_t Left = C.Places;
+      // Those taken while the arguments were read (see MarkEarly).
+      if (S && C.EarlyPlaces)
+        for (size_t K = 0; K < S->Early.size(); ++K)
+          if (S->Early[K].C == &C) {
+            Args.Places = std::move(S->Early[K].Places);
+            Left &= ~S->Early[K].Which;
+            S->Early.erase(S->Early.begin() + std::ptrdiff_t(K));
+            break;
+          }
       // MaxPlaces at a time, in the order of the arguments.
-      for (uint32_t Left = C.Places; Left;) {
+      while (Left) {
         uint32_t Part = 0;
         for (Integer K = 0; K < MaxPlaces && Left; ++K) {
           const uint32_t Low = Left & (~Left + 1);
@@ -3120,6 +3226,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // Its value was read from there a moment ago.
       if (Failed >= 0) KxInterpreterError(176, R.B->T[size_t(C.ArgFirst[size_t(Failed)])].Start);
     }
+    // Before argument I of C, which calls, is read: the places among the
+    // arguments before it not taken yet, taken now, as the evaluator takes
+    // each once its argument is read.
+    [[gnu::noinline]] static void MarkEarly(TRun& R, const TCall& C, TRunState& S, size_t I);
     // MarkPlaces' work: -1, or the argument whose place the tree cannot find.
     static Integer MarkSome(TRun& R, const TCall& C, uint32_t Which, TPlaces& Out);
     static bool IndexNow(TRun& R, const TExpr& Index, Integer& At);
@@ -4062,6 +4172,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const TTarget* const Found = Resolved.Targets.data();
       const TCall& C = *DirectOuter;
       const TCall* const In = DirectInner;
+      if constexpr (NI == 0)
+        if (!In && !Found[size_t(C.Index)].D) return RunLibrary<NO>(F, R, Found[size_t(C.Index)]);
       if (!Standing(C, Found[size_t(C.Index)].D, true)) return false;
       TKxInterpreterFunctionDesc* const DIn = In ? Found[size_t(In->Index)].D : nullptr;
       if (In && !Standing(*In, DIn, false)) return false;
@@ -4111,6 +4223,113 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // OnlyComputed).
       Store(F, R, X, Uses, F.FStreamUses == Uses);
       return true;
+    }
+    // RunDirect for the lone call of one of the library's own string
+    // routines (see DirectHostCall): its locals and literals are handed
+    // over as they stand, without copies and without a prepared state, as
+    // nothing runs between reading them and the call, which keeps none of
+    // them. False, with nothing run, where the general way has to go.
+    template <size_t NO>
+    bool RunLibrary(TFn& F, TRun& R, const TTarget& T) const {
+      Variant X;
+      if (!LibraryCall<NO>(F, R, *DirectOuter, T, X)) return false;
+      if (NotEmpty && X.Data().VType == varEmpty) {
+        Sync(F, R, End);
+        F.ErrorExpected(RsEInterpreter301);
+      }
+      // No host code ran: nothing to bind again (as in Exec's own run).
+      Store(F, R, X, F.FStreamUses, true);
+      return true;
+    }
+    // The call C of such a routine (T) into X, its arguments lent where
+    // they are locals or literals; false, with nothing run, where the
+    // general way has to go.
+    template <size_t NO>
+    static bool LibraryCall(TFn& F, TRun& R, const TCall& C, const TTarget& T, Variant& X) {
+      if (!T.M || !T.M->Func || T.M->ParamCount != Integer(NO) || F.FOnGetValue || R.Hooked)
+        return false;
+      TArgValues<NO> Vals;
+      // Which values are the very data of a local or literal.
+      struct TLent {
+        Variant* Vals;
+        uint32_t Which = 0;
+        ~TLent() {
+          for (size_t I = 0; I < NO; ++I)
+            if (Which & (1u << I)) Vals[I].Data() = TVarData();
+        }
+      } Lent{Vals};
+      try {
+        for (size_t I = 0; I < NO; ++I) {
+          const TExpr& E = *C.Args[I];
+          const Variant* Src = nullptr;
+          if (E.Kind == TExpr::ekLit) {
+            Src = &static_cast<const TLit&>(E).Value;
+          } else if (E.Kind == TExpr::ekLocal) {
+            const auto& L = static_cast<const TLocal&>(E);
+            const TKxInterpreterVar* V = R.Slots[L.Slot];
+            if (!V || V->Value.Data().VType == L.RecordType) return false;
+            Src = &V->Value;
+          }
+          if (!Src) {
+            if (!FreeArgValue(R, E, Vals[I])) return false;
+          } else {
+            Vals[I].Data() = Src->Data();
+            Lent.Which |= 1u << I;
+          }
+        }
+      } catch (...) {
+        return false;
+      }
+      return DirectHostCall(F, R, T, Vals, Integer(NO), X);
+    }
+    // A right side of operators over operands without calls and calls of
+    // those routines (total := total + Length(w) + Pos('x', s)), worked
+    // out without a prepared state: nothing in it runs anything outside,
+    // so where any part does not fit (an operator or value the quick ways
+    // leave to the evaluator, an error on its way) nothing has happened
+    // and the general way runs it from the start.
+    void FindLibraryTree();
+    static bool LibraryTreeOf(const TExpr& E, size_t& Found);
+    bool RunLibraryTree(TFn& F, TRun& R) const {
+      if (!DirectReady(F, R) || AppendAt || F.FOnGetValue || R.Hooked) return false;
+      for (const TCall* C : Calls) {
+        const TTarget& T = Resolved.Targets[size_t(C->Index)];
+        if (T.D || !T.M) return false;
+      }
+      Variant X;
+      if (!LibraryValue(F, R, *Root, X)) return false;
+      if (NotEmpty && X.Data().VType == varEmpty) {
+        Sync(F, R, End);
+        F.ErrorExpected(RsEInterpreter301);
+      }
+      Store(F, R, X, F.FStreamUses, true);
+      return true;
+    }
+    bool LibraryValue(TFn& F, TRun& R, const TExpr& E, Variant& Out) const {
+      if (E.Kind == TExpr::ekCall) {
+        const auto& C = static_cast<const TCall&>(E);
+        const TTarget& T = Resolved.Targets[size_t(C.Index)];
+        switch (C.Args.size()) {
+          case 0: return LibraryCall<0>(F, R, C, T, Out);
+          case 1: return LibraryCall<1>(F, R, C, T, Out);
+          case 2: return LibraryCall<2>(F, R, C, T, Out);
+          case 3: return LibraryCall<3>(F, R, C, T, Out);
+          default: return false;
+        }
+      }
+      try {
+        if (E.Kind != TExpr::ekBinary) return FreeArgValue(R, E, Out);
+        const auto& Bin = static_cast<const TBinary&>(E);
+        Variant L, Rv;
+        if (!LibraryValue(F, R, *Bin.Left, L) || !LibraryValue(F, R, *Bin.Right, Rv)) return false;
+        // As ValueHere applies the operator, but for what it leaves to Apply.
+        if (L.Data().VType == varInteger && Rv.Data().VType == varInteger &&
+            KxIntegerOperator(Bin.Op, L.Data().VInteger, Rv.Data().VInteger, Out))
+          return true;
+        return QuickOp(Bin.Op, L, Rv, Out);
+      } catch (...) {
+        return false;
+      }
     }
     template <size_t NO>
     [[gnu::noinline]] bool RunPlaced(TFn& F, TRun& R) const {
@@ -4242,7 +4461,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // FieldElement); TargetIndex holds the index.
     bool FieldIndexCalls = false;
     [[gnu::noinline]] bool FieldArrayReady(TRun& R) const;
+    const Variant* ViaField(const Variant& Rec, const TFieldRef::TVia& W, bool Any = false) const;
     [[gnu::noinline]] void FieldElement(TFn& F, TRun& R, const Variant& Index, Variant& Owner) const;
+    // A target whose owner starts with a name only the host answers
+    // followed by an index (Data.Objects[i].Text := e): the designator is
+    // read whole by the evaluator up to the ':=', as the statement
+    // interpreter reads it, then the right side runs and the value is
+    // stored through what that reading left (see ExecWhole).
+    bool OwnerWhole = false;
+    [[gnu::noinline]] void ExecWhole(TFn& F, TRun& R, TPrepared& P) const;
     void StoreMember(TFn& F, TRun& R, const Variant& Owner, Variant& X,
                      Variant* Indexes = nullptr) const;
     // The value X of the right-hand side (or of the call statement) stored
@@ -4300,13 +4527,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   };
 
   // An if comparing two operands that are each a local or a literal
-  // (m = 0, i < n): the comparison's own function is called in place,
-  // without the indirect call and the checks a general condition takes.
-  // Anything but a Boolean from it (a local holding another kind) goes
-  // TIf's way, which works the condition out afresh.
-  // (Comparisons with an operand worked out by a node of its own are left
-  // to the general way: more of these functions in this file made the
-  // compiler stop inlining parts of the call path.)
+  // (m = 0, i < n), or an operand worked out by a node of its own with a
+  // literal ((i + j) mod 5 = 0, s[i] = 'a'): the comparison's own function
+  // is called in place, without the indirect call and the checks a general
+  // condition takes. Anything but a Boolean from it (a local holding
+  // another kind) goes TIf's way, which works the condition out afresh.
+  // (Other comparisons with an operand of its own are left to the general
+  // way: more of these functions in this file made the compiler stop
+  // inlining parts of the call path; a[j] <= x that way measured slower
+  // string and call shapes.)
   template <TTokenKind K, TOperandWay L, TOperandWay W>
   [[gnu::flatten]] static bool CompareTest(const TExpr& E, TRun& R, Integer& V) {
     return BinarySmall<K, L, W>(E, R, V) == skBool;
@@ -4315,7 +4544,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   struct TIfCompare final : TIf {
     // Roomy bounded by the nesting the condition's tree may run at.
     Integer Tight = 0;
-    bool Test(TRun& R, Integer& V) const { return CompareTest<K, L, W>(*Cond.Quick, R, V); }
+    bool Test(TRun& R, Integer& V) const {
+      // An operand of its own may raise where it cannot tell: the general
+      // way then works the condition out, with its error in its place.
+      if constexpr (L == owAny) {
+        try {
+          return CompareTest<K, L, W>(*Cond.Quick, R, V);
+        } catch (...) {
+          return false;
+        }
+      } else {
+        return CompareTest<K, L, W>(*Cond.Quick, R, V);
+      }
+    }
     void Exec(TFn& F, TRun& R) const override {
       Integer V;
       if (F.FNesting < Tight && !R.Hooked && F.FValueTop < Cond.StackLimit && Test(R, V))
@@ -4351,6 +4592,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     if (PStmt N = IfCompareAs<K, owSlot, owSlot>(S)) return N;
     if (PStmt N = IfCompareAs<K, owSlot, owConst>(S)) return N;
     if (PStmt N = IfCompareAs<K, owConst, owSlot>(S)) return N;
+    if (PStmt N = IfCompareAs<K, owAny, owConst>(S)) return N;
     return nullptr;
   }
   // An if comparing a local with an Integer literal (m = 0, 0 < n), read
@@ -4671,6 +4913,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool HasOn = false;
     bool HasOnElse = false;
     TItems OnElse;
+    // The do the last clause's statement leaves (with E do ..., x := e do
+    // ...): the statement interpreter's clauses end there, and passing
+    // over what follows them refuses it, whether a clause handled the
+    // exception or none did; -1 when the clauses end as they should.
+    Integer BadAfterOns = -1;
+    [[gnu::cold, gnu::noinline]] void OnsStopped(TFn& F, const TRun& R) const {
+      if (F.FNesting + 1 > KxMaxNesting) {
+        Sync(F, R, BadAfterOns);
+        F.NestingTooDeep();
+      }
+      Sync(F, R, BadAfterOns);
+      F.ErrorExpected("';'");
+    }
     void Exec(TFn& F, TRun& R) const override;
     [[gnu::noinline]] void Handle(TFn& F, TRun& R, const std::exception_ptr& Failure,
                                   Exception& E) const {
@@ -5206,15 +5461,25 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
 
     // The set constructor at P (see TSetCons); null for another form.
-    PExpr SetOf(size_t& P, size_t End);
+    PExpr SetOf(size_t& P, size_t End, Integer Depth);
+    // The names NamedObject read other than Self (components, the
+    // variables of on clauses): an argument holding one is read when its
+    // call is reached, not with the statement's other arguments before the
+    // first call (see InOrderOf).
+    std::vector<Integer> NamedToks{};
+    bool NamedIn(Integer From, Integer To) const {
+      for (const Integer T : NamedToks)
+        if (T >= From && T < To) return true;
+      return false;
+    }
     // A plain name the interpreter may answer with an object (see
-    // TNamedObject); a component's name is kept out of statements with
-    // calls, whose order of reads it does not follow.
+    // TNamedObject). Beside calls it is read where the statement names it,
+    // after the calls before it (see TCallAssign::ValueHere; given to a
+    // call, when that call is reached, see InOrderOf), so a component a
+    // call before it freed or renamed is looked up as it stands then; Self
+    // is the same object wherever the statement reads it.
     PExpr NamedObject(size_t& P) {
-      // Self is the same object wherever the statement reads it, so it may
-      // stand beside calls as a literal does; a component may be freed or
-      // renamed by a call before it.
-      if (!Cmp(B.T[P].Text, "Self")) SawOther = SawField = true;
+      if (!Cmp(B.T[P].Text, "Self")) NamedToks.push_back(Integer(P));
       auto E = std::make_unique<TNamedObject>();
       E->Name = B.T[P].Text;
       E->Tok = Integer(P);
@@ -5414,6 +5679,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     PStmt ChainAssign(size_t Tok, size_t Q);
     PStmt LinkedDesignator(size_t Tok, size_t Q);
+    PStmt WholeOwnerAssign(size_t Tok, size_t Q, size_t P, size_t LastDot, size_t IndexClose);
+    void EarlyPlacesOf(TCallAssign& CA);
 
     PStmt Element2Assign(size_t Tok, size_t Q);
 
@@ -5498,11 +5765,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // that tree runs it, standing as a statement of this tree; null when the
   // tree would leave it whole to the token reader.
   struct TAsked;
-  static PStmt AskingStatement(const TBody& B, size_t Tok, size_t& End, bool Known);
+  // EndsAtDo: a statement ending at a do it leaves (see TTry::BadAfterOns)
+  // is given too, when passing over it raises nothing.
+  static PStmt AskingStatement(const TBody& B, size_t Tok, size_t& End, bool Known, bool EndsAtDo = false);
   // A statement given up by its node (nesting and hook done) run that way
   // instead of by tokens, the stream left where the token reader leaves
   // it; false, with nothing done, when that tree does not cover it.
   static bool AskInstead(TFn& F, TRun& R, const TStmt& S);
+  // The expression from First to End worked out into X that way, as
+  // Expression1 reads it from the tokens, the stream left after it; false,
+  // with nothing done, when that tree does not cover it.
+  static bool AskingExpression(TFn& F, TRun& R, Integer First, Integer End, Variant& X);
 };
 
 }  // namespace kx

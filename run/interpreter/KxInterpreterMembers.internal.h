@@ -14,7 +14,9 @@
 namespace kx {
 
 struct TKxMemberSite {
-  enum TKind : uint8_t { mkNone, mkPublished, mkGetter };
+  // mkFree: the adapter's own Free (no property or entry of that name
+  // answers first), called without arguments.
+  enum TKind : uint8_t { mkNone, mkPublished, mkGetter, mkFree };
   TClass Class = nullptr;
   const TKxInterpreterAdapter* Adapter = nullptr;
   const TKxInterpreterAdapter* Shared = nullptr;

@@ -149,8 +149,14 @@ void FnCopy(Variant& V, TKxInterpreterArgs& A) {
   String Scratch;
   V = Copy(SRef(A, 0, Scratch), I(A, 1), I(A, 2));
 }
-void FnRound(Variant& V, TKxInterpreterArgs& A) { V = Integer(Round(D(A, 0))); }
-void FnTrunc(Variant& V, TKxInterpreterArgs& A) { V = Integer(std::trunc(D(A, 0))); }
+// Round and Trunc give the whole Int64 (an Integer while it fits one); a
+// value past Int64 raises the invalid-operation error, never wraps.
+Variant WholeNumber(Int64 N) {
+  if (N >= INT32_MIN && N <= INT32_MAX) return Variant(Integer(N));
+  return Variant(N);
+}
+void FnRound(Variant& V, TKxInterpreterArgs& A) { V = WholeNumber(Round(D(A, 0))); }
+void FnTrunc(Variant& V, TKxInterpreterArgs& A) { V = WholeNumber(Trunc(D(A, 0))); }
 void FnPos(Variant& V, TKxInterpreterArgs& A) {
   String Scratch0, Scratch1;
   V = Pos(SRef(A, 0, Scratch0), SRef(A, 1, Scratch1));

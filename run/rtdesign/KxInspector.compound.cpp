@@ -3,8 +3,10 @@
 // column. The date-time row is a date column beside a time column.
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "KxInspector.h"
+#include "KxInspector.internal.h"
 #include "SysUtils.h"
 
 namespace kx {
@@ -501,8 +503,8 @@ void TKxInspectorCustomCompoundItem::ApplyNameLook(TCanvas* ACanvas, bool Select
   }
 }
 
-void TKxInspectorCustomCompoundItem::DrawDivider(TKxCustomInspectorItem* ColumnItem, TInspectorPaintRect Kind) {
-  TKxInspectorPainter* P = GetInspector() ? GetInspector()->GetActivePainter() : nullptr;
+void TKxInspectorCustomCompoundItem::DrawDivider(TKxInspectorPainter* P, TKxCustomInspectorItem* ColumnItem,
+                                                 TInspectorPaintRect Kind) {
   if (!P) return;
   const TRect R = ColumnItem->GetRects(Kind);
   P->PaintDivider(R.Right - 1, R.Top + 1, R.Bottom - 2);
@@ -511,6 +513,19 @@ void TKxInspectorCustomCompoundItem::DrawDivider(TKxCustomInspectorItem* ColumnI
 void TKxInspectorCustomCompoundItem::DrawColumns(TCanvas* ACanvas, TInspectorPaintRect Kind,
                                                  const std::function<void(Integer, TKxCustomInspectorItem*)>& Draw) {
   const Integer Last = LastDrawnColumn();
+  // A column's drawing (a user's item) may free this row with its
+  // inspector: the columns stop, and neither it nor the canvas is touched.
+  const std::weak_ptr<void> Life = GetLife();
+  // It may also free the look drawing the row, or change the inspector's
+  // look: the columns left are not drawn in a look that was never set up
+  // on this canvas (the old look, if it stands, ends the row). The dividers
+  // are drawn by the look only when it draws on this canvas (a look put in
+  // while an earlier part of the row was drawn has not been set up yet).
+  TKxCustomInspector* Insp = GetInspector();
+  TKxInspectorPainter* Look = Insp ? Insp->GetActivePainter() : nullptr;
+  if (Look && Look->GetCanvas() != ACanvas) Look = nullptr;
+  const std::optional<TKxInspectorPainter::TPaintLife> LookLife =
+      Look ? std::optional<TKxInspectorPainter::TPaintLife>(std::in_place, Look) : std::nullopt;
   for (Integer I = 0; I <= Last; ++I) {
     TKxInspectorCompoundColumn* C = FColumns[size_t(I)];
     TKxCustomInspectorItem* Item = C->GetItem();
@@ -518,9 +533,20 @@ void TKxInspectorCustomCompoundItem::DrawColumns(TCanvas* ACanvas, TInspectorPai
     Integer State = SaveCanvasState(ACanvas);
     try {
       Draw(I, Item);
-      if (I < Last && C->GetWidth() > 0) DrawDivider(Item, Kind);
+      if (Life.expired()) {
+        InspectorUnit().CanvasTop() = State - 1;
+        return;
+      }
+      if (Look && (LookLife->Gone() || Insp->GetActivePainter() != Look)) {
+        RestoreCanvasState(ACanvas, State);
+        return;
+      }
+      if (I < Last && C->GetWidth() > 0) DrawDivider(Look, Item, Kind);
     } catch (...) {
-      RestoreCanvasState(ACanvas, State);
+      if (Life.expired())
+        InspectorUnit().CanvasTop() = State - 1;
+      else
+        RestoreCanvasState(ACanvas, State);
       throw;
     }
     RestoreCanvasState(ACanvas, State);

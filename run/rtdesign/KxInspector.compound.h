@@ -133,7 +133,7 @@ class TKxInspectorCustomCompoundItem : public TKxCustomInspectorItem {
   void ColumnRemoved(Integer Index);
   // The last column drawn: the last shown one, else the first.
   Integer LastDrawnColumn() const;
-  void DrawDivider(TKxCustomInspectorItem* ColumnItem, TInspectorPaintRect Kind);
+  void DrawDivider(TKxInspectorPainter* P, TKxCustomInspectorItem* ColumnItem, TInspectorPaintRect Kind);
   // Draws each drawn column (the canvas kept apart for each) with the
   // divider of the Kind rectangle between them.
   void DrawColumns(TCanvas* ACanvas, TInspectorPaintRect Kind,

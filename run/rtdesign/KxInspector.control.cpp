@@ -7,6 +7,7 @@
 #include "KxInspectorConst.h"
 #include "SysUtils.h"
 #include "win/Windows.h"
+#include "vcl/Controls.internal.h"
 
 namespace kx {
 
@@ -116,11 +117,49 @@ void TKxCustomInspector::FreeRetiredPainters() {
   for (auto& P : L) P->SetInspector(nullptr);
 }
 
+void TKxCustomInspector::EndPaintHold() {
+  if (--FPaintDepth > 0) return;
+  FreeRetiredPainters();
+  QueueReleaseIfDue();
+}
+
+void TKxCustomInspector::QueueReleaseIfDue() {
+  if (!FReleaseAfterPaint || FPaintDepth > 0 || FMessageDepth > 0) return;
+  FReleaseAfterPaint = false;
+  // Without a window, the next one made queues it (CreateWnd).
+  if (HandleAllocated()) PostMessage(WindowHandle(), CM_RELEASE, 0, 0);
+}
+
+void TKxCustomInspector::ReleaseInspector() {
+  if (!HandleAllocated()) throw EKxInspector(RsEKxInspReleaseNoWindow);
+  FReleasing = true;
+  PostMessage(WindowHandle(), CM_RELEASE, 0, 0);
+}
+
+void TKxCustomInspector::CMRelease() {
+  // A paint, or another message to this inspector further up (this one is
+  // the release itself): queued again when the outermost of them ends.
+  if (FPaintDepth > 0 || FMessageDepth > 1) {
+    FReleaseAfterPaint = true;
+    return;
+  }
+  // A message to one of its editors still being handled further up (a
+  // handler that released it, then ran a modal loop): the platform queues
+  // the release again once that has returned.
+  if (vcl::detail::DispatchRunsWithin(WindowHandle())) {
+    vcl::detail::HoldRelease(WindowHandle());
+    return;
+  }
+  delete this;
+}
+
 void TKxCustomInspector::CreateWnd() {
   TKxExCustomControl::CreateWnd();
   UpdateScrollBars();
   // A loss found while there was no window is told from the queue.
   PostLostSelection();
+  // A release queued to an earlier window went with it.
+  if (FReleasing) PostMessage(WindowHandle(), CM_RELEASE, 0, 0);
 }
 
 void TKxCustomInspector::PostLostSelection() {
@@ -225,13 +264,18 @@ void TKxCustomInspector::Paint() {
     if (ComponentState().Contains(csDesigning)) Canvas()->TextOut(10, 10, GetName() + ":" + ClassName());
     return;
   }
-  ++FPaintDepth;
+  if (FReleasing) return;
+  // A handler of the paint may free the inspector: nothing of it is touched
+  // once its token has expired.
+  const std::weak_ptr<void> Alive = FAlive;
+  BeginPaintHold();
   struct TEnd {
     TKxCustomInspector* I;
+    const std::weak_ptr<void>& Alive;
     ~TEnd() {
-      if (--I->FPaintDepth == 0) I->FreeRetiredPainters();
+      if (!Alive.expired()) I->EndPaintHold();
     }
-  } End{this};
+  } End{this, Alive};
   // A handler the look calls may change the look: the replaced painter
   // stops after the row it draws, and the new look draws the whole frame
   // again, so a paint never shows two looks. A look changed again in that
@@ -252,6 +296,7 @@ void TKxCustomInspector::Paint() {
     IncPaintGeneration();
     P->Setup(Canvas());
     P->Paint();
+    if (Alive.expired() || FReleasing) return;
     TKxInspectorPainter* Now = GetActivePainter();
     if (Now == P) break;
     P = Now;

@@ -6,6 +6,7 @@
 #include "KxInspector.h"
 #include "KxInspectorConst.h"
 #include "KxInspector.internal.h"
+#include "PublishedTables.h"
 #include "SysConst.h"
 #include "SysUtils.h"
 #include "Variants.h"
@@ -110,7 +111,12 @@ class TKxInspInstanceWatch : public TComponent {
       if (!FWatch) FWatch = new TKxInspInstanceWatch;
       TWatchList& List = FWatch->ListOf(C);
       // A list being told of its component's end is still followed.
-      if (List.Live == 0 && !List.Telling) C->FreeNotification(FWatch);
+      if (List.Live == 0 && !List.Telling) {
+        C->FreeNotification(FWatch);
+        List.Seq = ++FWatch->FSeq;
+      }
+      // Holes a teardown left in a list that stayed.
+      if (!List.Telling && List.Slots.size() > 2 * List.Live + 16) List.Pack();
       Data->FWatchAt = uint32_t(List.Slots.size());
       List.Slots.push_back(Data);
       ++List.Live;
@@ -139,14 +145,26 @@ class TKxInspInstanceWatch : public TComponent {
     // The list is being told of its component's end: the objects still to
     // be told keep their places, and the list goes when all are told.
     if (List.Telling) return;
-    while (!List.Slots.empty() && !List.Slots.back()) List.Slots.pop_back();
+    // In a teardown (a clear of the rows of many components) lists mostly
+    // empty whole: the holes stay until the list goes, or is next added to.
+    const bool Teardown = DataRegister()->InTeardown();
+    if (!Teardown)
+      while (!List.Slots.empty() && !List.Slots.back()) List.Slots.pop_back();
     if (List.Live == 0) {
+      const uint64_t Seq = List.Seq;
       FWatch->Forget(C);
-      FWatch->RemoveFreeNotification(C);
-    } else if (List.Slots.size() > 2 * List.Live + 16) {
+      // In a teardown (a clear of the rows of many components) the
+      // component leaves the watch's notification list at its end, with
+      // the others: removing each alone searches that list every time.
+      if (Teardown)
+        FWatch->FUnfollowed.emplace_back(Seq, C);
+      else
+        FWatch->RemoveFreeNotification(C);
+    } else if (!Teardown && List.Slots.size() > 2 * List.Live + 16) {
       List.Pack();
     }
     if (FWatch->FData.empty()) {
+      FWatch->DropUnfollowed();
       delete FWatch;
       FWatch = nullptr;
     }
@@ -156,6 +174,7 @@ class TKxInspInstanceWatch : public TComponent {
   void Notification(TComponent* AComponent, TOperation Operation) override {
     TComponent::Notification(AComponent, Operation);
     if (Operation != opRemove) return;
+    if (!FUnfollowed.empty()) std::erase_if(FUnfollowed, [AComponent](const auto& U) { return U.second == AComponent; });
     auto Found = FData.find(AComponent);
     if (Found == FData.end()) return;
     // Told in place, in the order they came: what an object does when told
@@ -185,6 +204,7 @@ class TKxInspInstanceWatch : public TComponent {
   struct TWatchList {
     std::vector<TKxInspectorPropData*> Slots;
     size_t Live = 0;
+    uint64_t Seq = 0;  // when its component was last put on the notification list
     bool Telling = false;  // its component is going and telling it now
     void Pack() {
       size_t To = 0;
@@ -255,7 +275,22 @@ class TKxInspInstanceWatch : public TComponent {
     Spares.push_back(std::move(Node));
     SpareRoom() += Room;
   }
+  // The teardown ended: the components followed no more leave the
+  // notification list (unless followed again meanwhile).
+  // Newest followed first: each is then found at the end of the list.
+  void DropUnfollowed() {
+    std::vector<std::pair<uint64_t, TComponent*>> L;
+    L.swap(FUnfollowed);
+    std::sort(L.begin(), L.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
+    for (const auto& [Seq, C] : L)
+      if (!FData.count(C)) RemoveFreeNotification(C);
+  }
+  friend void InspectorWatchTeardownEnded();
   TWatchMap FData;
+  // Components no longer followed, still in the notification list until the
+  // register's teardown ends (or the watch goes, taking them out).
+  std::vector<std::pair<uint64_t, TComponent*>> FUnfollowed;
+  uint64_t FSeq = 0;  // counts the components followed
   TComponent* FLastKey = nullptr;  // whose list FLastList is (a node's value: stays put)
   TWatchList* FLastList = nullptr;
   static TKxInspInstanceWatch* FWatch;
@@ -263,6 +298,10 @@ class TKxInspInstanceWatch : public TComponent {
 };
 TKxInspInstanceWatch* TKxInspInstanceWatch::FWatch = nullptr;
 std::unique_ptr<TKxInspInstanceWatch> TKxInspInstanceWatch::FPendingDelete;
+
+void InspectorWatchTeardownEnded() {
+  if (TKxInspInstanceWatch* W = TKxInspInstanceWatch::FWatch) W->DropUnfollowed();
+}
 
 Int64 WidenOrdinal(PTypeInfo T, Int64 Raw) { return Widen(T, Raw); }
 void CheckOrdinalBounds(PTypeInfo T, Int64 Value) { CheckOrdinalRange(T, Value); }
@@ -742,11 +781,54 @@ TClass ClassWithTypeInfo(TObject* Instance) {
   if (!Instance || !Instance->ClassType()->TypeInfo) throw EKxInspectorData(RsEKxAssertClassInfo);
   return Instance->ClassType();
 }
+
+// The published properties of a class of the given kinds, sorted by name, as
+// GetPropList gives them. Showing many objects of a few classes asks for the
+// same lists over and over, and making one compares every property's name
+// with those of the class and its ancestors: each list is kept per class and
+// made again once any published table has changed since (a property added,
+// declared again in place of its old entry, hidden or removed: the entries a
+// kept list points to may be gone even where a table kept its length).
+const std::vector<PPropInfo>& SortedPropList(TClass AClass, TTypeKinds Kinds) {
+  struct TEntry {
+    TClass Class;
+    TTypeKinds Kinds;
+    uint64_t Version;  // of the published tables when the list was made
+    std::vector<PPropInfo> Props;
+  };
+  thread_local std::vector<TEntry> Cache;
+  thread_local size_t Last = 0;
+  const uint64_t Version = PublishedTablesVersion();
+  TEntry* Found = nullptr;
+  if (Last < Cache.size() && Cache[Last].Class == AClass && Cache[Last].Kinds == Kinds) {
+    Found = &Cache[Last];
+  } else {
+    for (size_t I = 0; I < Cache.size(); ++I)
+      if (Cache[I].Class == AClass && Cache[I].Kinds == Kinds) {
+        Found = &Cache[I];
+        Last = I;
+        break;
+      }
+  }
+  if (!Found) {
+    Cache.push_back(TEntry{AClass, Kinds, Version, {}});
+    Last = Cache.size() - 1;
+    Found = &Cache.back();
+  } else if (Found->Version == Version) {
+    return Found->Props;
+  }
+  Found->Props = GetPropList(AClass, Kinds, true);
+  Found->Version = Version;
+  return Found->Props;
+}
 }  // namespace
 
 TKxInspectorItemInstances TKxInspectorPropData::New(TKxCustomInspectorItem* AParent, TObject* AInstance,
                                                     TTypeKinds TypeKinds) {
-  return New(AParent, AInstance, GetPropList(ClassWithTypeInfo(AInstance), TypeKinds, true));
+  // A copy: the rows made may show objects of other classes, whose lists
+  // are kept beside this one.
+  const std::vector<PPropInfo> Props = SortedPropList(ClassWithTypeInfo(AInstance), TypeKinds);
+  return New(AParent, AInstance, Props);
 }
 
 TKxInspectorItemInstances TKxInspectorPropData::New(TKxCustomInspectorItem* AParent, TObject* AInstance,
@@ -761,7 +843,8 @@ TKxInspectorItemInstances TKxInspectorPropData::NewByNames(TKxCustomInspectorIte
                                                            const std::vector<String>& Names, bool Exclude,
                                                            TTypeKinds TypeKinds) {
   TKxInspectorItemInstances Result;
-  for (PPropInfo P : GetPropList(ClassWithTypeInfo(AInstance), TypeKinds, true)) {
+  const std::vector<PPropInfo> Props = SortedPropList(ClassWithTypeInfo(AInstance), TypeKinds);
+  for (PPropInfo P : Props) {
     bool Listed = false;
     for (auto It = Names.rbegin(); It != Names.rend() && !Listed; ++It) Listed = SameText(*It, P->Name);
     if (Listed != Exclude) Result.push_back(New(AParent, AInstance, P));

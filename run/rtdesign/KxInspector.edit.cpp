@@ -101,6 +101,27 @@ UINT ReleaseOfPress(UINT Press) {
 }  // namespace
 
 void TKxInspectorListBox::WndProc(TMessage& M) {
+  // A handler run from the list (a value picked with the mouse) may release
+  // the inspector and then run a loop of its own: the release waits until
+  // this message has been handled, as for a message to the inspector.
+  TKxCustomInspector* Insp = FItem ? FItem->GetInspector() : nullptr;
+  if (!Insp) {
+    HandleMessage(M);
+    return;
+  }
+  const std::weak_ptr<void> Alive = Insp->GetAliveToken();
+  Insp->BeginPaintHold();
+  struct THold {
+    TKxCustomInspector* I;
+    const std::weak_ptr<void>& Alive;
+    ~THold() {
+      if (!Alive.expired()) I->EndPaintHold();
+    }
+  } Hold{Insp, Alive};
+  HandleMessage(M);
+}
+
+void TKxInspectorListBox::HandleMessage(TMessage& M) {
   // The open list holds the mouse, so the keys' first round (the one that
   // moves the focus with Tab) comes here rather than to the editor, which
   // has the focus: Tab goes on to the editor, as it would with the list
@@ -1358,6 +1379,23 @@ void TKxCustomInspector::FreeDisposed() {
 }
 
 void TKxCustomInspector::WndProc(TMessage& M) {
+  // A handler may free the inspector, or release it and run a loop of its
+  // own: the release waits for the outermost message to return.
+  const std::weak_ptr<void> Alive = FAlive;
+  ++FMessageDepth;
+  struct TDepth {
+    TKxCustomInspector* I;
+    const std::weak_ptr<void>& Alive;
+    ~TDepth() {
+      if (Alive.expired()) return;
+      --I->FMessageDepth;
+      I->QueueReleaseIfDue();
+    }
+  } Depth{this, Alive};
+  HandleMessage(M);
+}
+
+void TKxCustomInspector::HandleMessage(TMessage& M) {
   if (M.Msg == WM_ERASEBKGND) {
     // Paint covers the whole client area, with or without a painter: an
     // erase first would only fill it twice.
@@ -1366,6 +1404,10 @@ void TKxCustomInspector::WndProc(TMessage& M) {
   }
   if (M.Msg == CM_KXINSPDISPOSE) {
     FreeDisposed();
+    return;
+  }
+  if (M.Msg == CM_RELEASE && FReleasing) {
+    CMRelease();
     return;
   }
   if (HandleLostSelectionMessage(M)) return;

@@ -702,6 +702,13 @@ class TKxCustomInspector : public TKxExCustomControl {
   // Expires when the inspector is freed: code that calls a handler which
   // may free the inspector checks it before touching the inspector again.
   std::weak_ptr<void> GetAliveToken() const { return FAlive; }
+  // Frees the inspector from the message queue once no paint of it and no
+  // message to it or to its editors is being handled any more (as a form's
+  // ReleaseForm does): a handler the inspector calls (a row's colour
+  // handler, an editor's) may let go of it this way. The rows are not drawn
+  // again meanwhile. Raises EKxInspector without a window to queue it to.
+  void ReleaseInspector();
+  bool GetReleasing() const { return FReleasing; }
   bool GetRowSelectDrag() const { return FRowSelect; }
   void EndRowSelectDrag() { FRowSelect = false; }
   // Hides a control of an in-place edit and frees it once its own messages
@@ -828,6 +835,26 @@ class TKxCustomInspector : public TKxExCustomControl {
   std::vector<std::unique_ptr<TKxInspectorPainter>> FRetiredPainters;
   Integer FPaintDepth = 0;
   void FreeRetiredPainters();
+  // A paint, a look drawing a row on its own, or a message to a row's open
+  // value list (a window of its own, not a child of the inspector) is
+  // running (see ReleaseInspector).
+  friend class TKxInspectorPainter;
+  friend class TKxInspectorListBox;
+  void BeginPaintHold() { ++FPaintDepth; }
+  void EndPaintHold();
+  // The queued release: frees the inspector, or puts it off while a paint
+  // or a message of its own runs.
+  void CMRelease();
+  // Queues the release put off, once no paint and no message of this
+  // inspector runs any more.
+  void QueueReleaseIfDue();
+  void HandleMessage(TMessage& M);
+  // ReleaseInspector was called: no further row is drawn. The queued
+  // release came during a paint or a message: queued again once they end.
+  bool FReleasing = false, FReleaseAfterPaint = false;
+  // Messages to this inspector being handled (counted by the object, not
+  // by its window: a window made again meanwhile has another handle).
+  Integer FMessageDepth = 0;
   bool FInStyleChange = false;
   std::unique_ptr<TBitmap> FCollapseButton, FExpandButton;
   Integer FDivider = 75;
@@ -888,6 +915,7 @@ class TKxInspectorListBox : public TKxPopupListBox {
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 
  private:
+  void HandleMessage(TMessage& M);
   TKxCustomInspectorItem* FItem = nullptr;
   bool FPressedOnFrame = false;
   bool FPressed = false;
@@ -985,6 +1013,7 @@ class TKxInspectorPainter : public TComponent {
 
    private:
     TKxInspectorPainter* FPainter;
+    std::weak_ptr<void> FLook;  // the painter may be freed by a handler meanwhile
   };
 
  protected:
@@ -1018,8 +1047,27 @@ class TKxInspectorPainter : public TComponent {
   // boxes inside Area.
   void DrawNameOnFilledArea(const TRect& Area);
 
+ public:
+  // What a handler called while a row is drawn (a colour handler, an
+  // overriding item) may free: this look, its inspector (the look then
+  // stands without one) and, with the inspector, the inspector's own canvas.
+  // Taken before the call and asked after it; a paint that finds either gone
+  // touches neither again and stops.
+  class TPaintLife {
+   public:
+    explicit TPaintLife(const TKxInspectorPainter* P);
+    bool Gone() const { return FLook.expired() || (FHadInspector && FInspector.expired()); }
+    bool CanvasGone() const { return FOwnCanvas && FInspector.expired(); }
+
+   private:
+    std::weak_ptr<void> FLook, FInspector;
+    bool FHadInspector = false, FOwnCanvas = false;
+  };
+
  private:
   friend class TKxInspectorCustomCompoundItem;  // lays out its columns' editors
+  // Expires when the look is freed.
+  std::shared_ptr<char> FAlive = std::make_shared<char>();
   // The name area just filled and its colour; Valid only from the fill
   // until the next drawing call on the canvas.
   struct TFilledNameArea {
@@ -1550,6 +1598,7 @@ class TKxInspDataReg : public TPersistent {
   // something up or files a new object). Listeners are still told.
   void BeginTeardown();
   void EndTeardown();
+  bool InTeardown() const { return FTeardown > 0; }
 
  private:
   friend class TKxCustomInspectorData;

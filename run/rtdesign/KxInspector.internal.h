@@ -106,6 +106,9 @@ TInspectorUnit& InspectorUnit();
 // per-thread state may be gone already, so rows freed then let go of their
 // editors without any window work (their inspector, still alive, keeps them).
 bool InspectorUnitEnding() noexcept;
+// The data register's teardown ended: components no longer followed by
+// property data leave the watch's notification list together.
+void InspectorWatchTeardownEnded();
 // Adds a published property that only carries a type, for the classes that
 // TypeInfoFromName searches.
 void AddTypeInfoHelperProp(TClassRec* Rec, const char* Name, PTypeInfo Type);

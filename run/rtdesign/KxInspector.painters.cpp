@@ -279,40 +279,55 @@ bool TKxInspectorPainter::TextBoxFilled(TCanvas* ACanvas, const TRect& Box) {
 
 TKxInspectorPainter::TOwnRowDrawing::TOwnRowDrawing(const TKxCustomInspectorItem* Item)
     : FPainter(Item && Item->GetInspector() ? Item->GetInspector()->GetActivePainter() : nullptr) {
-  if (FPainter) ++FPainter->FOwnRowDrawing;
+  if (!FPainter) return;
+  FLook = FPainter->FAlive;
+  ++FPainter->FOwnRowDrawing;
 }
 
 TKxInspectorPainter::TOwnRowDrawing::~TOwnRowDrawing() {
-  if (FPainter) --FPainter->FOwnRowDrawing;
+  if (FPainter && !FLook.expired()) --FPainter->FOwnRowDrawing;
 }
+
+TKxInspectorPainter::TPaintLife::TPaintLife(const TKxInspectorPainter* P)
+    : FLook(P->FAlive),
+      FInspector(P->FInspector ? P->FInspector->GetAliveToken() : std::weak_ptr<void>()),
+      FHadInspector(P->FInspector != nullptr),
+      FOwnCanvas(P->FInspector && P->FCanvas == P->FInspector->Canvas()) {}
 
 namespace {
 
 // Hears every drawing call on a canvas while it stands (Heard runs before
 // the handler that stood there, which still hears it) and puts that handler
 // back at its end, after Ended, unless something else was put in meanwhile.
+// A look freed meanwhile (by a handler) is not told; a canvas freed with
+// its inspector is not touched.
 template <class THeard, class TEnded>
 class TCanvasDrawWatch {
  public:
-  TCanvasDrawWatch(TCanvas* C, THeard Heard, TEnded Ended)
+  TCanvasDrawWatch(TCanvas* C, const TKxInspectorPainter::TPaintLife& Life, THeard Heard, TEnded Ended)
       : FCanvas(C),
+        FLife(Life),
         FChained(C->OnChanging),
-        FWatch([Heard, Chained = FChained](TObject* Sender) {
-          Heard();
+        // A handler that freed the look may still draw on the canvas: the
+        // watch asks the look's token (a copy: the watch may be chained on
+        // by another) before telling it.
+        FWatch([Heard, Life, Chained = FChained](TObject* Sender) {
+          if (!Life.Gone()) Heard();
           if (Chained) Chained(Sender);
         }),
         FEnded(Ended) {
     C->OnChanging = FWatch;
   }
   ~TCanvasDrawWatch() {
-    FEnded();
-    if (FCanvas->OnChanging == FWatch) FCanvas->OnChanging = FChained;
+    if (!FLife.Gone()) FEnded();
+    if (!FLife.CanvasGone() && FCanvas->OnChanging == FWatch) FCanvas->OnChanging = FChained;
   }
   TCanvasDrawWatch(const TCanvasDrawWatch&) = delete;
   TCanvasDrawWatch& operator=(const TCanvasDrawWatch&) = delete;
 
  private:
   TCanvas* FCanvas;
+  const TKxInspectorPainter::TPaintLife& FLife;
   const TNotifyEvent FChained;
   const TNotifyEvent FWatch;
   TEnded FEnded;
@@ -325,7 +340,8 @@ void TKxInspectorPainter::DrawNameOnFilledArea(const TRect& Area) {
   // painting first) ends what the fill vouches for: the canvas tells each
   // call before it draws.
   TCanvas* C = FCanvas;
-  const TCanvasDrawWatch W(C, [this] { FFilledName.Valid = false; }, [this] { FFilledName.Valid = false; });
+  const TPaintLife Life(this);
+  const TCanvasDrawWatch W(C, Life, [this] { FFilledName.Valid = false; }, [this] { FFilledName.Valid = false; });
   FFilledName = TFilledNameArea{true, C, Area, C->Brush()->GetColor()};
   FItem->DrawName(C);
 }
@@ -344,14 +360,16 @@ void TKxInspectorPainter::Paint() {
   // canvas (the band lines' pen) stays as it did before.
   const Integer State = SaveCanvasState(FCanvas);
   FRowStartState = State;
+  const TPaintLife Life(this);
   struct TDrop {
     TKxInspectorPainter* P;
     Integer State;
+    const TPaintLife& Life;
     ~TDrop() {
-      P->FRowStartState = -1;
+      if (!Life.Gone()) P->FRowStartState = -1;
       InspectorUnit().CanvasTop() = State - 1;
     }
-  } Drop{this, State};
+  } Drop{this, State, Life};
   PaintRows();
 }
 
@@ -364,10 +382,15 @@ void TKxInspectorPainter::PaintRows() {
   const TBrush* Fill = FCanvas->Brush();
   FViewFill = TViewFill{!I->GetUseBands() && Fill->GetStyle() == bsSolid && !Fill->GetBitmap(), FCanvas, R,
                         Fill->GetColor(), FViewFill.Serial + 1};
+  // A handler freeing this look or its inspector ends the rows at once.
+  const TPaintLife Life(this);
   struct TEnd {
     TViewFill& F;
-    ~TEnd() { F.Valid = false; }
-  } End{FViewFill};
+    const TPaintLife& Life;
+    ~TEnd() {
+      if (!Life.Gone()) F.Valid = false;
+    }
+  } End{FViewFill, Life};
   Integer Row = I->GetTopIndex();
   Integer Count = I->VisibleCount();
   Integer Sel = I->GetSelectedIndex();
@@ -376,7 +399,7 @@ void TKxInspectorPainter::PaintRows() {
     for (; R.Top < R.Bottom && Row < Count; ++Row) {
       if (Row == Sel) SelPainted = true;
       PaintItem(R, Row);
-      if (I->GetActivePainter() != this) return;  // replaced by a handler
+      if (Life.Gone() || I->GetActivePainter() != this || I->GetReleasing()) return;  // replaced or let go
     }
   } else {
     const std::vector<Integer> Starts = I->GetBandStarts();
@@ -388,7 +411,7 @@ void TKxInspectorPainter::PaintRows() {
       for (; R.Top < R.Bottom && Row < End; ++Row) {
         if (Row == Sel) SelPainted = true;
         PaintItem(R, Row);
-        if (I->GetActivePainter() != this) return;  // replaced by a handler
+        if (Life.Gone() || I->GetActivePainter() != this || I->GetReleasing()) return;  // replaced or let go
       }
       Row = End;
       Integer X = R.Right + 4;
@@ -421,14 +444,28 @@ void TKxInspectorPainter::PaintItem(TRect& ARect, Integer AItemIndex) {
     else
       RestoreCanvasState(FCanvas, State);
   };
+  // Freed by a handler: the state slot is dropped without touching the
+  // canvas (Paint drops the shared one).
+  const TPaintLife Life(this);
+  const auto Drop = [&] {
+    if (!Shared) InspectorUnit().CanvasTop() = State - 1;
+  };
   try {
     FItemRect = ARect;
     FItemIndex = AItemIndex;
     SetupItem();
     DoPaint();
+    if (Life.Gone()) {
+      Drop();
+      return;
+    }
     TeardownItem();
     ARect = FItemRect;
   } catch (...) {
+    if (Life.Gone()) {
+      Drop();
+      throw;
+    }
     FItem = nullptr;
     FItemIndex = -1;
     Restore();
@@ -439,6 +476,20 @@ void TKxInspectorPainter::PaintItem(TRect& ARect, Integer AItemIndex) {
 
 void TKxInspectorPainter::PaintItem(TKxCustomInspectorItem* Item) {
   if (!FCanvas || !Item) return;
+  // The row is drawn as a paint of the inspector: a look a handler replaces
+  // meanwhile stays alive (and this row is drawn to its end) until the hold
+  // ends, last of all.
+  TKxCustomInspector* Insp = FInspector;
+  const std::weak_ptr<void> InspAlive = Insp ? Insp->GetAliveToken() : std::weak_ptr<void>();
+  if (Insp) Insp->BeginPaintHold();
+  struct THold {
+    TKxCustomInspector* I;
+    const std::weak_ptr<void>& Alive;
+    ~THold() {
+      if (I && !Alive.expired()) I->EndPaintHold();
+    }
+  } Hold{Insp, InspAlive};
+  const TPaintLife Life(this);
   Integer State = SaveCanvasState(FCanvas);
   try {
     FItemIndex = -1;
@@ -446,8 +497,16 @@ void TKxInspectorPainter::PaintItem(TKxCustomInspectorItem* Item) {
     FItemRect = Item->GetRects(iprItem);
     SetupItem();
     DoPaint();
+    if (Life.Gone()) {
+      InspectorUnit().CanvasTop() = State - 1;
+      return;
+    }
     TeardownItem();
   } catch (...) {
+    if (Life.Gone()) {
+      InspectorUnit().CanvasTop() = State - 1;
+      throw;
+    }
     FItem = nullptr;
     RestoreCanvasState(FCanvas, State);
     throw;
@@ -796,8 +855,9 @@ void TKxInspectorBorlandPainter::DoPaint() {
   FFilledRow = Selected ? TFilledRow()
                         : TFilledRow{true, false, R,
                                      FItem->IsCategory() ? TRect() : TRect(D, R.Top - 1, D + 2, R.Bottom + 1)};
+  const TPaintLife Life(this);
   const TCanvasDrawWatch W(
-      FCanvas,
+      FCanvas, Life,
       [this] {
         if (FFilledRow.Pending) {
           FFilledRow.Pending = false;
@@ -811,11 +871,17 @@ void TKxInspectorBorlandPainter::DoPaint() {
 }
 
 void TKxInspectorBorlandPainter::DrawItemTexts() {
+  const TPaintLife Life(this);
   ApplyNameFont();
   FItem->DrawName(FCanvas);
+  if (Life.Gone()) return;
   ApplyValueFont();
-  if (OnSetItemColors) OnSetItemColors(FItem, FCanvas);
+  if (OnSetItemColors) {
+    OnSetItemColors(FItem, FCanvas);
+    if (Life.Gone()) return;
+  }
   FItem->DrawValue(FCanvas);
+  if (Life.Gone()) return;
   TOwnRowDrawing Own(FItem);
   DrawButtonImage(FCanvas, this);
 }
@@ -912,11 +978,23 @@ void TKxInspectorDotNETPainter::DoPaint() {
   ApplyNameFont();
   const TRect NameArea = GetRects(iprNameArea);
   FCanvas->FillRect(NameArea);
+  // A handler freeing this look or its inspector ends the row here.
+  const TPaintLife Life(this);
+  const auto Gone = [&] {
+    if (!Life.Gone()) return false;
+    InspectorUnit().CanvasTop() = State1 - 1;
+    return true;
+  };
   DrawNameOnFilledArea(NameArea);
+  if (Gone()) return;
   ApplyCanvasState(FCanvas, State1);
   ApplyValueFont();
-  if (OnSetItemColors) OnSetItemColors(FItem, FCanvas);
+  if (OnSetItemColors) {
+    OnSetItemColors(FItem, FCanvas);
+    if (Gone()) return;
+  }
   FItem->DrawValue(FCanvas);
+  if (Gone()) return;
   RestoreCanvasState(FCanvas, State1);
   DrawButtonImage(FCanvas, this);
   Integer State2 = SaveCanvasState(FCanvas);

@@ -270,6 +270,7 @@ void TKxInspDataReg::BeginTeardown() { ++FTeardown; }
 void TKxInspDataReg::EndTeardown() {
   if (FTeardown > 0 && --FTeardown == 0) {
     DropGone();
+    InspectorWatchTeardownEnded();
     // The list keeps its room for the next teardown, up to a bound.
     if (FGone.capacity() > (size_t(1) << 18)) std::vector<const TKxCustomInspectorData*>().swap(FGone);
   }

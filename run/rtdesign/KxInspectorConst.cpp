@@ -24,6 +24,7 @@ const String RsEKxAssertParent = "No parent item given";
 
 namespace kx {
 const String RsEKxInspPaintNotActive = "The painter is not the inspector's active painter";
+const String RsEKxInspReleaseNoWindow = "The inspector has no window to queue its release to";
 const String RsEKxInspPaintOnlyUsedOnce = "A painter can serve only one inspector";
 const String RsEKxAssertSetTopIndex = "No band starts at or before the top row";
 const String RsKxInspCategoryTest = "Test category for Inspector";

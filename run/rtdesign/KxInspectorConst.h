@@ -24,6 +24,7 @@ extern const String RsEKxAssertClassInfo;
 extern const String RsEKxAssertDataParent;
 extern const String RsEKxAssertParent;
 extern const String RsEKxInspPaintNotActive;
+extern const String RsEKxInspReleaseNoWindow;
 extern const String RsEKxInspPaintOnlyUsedOnce;
 extern const String RsEKxAssertSetTopIndex;
 extern const String RsKxInspCategoryTest;

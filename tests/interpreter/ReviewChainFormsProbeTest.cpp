@@ -52,7 +52,7 @@ void ReviewChainFormsProbeCases(std::initializer_list<TBothWaysCase> Cases) {
 TEST(ReviewChainFormsProbe, Casts) {
   ReviewChainFormsProbeCases({
       {"Char of a number", "function main: string;\nbegin\n  Result := Char(65) + Char(RcfNote(66)) + Char('q');\nend;", "= ABq", true},
-      {"Integer of a char", "function main: string;\nbegin\n  Result := IntToStr(Integer('A'));\nend;", "error 53 at", true},
+      {"Integer of a char", "function main: string;\nbegin\n  Result := IntToStr(Integer('A'));\nend;", "= 65", true},
       {"Word of a negative", "function main: string;\nbegin\n  Result := IntToStr(Word(-1)) + IntToStr(Byte(300));\nend;", "= 6553544", true},
       {"a user type's cast", "type TRcfInt = Integer;\nfunction main: string;\nbegin\n  Result := IntToStr(TRcfInt(RcfNote(5)));\nend;", "error 103 at", true},
       {"Integer of a bad text beside calls", "function main: string;\nbegin\n  Result := IntToStr(RcfNote(1) + Integer('q' + IntToStr(RcfNote(2))));\nend;", "error 53 at", true},

@@ -63,7 +63,7 @@ String RvOrdSource(const String& Expr) {
          "function Big(n: Integer): Int64;\nbegin\n  Result := n;\n  Result := Result * 3000000000;\nend;\n"
          "function Wide(n: Integer): Variant;\nbegin\n  Result := n * 4294967296;\nend;\n"
          "function main: Variant;\n"
-         "var i0, i1, im1, imax, imin: Integer; j, k, q: Int64; b: Byte; w, ws: Word; c, cmax: Cardinal;\n"
+         "var i0, i1, im1, imax, imin: Integer; j, k, q: Int64; b: Byte; w: Word; ws: SmallInt; c, cmax: Cardinal;\n"
          "  d, dh: Double; s, sn: String; t, f: Boolean; v, vmin, vfive: Variant; n, x: Integer;\n"
          "begin\n"
          "  i0 := 0; i1 := 1; im1 := -1; imax := 2147483647; imin := -2147483647 - 1;\n"
@@ -205,7 +205,8 @@ TEST(ReviewRandomOrdinals, ResultsPastTheTargetsRangeRaise) {
   RegisterTestBindings();
   const char* const Statements[] = {
       "begin b := i1 + 255; Result := b end",   "begin b := i0 - 1; Result := b end",
-      "begin w := imax shr 15; Result := w end", "begin w := ws * 10000; Result := w end",
+      "begin w := imax shr 14; Result := w end", "begin w := ws * 10000; Result := w end",
+      "begin w := i0 - 5; Result := w end",
       "begin x := imax + i1; Result := x end",   "begin x := q shr 1; Result := x end",
       "begin x := j div 2; Result := x end",     "begin x := imin * im1; Result := x end",
   };

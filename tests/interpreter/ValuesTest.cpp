@@ -177,12 +177,12 @@ TEST(Values, TypeNamesAndConversions) {
   struct {
     const char* Name;
     Word Code;
-  } Cases[] = {{"Integer", varInteger}, {"longint", varInteger}, {"DWORD", varInteger},
+  } Cases[] = {{"Integer", varInteger}, {"longint", varInteger}, {"DWORD", varLongWord},
                {"string", varString},   {"PChar", varString},    {"Char", varString},
                {"Boolean", varBoolean}, {"wordbool", varBoolean}, {"Byte", varByte},
-               {"Double", varDouble},   {"word", varSmallint},   {"SmallInt", varSmallint},
+               {"Double", varDouble},   {"word", varWord},       {"SmallInt", varSmallint},
                {"TDateTime", varDate},  {"Extended", 0},         {"", 0},
-               {"Integers", 0}};
+               {"Integers", 0},         {"Cardinal", varLongWord}};
   for (auto& C : Cases) EXPECT_EQ(TypeName2VarTyp(C.Name), C.Code) << C.Name;
   EXPECT_EQ(TypeName2VarTyp("tobject"), varObject());
 

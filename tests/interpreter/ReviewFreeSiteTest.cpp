@@ -1,0 +1,327 @@
+// o.Free reached every way a script reaches it, compiled and token-read
+// alike: an entry named Free the program's own adapter gains while a site
+// already frees, Free of an object its owner freed, of nil, of a class, of
+// an object another object holds, as a value, with brackets or an argument,
+// under a descendant or an adapter of its own that answers Free itself.
+#include "AdapterKit.h"
+#include "Helpers.h"
+#include "TestBindings.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/StdCtrls.h"
+
+namespace kxtest {
+namespace {
+
+// The program a run happens in, for the host routine that registers into
+// that program's own adapter (which each run starts empty).
+TKxInterpreterProgram* ReviewFreeSiteRunning = nullptr;
+int ReviewFreeSiteOwnAsked = 0;
+
+// The own adapter's entry named Free for string lists: counts, frees, 70.
+void ReviewFreeSiteOwnFree(Variant& V, TKxInterpreterArgs& Args) {
+  ++ReviewFreeSiteOwnAsked;
+  delete static_cast<TObject*>(Args.Obj);
+  Args.Obj = nullptr;
+  V = 70;
+}
+void ReviewFreeSiteAddOwnFree(Variant& V, TKxInterpreterArgs&) {
+  ReviewFreeSiteRunning->GetAdapter()->AddGet(TStringList::StaticClass(), "Free", ReviewFreeSiteOwnFree,
+                                              0, {}, varInteger);
+  V = Null();
+}
+void ReviewFreeSiteOwnAskedCount(Variant& V, TKxInterpreterArgs&) { V = ReviewFreeSiteOwnAsked; }
+
+void ReviewFreeSiteRegister() {
+  static bool Done = [] {
+    RegisterTestBindings();
+    TKxInterpreterAdapter* A = GlobalKxInterpreterAdapter();
+    RegisterKxInterpreterAdapters(A);
+    A->AddFunction("Test", "ReviewFreeSiteAddOwnFree", ReviewFreeSiteAddOwnFree, 0, {}, 0);
+    A->AddFunction("Test", "ReviewFreeSiteOwnAskedCount", ReviewFreeSiteOwnAskedCount, 0, {}, varInteger);
+    return true;
+  }();
+  (void)Done;
+}
+
+String ReviewFreeSiteRun(TKxInterpreterProgram& P, const String& Source, TListenTo Listen,
+                         std::vector<String>& Lines) {
+  ReviewFreeSiteRunning = &P;
+  String Out = ListenedOutcomeOf(P, Source, Listen, Lines);
+  ReviewFreeSiteRunning = nullptr;
+  if (const EKxInterpreterError* L = P.LastError())
+    Out += Format(" last %d at %d line %d: %s", {L->ErrCode, L->ErrPos, L->ErrLine, L->Message()});
+  return Out;
+}
+
+TEST(ReviewFreeSite, FreeReachedEveryWayAgreesWithTheTokenReader) {
+  ReviewFreeSiteRegister();
+  ExpectUnitCasesAgree(
+      "unit R;\n",
+      {
+          {"an own entry named Free registered while the site frees",
+           "function main: Integer;\nvar L: TStringList; i, t, a: Integer;\nbegin\n  t := 0;\n"
+           "  a := ReviewFreeSiteOwnAskedCount;\n  for i := 1 to 4 do begin\n    L := TStringList.Create;\n"
+           "    if i = 3 then ReviewFreeSiteAddOwnFree;\n    L.Free;\n  end;\n"
+           "  Result := ReviewFreeSiteOwnAskedCount - a;\nend;",
+           "= 2 ", true},
+          {"a component freed after its owner",
+           "function main: Integer;\nvar O, C: TComponent;\nbegin\n  O := TComponent.Create(nil);\n"
+           "  C := TComponent.Create(O);\n  O.Free;\n  C.Free;\n  Result := 1;\nend;",
+           "", false},
+          {"nil freed",
+           "function main: Integer;\nvar L: TStringList;\nbegin\n  L := nil;\n  L.Free;\n  Result := 1;\nend;",
+           "", false},
+          {"a class freed",
+           "function main: Integer;\nbegin\n  TStringList.Free;\n  Result := 1;\nend;", "", false},
+          {"a class in a variable freed",
+           "function main: Integer;\nvar C: TClass;\nbegin\n  C := TStringList;\n  C.Free;\n  Result := 1;\nend;",
+           "", false},
+          {"an object another object holds",
+           "function main: Integer;\nvar B: TButton;\nbegin\n  B := TButton.Create(nil);\n  try\n"
+           "    B.Font.Free;\n  finally\n    B.Free;\n  end;\n  Result := 1;\nend;",
+           "", false},
+          {"Free as a value and in a condition",
+           "function main: Integer;\nvar L: TStringList; V: Variant;\nbegin\n  L := TStringList.Create;\n"
+           "  V := L.Free;\n  L := TStringList.Create;\n  if VarIsNull(L.Free) then Result := 2 else Result := 3;\n"
+           "  if VarIsNull(V) then Result := Result + 10;\nend;",
+           "= 12", true},
+          {"Free with brackets and with an argument",
+           "function main: Integer;\nvar L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Free();\n"
+           "  L := TStringList.Create;\n  L.Free(1, 'x');\n  Result := 5;\nend;",
+           "= 5", false},
+          {"the object freed by a call in the same statement",
+           "function Drop(L: TStringList): Integer;\nbegin\n  L.Free;\n  Result := 1;\nend;\n"
+           "function main: Integer;\nvar L: TStringList;\nbegin\n  L := TStringList.Create;\n"
+           "  L.Add('a');\n  Result := Drop(L) + L.Count;\nend;",
+           "", false},
+          {"what the names hold after Free",
+           "var G: TStringList;\nfunction Bit(B: Boolean): String;\nbegin\n  if B then Result := '1' else Result := '0';\nend;\n"
+           "procedure DropVar(var A: TStringList; B: TStringList);\nbegin\n  A.Free;\n"
+           "  if B <> nil then G := nil;\nend;\n"
+           "function main: String;\nvar L, M: TStringList; X: array[1..2] of TStringList; V: Variant;\nbegin\n"
+           "  L := TStringList.Create;\n  L.Free;\n  Result := Bit(VarIsNull(L));\n"
+           "  L := TStringList.Create;\n  M := L;\n  DropVar(L, M);\n"
+           "  Result := Result + Bit(VarIsNull(L));\n"
+           "  G := TStringList.Create;\n  G.Free;\n  Result := Result + Bit(VarIsNull(G));\n"
+           "  X[1] := TStringList.Create;\n  X[1].Free;\n  X[2] := TStringList.Create;\n  V := X[2];\n"
+           "  V.Free;\n  Result := Result + Bit(VarIsNull(V)) + Bit(VarIsNull(X[2]));\nend;",
+           "= 11110", false},
+          {"exceptions freed: made and not raised, and in their own handler",
+           "function main: String;\nvar E: Exception; i: Integer;\nbegin\n  Result := '';\n"
+           "  for i := 1 to 3 do begin\n    E := Exception.Create('made' + IntToStr(i));\n"
+           "    Result := Result + E.Message;\n    E.Free;\n  end;\n"
+           "  for i := 1 to 3 do\n    try\n      raise Exception.Create('r' + IntToStr(i));\n"
+           "    except\n      on X: Exception do begin\n        Result := Result + X.Message;\n"
+           "        X.Free;\n      end;\n    end;\nend;",
+           "error 113 at 384", false},
+          {"an exception raised after it was freed",
+           "function main: String;\nvar E: Exception;\nbegin\n  E := Exception.Create('gone');\n"
+           "  E.Free;\n  try\n    raise E;\n  except\n    on X: Exception do Result := X.Message;\n  end;\nend;",
+           "= Class type expected", false},
+          {"the last statement frees",
+           "procedure main;\nvar L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Free\nend;", "", true},
+      },
+      ReviewFreeSiteRun);
+}
+
+
+// A unit run in a program that sees every host unit, compiled or read
+// from the tokens: each call's value, or the error it raised and where.
+String ReviewFreeSiteCalls(bool TokenRead, const String& Source, const std::vector<String>& Calls,
+                           const std::function<void(TUnitsScript&)>& Host = nullptr) {
+  TUnitsScript P;
+  if (TokenRead) KxSetTokenReading(P, true);
+  P.SetSource(Source);
+  P.Compile();
+  if (Host) Host(P);
+  String Out;
+  for (const String& Fn : Calls) {
+    try {
+      Out += Fn + "=" + VarToStr(P.CallFunction(Fn, nullptr, {})) + ";";
+    } catch (EKxInterpreterError& E) {
+      Out += Fn + " error " + IntToStr(E.ErrCode) + " at " + IntToStr(E.ErrPos) + ": " + E.Message() + ";";
+    } catch (Exception& E) {
+      Out += Fn + " " + E.ClassName() + ": " + E.Message() + " at " + IntToStr(P.LastError()->ErrPos) + ";";
+    }
+    Application->ProcessMessages();
+  }
+  return Out;
+}
+
+// Forms freed from their own events and from the script, objects freed
+// in a destructor's event, nodes in their own deletion: the compiled site
+// frees as the token reader frees, and the events see the same.
+TEST(ReviewFreeSite, FreedFromEventsAndDestructorsAsTheTokenReaderFrees) {
+  ReviewFreeSiteRegister();
+  const String Source = R"(
+    unit RFS;
+    var Form: TForm; Btn: TButton; Kept: TStringList; Log: String; Depth: Integer;
+    procedure Clicked(Sender: TObject);
+    begin
+      Form.Free;
+      Log := Log + 'clicked;';
+      try Log := Log + Form.Caption; except Log := Log + 'gone;'; end;
+    end;
+    procedure SelfClicked(Sender: TObject); begin Sender.Free; Log := Log + 'after;'; end;
+    procedure Destroyed(Sender: TObject);
+    begin
+      Log := Log + 'destroyed;';
+      Kept.Free;
+    end;
+    procedure Raising(Sender: TObject); begin raise Exception.Create('boom'); end;
+    procedure Drop(X: TObject);
+    begin
+      Depth := Depth + 1;
+      X.Free;
+      Log := Log + 'drop' + IntToStr(Depth) + ';';
+      Depth := Depth - 1;
+    end;
+    procedure Nested(Sender: TObject); begin Drop(Kept); end;
+    procedure Gone(Sender: TObject; Node: TTreeNode); begin Node.Free; Log := Log + 'node;'; end;
+    function FormInClick: String;
+    begin
+      Log := '';
+      Form := TForm.Create(nil);
+      Btn := TButton.Create(Form);
+      Btn.Parent := Form;
+      Btn.OnClick := Clicked;
+      Btn.Click;
+      Result := Log;
+    end;
+    function ButtonInClick: String;
+    var F: TForm; B: TButton;
+    begin
+      Log := '';
+      F := TForm.Create(nil);
+      B := TButton.Create(F);
+      B.Parent := F;
+      B.OnClick := SelfClicked;
+      try B.Click; except on E: Exception do Log := Log + E.Message; end;
+      Log := Log + IntToStr(F.ControlCount);
+      F.Free;
+      Result := Log;
+    end;
+    function DestroyFrees: String;
+    var F: TForm;
+    begin
+      Log := '';
+      Kept := TStringList.Create;
+      F := TForm.Create(nil);
+      F.OnDestroy := Destroyed;
+      F.Free;
+      try Log := Log + IntToStr(Kept.Count); except Log := Log + 'kept gone'; end;
+      Result := Log;
+    end;
+    function DestroyRaises: String;
+    var F: TForm;
+    begin
+      Log := '';
+      F := TForm.Create(nil);
+      F.OnDestroy := Raising;
+      try F.Free; Log := Log + 'freed'; except on E: Exception do Log := Log + 'caught ' + E.Message; end;
+      Result := Log;
+    end;
+    function DestroyReenters: String;
+    var F: TForm;
+    begin
+      Log := '';
+      Depth := 0;
+      Kept := TStringList.Create;
+      F := TForm.Create(nil);
+      F.OnDestroy := Nested;
+      Drop(F);
+      try Log := Log + IntToStr(Kept.Count); except Log := Log + 'kept gone'; end;
+      Result := Log;
+    end;
+    function NodeInDeletion: String;
+    var T: TTreeView;
+    begin
+      Log := '';
+      T := TTreeView.Create(nil);
+      T.OnDeletion := Gone;
+      T.Items.AddChild(nil, 'a').Delete;
+      Log := Log + IntToStr(T.Items.Count);
+      T.Free;
+      Result := Log;
+    end;
+    end.)";
+  const std::vector<String> Calls = {"FormInClick",   "ButtonInClick",   "DestroyFrees",
+                                     "DestroyReenters", "NodeInDeletion"};
+  const String Compiled = ReviewFreeSiteCalls(false, Source, Calls);
+  EXPECT_EQ(Compiled, ReviewFreeSiteCalls(true, Source, Calls));
+  EXPECT_NE(Compiled.find("FormInClick=clicked;gone;;"), String::npos) << Compiled;
+}
+
+
+// Descendants whose lookups answer Free themselves (here: count it, then
+// free as the library does): the interpreter's GetValue, or its own
+// adapter's. Every Free reaches them, compiled or token-read.
+int ReviewFreeSiteAnswered = 0;
+class TReviewFreeSiteAnswering : public TKxInterpreterProgram {
+ public:
+  TReviewFreeSiteAnswering() : TKxInterpreterProgram(nullptr) {}
+  bool GetValue(const String& Identifier, Variant& Value, TKxInterpreterArgs& Args) override {
+    if (Args.Obj && Cmp(Identifier, "Free")) ++ReviewFreeSiteAnswered;
+    return TKxInterpreterProgram::GetValue(Identifier, Value, Args);
+  }
+};
+class TReviewFreeSiteAdapter : public TKxInterpreterAdapter {
+ public:
+  using TKxInterpreterAdapter::TKxInterpreterAdapter;
+  bool GetValue(TKxInterpreterExpression* E, const String& Identifier, Variant& Value,
+                TKxInterpreterArgs& Args) override {
+    if (Args.Obj && Cmp(Identifier, "Free")) ++ReviewFreeSiteAnswered;
+    return TKxInterpreterAdapter::GetValue(E, Identifier, Value, Args);
+  }
+};
+class TReviewFreeSiteOwnAdapter : public TKxInterpreterProgram {
+ public:
+  TReviewFreeSiteOwnAdapter() : TKxInterpreterProgram(nullptr) {
+    TKxInterpreterAdapter* Old = GetAdapter();
+    SetAdapter(new TReviewFreeSiteAdapter(this));
+    delete Old;
+  }
+};
+
+template <class TProgram>
+String ReviewFreeSiteAnsweredRun(bool TokenRead, const String& Source) {
+  TProgram P;
+  if (TokenRead) KxSetTokenReading(P, true);
+  std::vector<String> Lines;
+  const int Before = ReviewFreeSiteAnswered;
+  String Out = ListenedOutcomeOf(P, Source, ltStatements, Lines);
+  Out += " asked " + IntToStr(ReviewFreeSiteAnswered - Before);
+  for (const String& L : Lines) Out += " " + L;
+  return Out;
+}
+
+TEST(ReviewFreeSite, DescendantsAnsweringFreeAreAskedEachTime) {
+  ReviewFreeSiteRegister();
+  const String Source =
+      "unit R;\nfunction main: Integer;\nvar L: TStringList; i: Integer;\nbegin\n  Result := 0;\n"
+      "  for i := 1 to 4 do begin\n    L := TStringList.Create;\n    L.Add('a');\n"
+      "    Result := Result + L.Count;\n    L.Free;\n  end;\nend;\nend.";
+  for (int Pass = 1; Pass <= 2; ++Pass) {
+    const String A = ReviewFreeSiteAnsweredRun<TReviewFreeSiteAnswering>(false, Source);
+    EXPECT_EQ(A, ReviewFreeSiteAnsweredRun<TReviewFreeSiteAnswering>(true, Source));
+    EXPECT_NE(A.find("= 4 "), String::npos) << A;
+    EXPECT_NE(A.find(" asked 4 "), String::npos) << A;
+    const String B = ReviewFreeSiteAnsweredRun<TReviewFreeSiteOwnAdapter>(false, Source);
+    EXPECT_EQ(B, ReviewFreeSiteAnsweredRun<TReviewFreeSiteOwnAdapter>(true, Source));
+    EXPECT_NE(B.find(" asked 4 "), String::npos) << B;
+  }
+}
+
+}  // namespace
+}  // namespace kxtest
+namespace kxtest {
+TEST(ReviewFreeSiteTmp, Globals) {
+  for (const char* N : {"Application", "Screen", "Mouse", "Clipboard", "Printer"}) {
+    for (bool T : {true, false}) {
+      TUnitsScript P;
+      if (T) KxSetTokenReading(P, true);
+      printf("%s %d: %s\n", N, int(T), OutcomeOf(P, String("unit X;\nfunction main: Integer;\nbegin\n  ") + N + ".Free;\n  Result := 1;\nend;\nend.").c_str());
+    }
+  }
+}
+}
