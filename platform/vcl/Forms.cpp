@@ -128,7 +128,16 @@ void TCustomForm::DoCreate() {
 }
 
 void TCustomForm::DoDestroy() {
-  if (OnDestroy) OnDestroy(this);
+  // Runs inside the destructor: an exception of the handler goes to the
+  // application's handler instead of out of the destructor (which would
+  // end the program).
+  if (!OnDestroy) return;
+  try {
+    OnDestroy(this);
+  } catch (...) {
+    if (Application)
+      Application->HandleException(this);
+  }
 }
 
 void TCustomForm::DoShow() {

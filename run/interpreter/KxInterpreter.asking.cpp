@@ -339,6 +339,10 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     std::vector<Integer> SkipPath;
     // What the pass expects at SkipRaise (see SkipExpected).
     uint8_t SkipWhat = 0;
+    // How deep SkipStatement nests passing over the statement: one, and
+    // one more for each statement inside that it passes over in turn (a
+    // branch of an if, a loop's body); blocks it counts through.
+    Integer SkipDepth = 1;
     // This statement raising where its Inner passed over does.
     void SkipThrough(const TS* Inner) {
       if (!Inner || Inner->SkipRaise < 0) return;
@@ -371,7 +375,10 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
   }
   // S passed over as SkipStatement passes over it, with its nesting.
   static void Skip(TRunA& R, const TS* S) {
-    if (!S || S->SkipRaise < 0) [[likely]]
+    if (!S) return;
+    if (R.F.FNesting + S->SkipDepth > KxMaxNesting) [[unlikely]]
+      return SkipTooDeep(R, S);
+    if (S->SkipRaise < 0) [[likely]]
       return;
     for (size_t K = 0; K < S->SkipPath.size(); ++K)
       if (R.F.FNesting + Integer(K + 1) > KxMaxNesting) {
@@ -380,6 +387,15 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       }
     At(R, S->SkipRaise);
     R.F.ErrorExpected(SkipExpected(S->SkipWhat));
+  }
+  // S passed over with less room to nest than the pass needs: the
+  // statement interpreter's pass raises where the room runs out (or
+  // where it refuses a token before that).
+  [[gnu::cold, gnu::noinline]] static void SkipTooDeep(TRunA& R, const TS* S) {
+    At(R, S->Tok);
+    NoteTokenRead("asking: passed over too deep");
+    R.Cur = -2;
+    R.F.SkipStatement();
   }
   static void Skip(TRunA& R, const std::vector<TItemA>& Items) {
     for (const TItemA& It : Items) Skip(R, It.S.get());
@@ -637,8 +653,11 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     };
     bool HasOn = false;
     std::vector<TOnA> Ons;
-    // The token after the last clause that starts none (see the compiler).
+    // The token after the last clause that starts none (see the compiler),
+    // and whether it is one SkipStatement stands still on (until, finally,
+    // except: "'end'" expected, without nesting).
     Integer BadAfterOns = -1;
+    bool BadAfterOnsWord = false;
     bool HasElse = false;
     std::vector<TItemA> Else;
     void Exec(TRunA& R) const override;
@@ -708,6 +727,19 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     // Whether a statement that ends no statement or a token that starts
     // none was made (see TCallA::NoEnd, TBadTokenA).
     bool Bad = false;
+    // The token ending a refused statement whose rest starts at P: the
+    // first that ends a statement outside brackets (a block opening on the
+    // way, or the source ending, is no form to refuse).
+    size_t RefusedEnd(size_t P) const {
+      Integer Depth = 0;
+      for (;; ++P) {
+        const TTokenKind T = Kind(P);
+        if (T == ttLB || T == ttLS) ++Depth;
+        else if ((T == ttRB || T == ttRS) && Depth > 0) --Depth;
+        else if (Depth == 0 && KxEndsStatement(T)) return P;
+        else if (T == ttEmpty || T == ttBegin || T == ttTry || T == ttCase) throw TMalformed{};
+      }
+    }
     TTokenKind Kind(size_t I) const {
       if (I >= T.size()) throw TMalformed{};
       return T[I].Kind;
@@ -734,6 +766,24 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
         else if (Depth == 0 && !KxInExpressionVocabulary(T)) return P;
         else if (T == ttEmpty) throw TMalformed{};
       }
+    }
+    // How deep SkipStatement nests passing over the statement at P (see
+    // TS::SkipDepth).
+    Integer SkipNest(size_t P) const {
+      const TTokenKind K = Kind(P);
+      if (K == ttIf) {
+        P = VocabEnd(P + 1);
+        if (Kind(P) != ttThen) return 1;
+        const Integer Then = SkipNest(P + 1);
+        P = SkipEnd(P + 1);
+        return 1 + std::max(Then, Kind(P) == ttElse ? SkipNest(P + 1) : 0);
+      }
+      if (K == ttWhile || K == ttFor) {
+        for (; Kind(P) != ttDo; ++P)
+          if (Kind(P) == ttEmpty || KxEndsStatement(Kind(P))) return 1;
+        return 1 + SkipNest(P + 1);
+      }
+      return 1;
     }
     // Where skipping the statement at P ends.
     size_t SkipEnd(size_t P) const {
@@ -993,6 +1043,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
         O->Tok = Integer(Start);
         P = SkipEnd(Start);
         O->End = Integer(P);
+        O->SkipDepth = SkipNest(Start);
         return O;
       }
     }
@@ -1035,6 +1086,8 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
         // over whole, with the try statement (see the compiler's try).
         S->Want = S->SkipWhat = skFinally;
         S->SkipRaise = Integer(P);
+        // Refused before SkipStatement would nest.
+        S->SkipDepth = 0;
         S->End = Integer(P);
         return S;
       }
@@ -1043,6 +1096,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
         // whose blocks close before it is left to the token reader.
         S->Want = S->SkipWhat = skUntil;
         S->SkipRaise = Integer(P);
+        S->SkipDepth = 0;
         Integer Depth = 1, Blocks = 0;
         for (;; ++P) {
           const TTokenKind T = Kind(P);
@@ -1063,6 +1117,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
         S->SkipRaise = Integer(P);
         if (K == ttElse || K == ttUntil || K == ttFinally || K == ttExcept) {
           S->SkipWhat = K == ttElse ? skStatement : skEnd;
+          S->SkipDepth = 0;
         } else {
           S->SkipWhat = K == ttProcedure || K == ttFunction ? skEnd : skSemicolon;
           S->SkipPath.assign(1, Integer(P));
@@ -1125,6 +1180,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           }
           S->End = Integer(P);
           S->SkipThrough(S->Then->SkipRaise >= 0 ? S->Then.get() : S->Else.get());
+          S->SkipDepth = 1 + std::max(S->Then->SkipDepth, S->Else ? S->Else->SkipDepth : 0);
           return S;
         }
         case ttWhile: {
@@ -1134,6 +1190,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           S->Body = Stmt(P);
           S->End = Integer(P);
           S->SkipThrough(S->Body.get());
+          S->SkipDepth = 1 + S->Body->SkipDepth;
           return S;
         }
         case ttRepeat: {
@@ -1164,6 +1221,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           S->Body = Stmt(P);
           S->End = Integer(P);
           S->SkipThrough(S->Body.get());
+          S->SkipDepth = 1 + S->Body->SkipDepth;
           return S;
         }
         case ttBreak:
@@ -1270,6 +1328,16 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
                 return S;
               }
             }
+            if (Kind(P) == ttUntil || Kind(P) == ttFinally || Kind(P) == ttExcept) {
+              // A word SkipStatement stands still on, after the clauses:
+              // passing over what follows them refuses it before nesting.
+              S->BadAfterOns = Integer(P);
+              S->BadAfterOnsWord = true;
+              P = SkipEnd(Tok);
+              S->End = Integer(P);
+              Bad = true;
+              return S;
+            }
             if (Kind(P) == ttElse) {
               ++P;
               S->HasElse = true;
@@ -1357,14 +1425,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           S->SkipRaise = Integer(P + 2);
           S->SkipPath.assign(1, Integer(Tok));
           // Nothing after it runs: the statement goes on as skipping it would.
-          Integer Depth = 0;
-          for (P += 2;; ++P) {
-            const TTokenKind T = Kind(P);
-            if (T == ttLB || T == ttLS) ++Depth;
-            else if ((T == ttRB || T == ttRS) && Depth > 0) --Depth;
-            else if (Depth == 0 && KxEndsStatement(T)) break;
-            else if (T == ttEmpty || T == ttBegin || T == ttTry || T == ttCase) throw TMalformed{};
-          }
+          P = RefusedEnd(P + 2);
           S->End = Integer(P);
           Bad = true;
           return S;
@@ -1388,14 +1449,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
         S->Target = std::move(D);
         S->SkipRaise = Integer(Q + 1);
         S->SkipPath.assign(1, Integer(Tok));
-        Integer Depth = 0;
-        for (P = Q + 1;; ++P) {
-          const TTokenKind T = Kind(P);
-          if (T == ttLB || T == ttLS) ++Depth;
-          else if ((T == ttRB || T == ttRS) && Depth > 0) --Depth;
-          else if (Depth == 0 && KxEndsStatement(T)) break;
-          else if (T == ttEmpty || T == ttBegin || T == ttTry || T == ttCase) throw TMalformed{};
-        }
+        P = RefusedEnd(Q + 1);
         S->End = Integer(P);
         Bad = true;
         return S;
@@ -1851,7 +1905,10 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TTryA::Exec(TRunA& R) const -> voi
       if (F.AnyFlag()) return;
     }
     if (BadAfterOns >= 0) {
+      // Passed over by SkipStatement, one deeper.
       At(R, BadAfterOns);
+      if (BadAfterOnsWord) F.ErrorExpected("'end'");
+      if (F.FNesting + 1 > KxMaxNesting) F.NestingTooDeep();
       F.ErrorExpected("';'");
     }
     if (HasElse && !Handled) {

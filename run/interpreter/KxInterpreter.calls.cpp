@@ -45,7 +45,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreElementHere(TFn& F, TR
 }
 
 auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreFieldHere(TFn& F, const Variant& Owner, Variant& X) const -> bool {
-  if (F.AheadMode()) return false;
+  if (F.AheadMode() || Owner.Data().VType != varRecord()) return false;
   auto* H = static_cast<TKxInterpreterRecHolder*>(Owner.Data().VPointer);
   if (!H || !H->RecordDesc) return false;
   const TKxInterpreterRecField* Fd = TFieldRef::FindIn(H->RecordDesc, Target, FieldAt.Desc, FieldAt.At);
@@ -713,11 +713,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::KnownMember(TFn& F, TRun& R
   TArgsBlock Block(F);
   TKxInterpreterArgs* const Args = Block.Args;
   Args->Count = 0;
-  Args->ResultForced = !C.InArgs && !C.Statement && !C.InCondition;
-  Args->ResultUsed = C.InCondition ? C.UsedAfter : !C.Statement;
-  ++S.CallsDone;
-  const Integer IdentPos = R.B->T[size_t(C.IdentTok)].Start;
-  Sync(F, R, C.AfterTok);
+  const Integer IdentPos = StartCall(F, R, C, S, *Args);
   TAtCall At(F, C);
   try {
     F.FCurrArgs = Args;
@@ -768,13 +764,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallAfterArgs(TFn& F, TRun&
   if (C.Places) [[unlikely]]
     MarkPlaces(R, C, *Args, &S);
   Args->Count = Count;
-  // The block the evaluator reads this call in.
-  Args->ResultForced = !C.InArgs && !C.Statement && !C.InCondition;
-  Args->ResultUsed = C.InCondition ? C.UsedAfter : !C.Statement;
-  ++S.CallsDone;
-  const Integer IdentPos = R.B->T[size_t(C.IdentTok)].Start;
-  // The stream stands after the call's ')' while the routine runs.
-  Sync(F, R, C.AfterTok);
+  const Integer IdentPos = StartCall(F, R, C, S, *Args);
   TAtCall At(F, C);
   try {
     F.FCurrArgs = Args;
@@ -861,17 +851,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::MarkEarly(TRun& R, const TC
   if (!E) E = &S.Early.emplace_back(TRunState::TEarly{&C, 0, {}});
   uint32_t Left = C.Places & ~E->Which & (I >= 32 ? ~0u : (1u << I) - 1);
   E->Which |= Left;
-  while (Left) {
-    uint32_t Part = 0;
-    for (Integer K = 0; K < MaxPlaces && Left; ++K) {
-      const uint32_t Low = Left & (~Left + 1);
-      Part |= Low;
-      Left &= ~Low;
-    }
-    TPlaces Marked;
-    MarkPlaces(R, C, Part, Marked);
-    Marked.ToArgs(E->Places);
-  }
+  MarkPlacesInParts(R, C, Left, E->Places);
 }
 
 auto TKxInterpreterFunction::TCompiled::TCallAssign::MarkSome(TRun& R, const TCall& C, uint32_t Which, TPlaces& Out) -> Integer {
@@ -1356,11 +1336,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ValueOf(TFn& F, TRun& R, Va
 
 auto TKxInterpreterFunction::TCompiled::TCallAssign::FindDirect() -> void {
   if (Members || Index.Fast || MemberTarget || OrderedCalls) return;
-  if (Root->Kind == TExpr::ekBinary) {
-    FindPair();
-    if (!DirectRun) FindLibraryTree();
-    return;
-  }
+  if (Root->Kind == TExpr::ekBinary) return FindPair();
   if (Root->Kind != TExpr::ekCall) return;
   const auto& C = static_cast<const TCall&>(*Root);
   if (C.Member() || C.Args.size() > 3) return;
@@ -1407,27 +1383,6 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::FindPair() -> void {
       {&TCallAssign::RunPair<1, 0>, &TCallAssign::RunPair<1, 1>, &TCallAssign::RunPair<1, 2>},
       {&TCallAssign::RunPair<2, 0>, &TCallAssign::RunPair<2, 1>, &TCallAssign::RunPair<2, 2>}};
   DirectRun = Runs[L.Args.size()][G.Args.size()];
-}
-
-// Operators over operands without calls and calls without a member whose
-// (at most three) arguments have none: every call of the statement among
-// them (see RunLibraryTree).
-auto TKxInterpreterFunction::TCompiled::TCallAssign::LibraryTreeOf(const TExpr& E, size_t& Found) -> bool {
-  if (E.Kind == TExpr::ekBinary) {
-    const auto& Bin = static_cast<const TBinary&>(E);
-    return LibraryTreeOf(*Bin.Left, Found) && LibraryTreeOf(*Bin.Right, Found);
-  }
-  if (E.Kind != TExpr::ekCall) return true;
-  const auto& C = static_cast<const TCall&>(E);
-  if (C.Member() || C.IsMember || !C.AllPure || C.Args.size() > 3) return false;
-  ++Found;
-  return true;
-}
-
-auto TKxInterpreterFunction::TCompiled::TCallAssign::FindLibraryTree() -> void {
-  size_t Found = 0;
-  if (!LibraryTreeOf(*Root, Found) || Found == 0 || Found != Calls.size()) return;
-  DirectRun = &TCallAssign::RunLibraryTree;
 }
 
 // Call C of a direct shape after the first one ran, the way
@@ -1786,7 +1741,8 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
   // code may look at it).
   // A chain that begins with a call's value (Pick(i).Text := e) keeps it
   // while that call's arguments are read.
-  if ((!DefaultTarget || TargetBase) && F.FValue.Data().VType != varEmpty &&
+  // (An index that calls is read first: see FieldElement.)
+  if ((!DefaultTarget || TargetBase) && !FieldIndexCalls && F.FValue.Data().VType != varEmpty &&
       (!TargetBase || static_cast<const TCall&>(*TargetBase).StartsOnMember()))
     VarClear(F.FValue);
   TRunState S{P, *this};
@@ -2046,6 +2002,13 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ViaField(const Variant& Rec
   // name after it (the stream after that name), that value the last value.
   for (size_t K = 0;; ++K) {
     if (Rec->Data().VType != FieldAt.RecordType) {
+      // An object there owns the target's member: stored into as the
+      // reader stores into it (see StoreMember).
+      if (K == FieldAt.Via.size() && Rec->Data().VType == varObject()) {
+        Owner = *Rec;
+        if (F.FValue.Data().VType != varEmpty) VarClear(F.FValue);
+        return;
+      }
       const Integer NameTok = IndexAfterTok + 1 + 2 * Integer(K);
       F.FValue = *Rec;
       Sync(F, R, NameTok);
@@ -2059,6 +2022,10 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ViaField(const Variant& Rec
                       : nullptr;
   if (!H || !H->RecordDesc) KxInterpreterError(171, Bracket);
   Owner = *Rec;
+  // The designator read up to its member, the last value stands empty
+  // while the right side runs (an error in the index's calls leaves it
+  // as they left it).
+  if (F.FValue.Data().VType != varEmpty) VarClear(F.FValue);
 }
 
 // The statement interpreter offers a lone name on the right to the member

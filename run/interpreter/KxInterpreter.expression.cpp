@@ -973,20 +973,30 @@ void TKxInterpreterExpression::InternalGetValue(void* Obj, Word ObjTyp, Variant&
   if (Args->Indexed && FTTyp == ttLS) [[unlikely]] {
     TKxInterpreterArgs::TVarPlace* const Track = Place ? Place : Target.get();
     const bool Marked = Track && Track->Index >= 0 && Track->EndPos == PosBeg();
-    while (FTTyp == ttLS) {
-      const Integer Pos = PosBeg();
-      Args->Indexed = true;
-      ReadArgs();
-      if (Args->Count == 0) KxInterpreterError(173, Pos);
-      Variant Element;
-      if (!GetElement(Result, Element, *Args)) KxInterpreterError(176, Pos);
-      Result = std::move(Element);
-      if (Marked) {
-        Track->Indexes.emplace_back(Null());
-        Track->Indexes.insert(Track->Indexes.end(), Args->Values.begin(), Args->Values.begin() + Args->Count);
-        Track->EndPos = PosBeg();
+    // The value read so far is kept here while the indexes are read: a
+    // routine called in one runs statements of its own, which may reuse
+    // Result (the statement's value, for an assignment's target).
+    Variant Current = std::move(Result);
+    try {
+      while (FTTyp == ttLS) {
+        const Integer Pos = PosBeg();
+        Args->Indexed = true;
+        ReadArgs();
+        if (Args->Count == 0) KxInterpreterError(173, Pos);
+        Variant Element;
+        if (!GetElement(Current, Element, *Args)) KxInterpreterError(176, Pos);
+        Current = std::move(Element);
+        if (Marked) {
+          Track->Indexes.emplace_back(Null());
+          Track->Indexes.insert(Track->Indexes.end(), Args->Values.begin(), Args->Values.begin() + Args->Count);
+          Track->EndPos = PosBeg();
+        }
       }
+    } catch (...) {
+      Result = std::move(Current);
+      throw;
     }
+    Result = std::move(Current);
     // A member of the element (a[i][j].f) is the place: the member's read
     // marks it afresh.
     if (Marked && FTTyp == ttPoint) *Track = TKxInterpreterArgs::TVarPlace();

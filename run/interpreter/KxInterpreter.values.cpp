@@ -821,8 +821,10 @@ Variant KxInterpreterParamValue(Word ParamType, const Variant& Argument) {
   // parameters and untyped or structured ones take the argument as it is.
   if ((ParamType & varByRef) || SmallInt(ParamType) < 0) return Argument;
   const Word T = Argument.Data().VType;
+  // An Int64 (a Cardinal's sum, a literal past Integer) converts too: the
+  // range check of the declared type applies to it as to any number.
   if (!KxInterpreterIsSimpleType(ParamType) || T == ParamType ||
-      !(KxInterpreterIsSimpleType(T) || T == varEmpty || T == varNull))
+      !(KxInterpreterIsSimpleType(T) || T == varInt64 || T == varEmpty || T == varNull))
     return Argument;
   return KxInterpreterVarAsType(Argument, ParamType);
 }

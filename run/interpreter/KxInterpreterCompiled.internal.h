@@ -958,6 +958,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // Two Doubles compared as the Variant operators compare them (unordered
   // operands as the platform's do: only <> holds); skOther for anything else.
   // (s[i] = 'a' first, see CharCompare.)
+  // A K B for the comparison operator K (a default of >=).
+  template <TTokenKind K, class T>
+  [[gnu::always_inline]] static inline Integer Compared(T A, T B) {
+    switch (K) {
+      case ttEqu: return A == B;
+      case ttNotEqu: return A != B;
+      case ttLess: return A < B;
+      case ttGreater: return A > B;
+      case ttEquLess: return A <= B;
+      default: return A >= B;
+    }
+  }
   template <TTokenKind K, TOperandWay L, TOperandWay W>
   [[gnu::noinline]] static TSmall DoubleCompare(const TBinary& Bin, TRun& R, Integer& V) {
     if constexpr (L == owAny && W == owConst)
@@ -965,14 +977,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Double A, B;
     if (InNum<L>(Bin.LeftIn, *Bin.LeftQ, R, A) != 2 || InNum<W>(Bin.RightIn, *Bin.RightQ, R, B) != 2)
       return skOther;
-    switch (K) {
-      case ttEqu: V = A == B; break;
-      case ttNotEqu: V = A != B; break;
-      case ttLess: V = A < B; break;
-      case ttGreater: V = A > B; break;
-      case ttEquLess: V = A <= B; break;
-      default: V = A >= B;
-    }
+    V = Compared<K>(A, B);
     return skBool;
   }
   // s[i] compared with a literal of one character, for a string s and an
@@ -993,14 +998,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer A;
     if (Text.size() != 1 || !static_cast<const TElem&>(Left).CharCode(R, A)) return false;
     const Integer B = Byte(Text[0]);
-    switch (K) {
-      case ttEqu: V = A == B; break;
-      case ttNotEqu: V = A != B; break;
-      case ttLess: V = A < B; break;
-      case ttGreater: V = A > B; break;
-      case ttEquLess: V = A <= B; break;
-      default: V = A >= B;
-    }
+    V = Compared<K>(A, B);
     return true;
   }
   // TBinary::SmallFor for the operator K, its operands read the ways L and W.
@@ -3124,6 +3122,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // A local whose object the member call C freed forgets it.
     static void ForgetFreed(TFn& F, TRun& R, const TCall& C, TObject* Obj);
     static void CallInBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out);
+    // The block the evaluator reads the call C in, the call counted and the
+    // stream after its ')' while the routine runs; the name's position.
+    [[gnu::always_inline]] static inline Integer StartCall(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                                           TKxInterpreterArgs& Args) {
+      Args.ResultForced = !C.InArgs && !C.Statement && !C.InCondition;
+      Args.ResultUsed = C.InCondition ? C.UsedAfter : !C.Statement;
+      ++S.CallsDone;
+      const Integer IdentPos = R.B->T[size_t(C.IdentTok)].Start;
+      Sync(F, R, C.AfterTok);
+      return IdentPos;
+    }
     static void CallAfterArgs(TFn& F, TRun& R, const TCall& C, TRunState& S, const TTarget& T,
                               TKxInterpreterArgs* Args, Variant& Out, TObject* Obj = nullptr,
                               Word ObjTyp = 0);
@@ -3208,7 +3217,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             S->Early.erase(S->Early.begin() + std::ptrdiff_t(K));
             break;
           }
-      // MaxPlaces at a time, in the order of the arguments.
+      MarkPlacesInParts(R, C, Left, Args.Places);
+    }
+    // The places of the arguments in Left, marked MaxPlaces at a time in
+    // the order of the arguments, after those Out holds.
+    static void MarkPlacesInParts(TRun& R, const TCall& C, uint32_t Left, std::vector<TKxInterpreterArgs::TVarPlace>& Out) {
       while (Left) {
         uint32_t Part = 0;
         for (Integer K = 0; K < MaxPlaces && Left; ++K) {
@@ -3218,7 +3231,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         }
         TPlaces Marked;
         MarkPlaces(R, C, Part, Marked);
-        Marked.ToArgs(Args.Places);
+        Marked.ToArgs(Out);
       }
     }
     [[gnu::noinline]] static void MarkPlaces(TRun& R, const TCall& C, uint32_t Which, TPlaces& Out) {
@@ -4172,8 +4185,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const TTarget* const Found = Resolved.Targets.data();
       const TCall& C = *DirectOuter;
       const TCall* const In = DirectInner;
-      if constexpr (NI == 0)
-        if (!In && !Found[size_t(C.Index)].D) return RunLibrary<NO>(F, R, Found[size_t(C.Index)]);
       if (!Standing(C, Found[size_t(C.Index)].D, true)) return false;
       TKxInterpreterFunctionDesc* const DIn = In ? Found[size_t(In->Index)].D : nullptr;
       if (In && !Standing(*In, DIn, false)) return false;
@@ -4223,113 +4234,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // OnlyComputed).
       Store(F, R, X, Uses, F.FStreamUses == Uses);
       return true;
-    }
-    // RunDirect for the lone call of one of the library's own string
-    // routines (see DirectHostCall): its locals and literals are handed
-    // over as they stand, without copies and without a prepared state, as
-    // nothing runs between reading them and the call, which keeps none of
-    // them. False, with nothing run, where the general way has to go.
-    template <size_t NO>
-    bool RunLibrary(TFn& F, TRun& R, const TTarget& T) const {
-      Variant X;
-      if (!LibraryCall<NO>(F, R, *DirectOuter, T, X)) return false;
-      if (NotEmpty && X.Data().VType == varEmpty) {
-        Sync(F, R, End);
-        F.ErrorExpected(RsEInterpreter301);
-      }
-      // No host code ran: nothing to bind again (as in Exec's own run).
-      Store(F, R, X, F.FStreamUses, true);
-      return true;
-    }
-    // The call C of such a routine (T) into X, its arguments lent where
-    // they are locals or literals; false, with nothing run, where the
-    // general way has to go.
-    template <size_t NO>
-    static bool LibraryCall(TFn& F, TRun& R, const TCall& C, const TTarget& T, Variant& X) {
-      if (!T.M || !T.M->Func || T.M->ParamCount != Integer(NO) || F.FOnGetValue || R.Hooked)
-        return false;
-      TArgValues<NO> Vals;
-      // Which values are the very data of a local or literal.
-      struct TLent {
-        Variant* Vals;
-        uint32_t Which = 0;
-        ~TLent() {
-          for (size_t I = 0; I < NO; ++I)
-            if (Which & (1u << I)) Vals[I].Data() = TVarData();
-        }
-      } Lent{Vals};
-      try {
-        for (size_t I = 0; I < NO; ++I) {
-          const TExpr& E = *C.Args[I];
-          const Variant* Src = nullptr;
-          if (E.Kind == TExpr::ekLit) {
-            Src = &static_cast<const TLit&>(E).Value;
-          } else if (E.Kind == TExpr::ekLocal) {
-            const auto& L = static_cast<const TLocal&>(E);
-            const TKxInterpreterVar* V = R.Slots[L.Slot];
-            if (!V || V->Value.Data().VType == L.RecordType) return false;
-            Src = &V->Value;
-          }
-          if (!Src) {
-            if (!FreeArgValue(R, E, Vals[I])) return false;
-          } else {
-            Vals[I].Data() = Src->Data();
-            Lent.Which |= 1u << I;
-          }
-        }
-      } catch (...) {
-        return false;
-      }
-      return DirectHostCall(F, R, T, Vals, Integer(NO), X);
-    }
-    // A right side of operators over operands without calls and calls of
-    // those routines (total := total + Length(w) + Pos('x', s)), worked
-    // out without a prepared state: nothing in it runs anything outside,
-    // so where any part does not fit (an operator or value the quick ways
-    // leave to the evaluator, an error on its way) nothing has happened
-    // and the general way runs it from the start.
-    void FindLibraryTree();
-    static bool LibraryTreeOf(const TExpr& E, size_t& Found);
-    bool RunLibraryTree(TFn& F, TRun& R) const {
-      if (!DirectReady(F, R) || AppendAt || F.FOnGetValue || R.Hooked) return false;
-      for (const TCall* C : Calls) {
-        const TTarget& T = Resolved.Targets[size_t(C->Index)];
-        if (T.D || !T.M) return false;
-      }
-      Variant X;
-      if (!LibraryValue(F, R, *Root, X)) return false;
-      if (NotEmpty && X.Data().VType == varEmpty) {
-        Sync(F, R, End);
-        F.ErrorExpected(RsEInterpreter301);
-      }
-      Store(F, R, X, F.FStreamUses, true);
-      return true;
-    }
-    bool LibraryValue(TFn& F, TRun& R, const TExpr& E, Variant& Out) const {
-      if (E.Kind == TExpr::ekCall) {
-        const auto& C = static_cast<const TCall&>(E);
-        const TTarget& T = Resolved.Targets[size_t(C.Index)];
-        switch (C.Args.size()) {
-          case 0: return LibraryCall<0>(F, R, C, T, Out);
-          case 1: return LibraryCall<1>(F, R, C, T, Out);
-          case 2: return LibraryCall<2>(F, R, C, T, Out);
-          case 3: return LibraryCall<3>(F, R, C, T, Out);
-          default: return false;
-        }
-      }
-      try {
-        if (E.Kind != TExpr::ekBinary) return FreeArgValue(R, E, Out);
-        const auto& Bin = static_cast<const TBinary&>(E);
-        Variant L, Rv;
-        if (!LibraryValue(F, R, *Bin.Left, L) || !LibraryValue(F, R, *Bin.Right, Rv)) return false;
-        // As ValueHere applies the operator, but for what it leaves to Apply.
-        if (L.Data().VType == varInteger && Rv.Data().VType == varInteger &&
-            KxIntegerOperator(Bin.Op, L.Data().VInteger, Rv.Data().VInteger, Out))
-          return true;
-        return QuickOp(Bin.Op, L, Rv, Out);
-      } catch (...) {
-        return false;
-      }
     }
     template <size_t NO>
     [[gnu::noinline]] bool RunPlaced(TFn& F, TRun& R) const {

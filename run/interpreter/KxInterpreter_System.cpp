@@ -124,6 +124,8 @@ void FnVarIsArray(Variant& V, TKxInterpreterArgs& A) { V = IsPlatformArray(A.Val
 void FnOrd(Variant& V, TKxInterpreterArgs& A) {
   if (KxIsStrType(A.Values[0].Data().VType))
     V = Byte(C(A, 0));
+  else if (A.Values[0].Data().VType == varBoolean)
+    V = Integer(A.Values[0].Data().VBoolean ? 1 : 0);  // False is 0 and True 1, as in Pascal
   else
     V = I(A, 0);
 }

@@ -703,8 +703,9 @@ class TKxCustomInspector : public TKxExCustomControl {
   // may free the inspector checks it before touching the inspector again.
   std::weak_ptr<void> GetAliveToken() const { return FAlive; }
   // Frees the inspector from the message queue once no paint of it and no
-  // message to it or to its editors is being handled any more (as a form's
-  // ReleaseForm does): a handler the inspector calls (a row's colour
+  // message to it, to its editors or to a row's open value list is being
+  // handled any more, as a form's ReleaseForm does (a window made again
+  // meanwhile queues it anew): a handler the inspector calls (a row's colour
   // handler, an editor's) may let go of it this way. The rows are not drawn
   // again meanwhile. Raises EKxInspector without a window to queue it to.
   void ReleaseInspector();
@@ -1068,6 +1069,8 @@ class TKxInspectorPainter : public TComponent {
   friend class TKxInspectorCustomCompoundItem;  // lays out its columns' editors
   // Expires when the look is freed.
   std::shared_ptr<char> FAlive = std::make_shared<char>();
+  // A handler freed the row being drawn (the rows cleared): the rows stop.
+  bool FRowFreed = false;
   // The name area just filled and its colour; Valid only from the fill
   // until the next drawing call on the canvas.
   struct TFilledNameArea {

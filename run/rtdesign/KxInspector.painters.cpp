@@ -395,11 +395,24 @@ void TKxInspectorPainter::PaintRows() {
   Integer Count = I->VisibleCount();
   Integer Sel = I->GetSelectedIndex();
   bool SelPainted = false;
+  FRowFreed = false;
+  // A row freed by a handler (the rows cleared), or none left at the next
+  // place (rows collapsed above it), ends the rows; the next paint shows the
+  // rows as they are now.
+  const auto Stop = [&] {
+    if (Life.Gone()) return true;
+    if (FRowFreed) {
+      FRowFreed = false;
+      I->Invalidate();
+      return true;
+    }
+    return I->GetActivePainter() != this || I->GetReleasing();
+  };
   if (!I->GetUseBands()) {
     for (; R.Top < R.Bottom && Row < Count; ++Row) {
       if (Row == Sel) SelPainted = true;
       PaintItem(R, Row);
-      if (Life.Gone() || I->GetActivePainter() != this || I->GetReleasing()) return;  // replaced or let go
+      if (Stop()) return;  // replaced, let go or its row freed
     }
   } else {
     const std::vector<Integer> Starts = I->GetBandStarts();
@@ -411,7 +424,7 @@ void TKxInspectorPainter::PaintRows() {
       for (; R.Top < R.Bottom && Row < End; ++Row) {
         if (Row == Sel) SelPainted = true;
         PaintItem(R, Row);
-        if (Life.Gone() || I->GetActivePainter() != this || I->GetReleasing()) return;  // replaced or let go
+        if (Stop()) return;  // replaced, let go or its row freed
       }
       Row = End;
       Integer X = R.Right + 4;
@@ -450,13 +463,35 @@ void TKxInspectorPainter::PaintItem(TRect& ARect, Integer AItemIndex) {
   const auto Drop = [&] {
     if (!Shared) InspectorUnit().CanvasTop() = State - 1;
   };
+  // A handler freeing the row (the rows cleared) ends it, and the paint:
+  // the rows after it are gone too, or no longer where they were.
+  std::weak_ptr<void> RowLife;
+  const auto RowFreed = [&] {
+    if (!FItem || !RowLife.expired()) return false;
+    FItem = nullptr;
+    FItemIndex = -1;
+    FRowFreed = true;
+    return true;
+  };
   try {
     FItemRect = ARect;
     FItemIndex = AItemIndex;
     SetupItem();
+    if (!FItem) {
+      // No row at that place any more (the rows changed under the paint).
+      FItemIndex = -1;
+      FRowFreed = true;
+      Restore();
+      return;
+    }
+    RowLife = FItem->GetLife();
     DoPaint();
     if (Life.Gone()) {
       Drop();
+      return;
+    }
+    if (RowFreed()) {
+      Restore();
       return;
     }
     TeardownItem();
@@ -466,6 +501,7 @@ void TKxInspectorPainter::PaintItem(TRect& ARect, Integer AItemIndex) {
       Drop();
       throw;
     }
+    RowFreed();
     FItem = nullptr;
     FItemIndex = -1;
     Restore();
@@ -491,6 +527,7 @@ void TKxInspectorPainter::PaintItem(TKxCustomInspectorItem* Item) {
   } Hold{Insp, InspAlive};
   const TPaintLife Life(this);
   Integer State = SaveCanvasState(FCanvas);
+  const std::weak_ptr<void> RowLife = Item->GetLife();
   try {
     FItemIndex = -1;
     FItem = Item;
@@ -499,6 +536,12 @@ void TKxInspectorPainter::PaintItem(TKxCustomInspectorItem* Item) {
     DoPaint();
     if (Life.Gone()) {
       InspectorUnit().CanvasTop() = State - 1;
+      return;
+    }
+    if (RowLife.expired()) {
+      // Freed by a handler (the rows cleared): nothing of it is touched.
+      FItem = nullptr;
+      RestoreCanvasState(FCanvas, State);
       return;
     }
     TeardownItem();
@@ -524,7 +567,7 @@ void TKxInspectorPainter::SetupItem() {
     FButtonImage = GetExpandImage();
   else
     FButtonImage = nullptr;
-  if (FItemIndex >= 0) SetupRects();
+  if (FItemIndex >= 0 && FItem) SetupRects();
 }
 
 void TKxInspectorPainter::SetupRects() {
@@ -871,17 +914,21 @@ void TKxInspectorBorlandPainter::DoPaint() {
 }
 
 void TKxInspectorBorlandPainter::DrawItemTexts() {
+  // A handler freeing this look or its inspector, or the row itself (the
+  // rows cleared), ends the row here.
   const TPaintLife Life(this);
+  const std::weak_ptr<void> RowLife = FItem->GetLife();
+  const auto Gone = [&] { return Life.Gone() || RowLife.expired(); };
   ApplyNameFont();
   FItem->DrawName(FCanvas);
-  if (Life.Gone()) return;
+  if (Gone()) return;
   ApplyValueFont();
   if (OnSetItemColors) {
     OnSetItemColors(FItem, FCanvas);
-    if (Life.Gone()) return;
+    if (Gone()) return;
   }
   FItem->DrawValue(FCanvas);
-  if (Life.Gone()) return;
+  if (Gone()) return;
   TOwnRowDrawing Own(FItem);
   DrawButtonImage(FCanvas, this);
 }
@@ -978,10 +1025,12 @@ void TKxInspectorDotNETPainter::DoPaint() {
   ApplyNameFont();
   const TRect NameArea = GetRects(iprNameArea);
   FCanvas->FillRect(NameArea);
-  // A handler freeing this look or its inspector ends the row here.
+  // A handler freeing this look or its inspector, or the row itself (the
+  // rows cleared), ends the row here.
   const TPaintLife Life(this);
+  const std::weak_ptr<void> RowLife = FItem->GetLife();
   const auto Gone = [&] {
-    if (!Life.Gone()) return false;
+    if (!Life.Gone() && !RowLife.expired()) return false;
     InspectorUnit().CanvasTop() = State1 - 1;
     return true;
   };

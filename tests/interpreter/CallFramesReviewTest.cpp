@@ -174,8 +174,8 @@ TEST(CallFramesReview, ResultsOfEveryPlainType) {
        "  for i := 1 to 4 do\n    Result := Result + IntToStr(Big(i)) + ' ' + FloatToStr(Half(i)) + ' ' +\n"
        "      FloatToStr(Cash(i)) + ' ' + FloatToStr(Day(i)) + ' ' + IntToStr(Ord(Even(i))) + ' ' +\n"
        "      IntToStr(Small(i)) + ' ' + IntToStr(Never(i)) + ' ' + VarToStr(Mixed(i)) + ';';\nend;\nend.",
-       "3000000000 0.25 1.25 1.5 0 2 0 1;6000000000 0.5 2.5 2.5 -1 3 0 e2;9000000000 0.75 3.75 3.5 0 4 0 3;"
-       "12000000000 1 5 4.5 -1 5 0 e4;"},
+       "3000000000 0.25 1.25 1.5 0 2 0 1;6000000000 0.5 2.5 2.5 1 3 0 e2;9000000000 0.75 3.75 3.5 0 4 0 3;"
+       "12000000000 1 5 4.5 1 5 0 e4;"},
       // A Result given values of other types than declared.
       {"unit T;\n"
        "function Odd1(n: Integer): Integer;\nbegin\n  if n mod 2 = 0 then Result := IntToStr(n) + '0'\n"
@@ -220,7 +220,7 @@ TEST(CallFramesReview, ResultsOfEveryPlainType) {
        "  for i := 1 to 4 do begin\n    a := FB(i);\n    b := FI(i);\n    c := FD(i);\n    d := IntToStr(i);\n    d := FS(d);\n"
        "    e := FW(i);\n    f := FL(i);\n    Result := Result + IntToStr(a) + ' ' + IntToStr(b) + ' ' + FloatToStr(c) +\n"
        "      ' ' + d + ' ' + IntToStr(e) + ' ' + IntToStr(Ord(f)) + ';';\n  end;\nend;\nend.",
-       "58 360 138.625 1!1 1260 0;60 463 239 2!2 2263 0;62 566 339.375 3!3 3266 -1;64 669 439.75 4!4 4269 -1;"},
+       "58 360 138.625 1!1 1260 0;60 463 239 2!2 2263 0;62 566 339.375 3!3 3266 1;64 669 439.75 4!4 4269 1;"},
   };
   for (const TProbe& P : Probes) Agrees(P);
 }

@@ -58,6 +58,10 @@ TEST_F(CastsChar, OrdinalCastsOfACharGiveItsCode) {
            "  for i := 1 to Length(s) do Result := Result + Integer(s[i]) - Byte('0');\nend;\n"
            "function main: String;\nbegin\n  Result := IntToStr(CcSum('1234')) + ',' + IntToStr(CcSum('9'));\nend;",
            "= 10,9", true},
+          {"Ord of a Boolean is 0 or 1",
+           "function main: String;\nvar b: Boolean;\nbegin\n  b := 3 > 2;\n"
+           "  Result := IntToStr(Ord(True)) + IntToStr(Ord(False)) + IntToStr(Ord(b)) + IntToStr(Ord(not b) + Integer(b));\nend;",
+           "= 1011", true},
           {"a numeric text of two characters is still converted",
            "function main: String;\nbegin\n  Result := IntToStr(Integer('12') + 1);\nend;", "= 13", true},
       },

@@ -224,7 +224,7 @@ TEST_F(CompiledBodies, AgreeWithReadingTheTokens) {
           s := 7; b := j > 2; i := j * 2.5;
           Result := VarToStr(v) + ' ' + FloatToStr(x) + ' ' + s + ' ' + IntToStr(Ord(b)) + ' ' + IntToStr(i);
         end)",
-       "= 2147483648 1.5 7 -1 8"},
+       "= 2147483648 1.5 7 1 8"},
       {"unit variables, host names and sinks inside compiled loops", R"(
         unit A;
         var u: Integer;

@@ -136,7 +136,7 @@ TEST_F(KeptExpressions, ResultsStayTheSame) {
           Result := IntToStr(a div b * b + a mod b) + s + FloatToStr(x * -b + (a - 1) / 3) +
                     IntToStr(Ord(not (a > b) or (a >= b) and (b <= a))) + IntToStr(-a + +b);
         end)",
-       "= 7n-1-1-5"},
+       "= 7n-11-5"},
       {"an empty variable in parentheses is no expression", R"(
         var v: Variant; n: Integer;
         begin n := 0; while n < 2 do begin n := n + 1; Result := (v); end; end)",

@@ -103,7 +103,7 @@ TEST_F(ScriptKxUtils, LinesAndIniSections) {
   EXPECT_EQ(Run(InDir("var L: TStringList; B: Boolean; begin L := TStringList.Create;"
                       " B := IniReadSection('%D/set.ini', 'second', L);"
                       " Result := IntToStr(Ord(B)) + '|' + L[0] + '|' + L[1] + '|' + IntToStr(L.Count); L.Free; end")),
-            "-1|; kept|b = 2|2");
+            "1|; kept|b = 2|2");
   for (const char* Args : {"'%D/set.ini', 'Missing'", "'%D/none.ini', 'First'"})
     EXPECT_EQ(Run(InDir(String("var L: TStringList; B: Boolean; begin L := TStringList.Create; L.Add('old');"
                                " B := IniReadSection(") +
@@ -182,11 +182,11 @@ TEST_F(ScriptKxUtils, ResourcesToFilesAndStrings) {
                       " Result := IntToStr(Ord(ResSaveToString(0, 'kxu_plain', 'RCDATA', S))) + '|' + S;"
                       " Result := Result + '|' + IntToStr(Ord(ResSaveToString(0, 'nothing', 'RCDATA', S))) + '|' + S;"
                       " end")),
-            "-1|plain bytes|0|plain bytes");
+            "1|plain bytes|0|plain bytes");
   EXPECT_EQ(Run(InDir("begin Result := IntToStr(Ord(ResSaveToFile('KXU_PACKED', 'KXDATA', True, '%D/p.txt'))) +"
                       " IntToStr(Ord(ResSaveToFileEx(0, 'KXU_PLAIN', '#10', False, '%D/q.txt'))) +"
                       " IntToStr(Ord(ResSaveToFile('NOTHING', 'RCDATA', False, '%D/r.txt'))); end")),
-            "-1-10");
+            "110");
   EXPECT_EQ(ReadAll(Dir + "/p.txt"), "abcabcabc");
   EXPECT_EQ(ReadAll(Dir + "/q.txt"), "plain bytes");
   EXPECT_FALSE(std::filesystem::exists(Dir + "/r.txt"));

@@ -30,6 +30,7 @@ type
     function TextAfterFree: string;
     function SelfMethodArgs: string;
     function InLoop: string;
+    function InHandler: string;
     procedure Note(S: string; O: TObject);
   end;
 function RalfName(O: TObject): string;
@@ -116,6 +117,15 @@ begin
     Result := Result + RalfName(Edit1) + Edit1.Text + IntToStr(I);
   end;
 end;
+function TRalfForm.InHandler: string;
+begin
+  Result := '';
+  try
+    Result := RalfName(Edit1) + RalfFree(Edit1) + Edit1.Text;
+  except
+    on E: Exception do Result := Result + RalfPair(E, RalfName(Edit1)) + RalfName(E);
+  end;
+end;
 procedure TRalfForm.Note(S: string; O: TObject);
 begin
   FLog := FLog + S + RalfName(O);
@@ -124,12 +134,17 @@ end.
 )";
 
 // Method of a fresh form of P with a statement hook logging where each
-// statement stands: its outcome (see FormMethodOutcome) and the log.
-String RalfCall(TKxInterpreterFm& P, const char* Method) {
+// statement stands, stopping the run at statement StopAfter + 1 (-1:
+// never): its outcome (see FormMethodOutcome) and the log.
+String RalfCall(TKxInterpreterFm& P, const char* Method, int StopAfter = -1) {
   static const TFormUnitFolder Made("ralfform", "RalfForm", RalfPas, EditFormDfm("RalfForm"));
   String Log;
+  int Told = 0;
   auto& E = static_cast<TKxInterpreterExpression&>(P);
-  P.SetOnStatement(TNotifyEvent([&](TObject*) { Log += " " + IntToStr(E.PosBeg()); }));
+  P.SetOnStatement(TNotifyEvent([&](TObject*) {
+    Log += " " + IntToStr(E.PosBeg());
+    if (StopAfter >= 0 && ++Told > StopAfter) throw EAbort("stopped");
+  }));
   const String Out = FormMethodOutcome(P, Made.Unit, "RalfForm", Method);
   P.SetOnStatement(TNotifyEvent());
   return Out + " | hook" + Log;
@@ -140,13 +155,18 @@ String RalfCall(TKxInterpreterFm& P, const char* Method) {
 TEST(ReviewAskingListsForm, ComponentsChangedByCallsBesideTheirReadsAgreeWithTheTokenReader) {
   const struct {
     const char *Method, *Want;
-  } Cases[] = {{"Replaced", ""},   {"ReplacedAsArgument", ""}, {"FreedAfterRead", ""},
-               {"FreedInNested", ""}, {"RenamedOther", ""},      {"TextAfterFree", ""},
-               {"SelfMethodArgs", ""}, {"InLoop", ""}};
+  } Cases[] = {{"Replaced", "= replaced;newTEdit;"},
+               {"ReplacedAsArgument", "error 112 at"},
+               {"FreedAfterRead", "error 112 at"},
+               {"FreedInNested", "error 53 at"},
+               {"RenamedOther", "= made;TEdit;nil;made;Edit1"},
+               {"TextAfterFree", "error 109 at"},
+               {"SelfMethodArgs", "= TEdit;TEdit;replaced;TEdit;new"},
+               {"InLoop", "= TEdit;e11replaced;TEdit;new2TEdit;new3"},
+               {"InHandler", "= nil;EKxInterpreterError;EKxInterpreterError;"}};
   for (const auto& C : Cases) {
     TEditFormReadFm Read;
     const String Want = RalfCall(Read, C.Method);
-    std::printf("%s: %s\n", C.Method, Want.c_str());
     EXPECT_EQ(Want.substr(0, std::strlen(C.Want)), C.Want) << C.Method << ": " << Want;
     TEditFormCompiledFm Compiled;
     for (int Run = 1; Run <= 2; ++Run) {
@@ -155,6 +175,12 @@ TEST(ReviewAskingListsForm, ComponentsChangedByCallsBesideTheirReadsAgreeWithThe
       if (Run == 2) {
         EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << C.Method << "\n" << KxTokenReadKinds();
       }
+    }
+    for (int Stop : {0, 1, 2, 3, 5, 8, 13, 21}) {
+      TEditFormReadFm StopRead;
+      TEditFormCompiledFm StopCompiled;
+      EXPECT_EQ(RalfCall(StopCompiled, C.Method, Stop), RalfCall(StopRead, C.Method, Stop))
+          << C.Method << ", stopped after " << Stop;
     }
   }
 }

@@ -24,7 +24,27 @@ const char* const ReviewCastsElementsDecls =
     "var GM: array[0..1] of array[0..1] of Integer; GS: array[0..1] of array[0..1] of String;\n"
     "  GV: Variant; SL: TStringList; GKey: String;\n"
     "procedure RceChar(var c: Char);\nbegin\n  c := 'z';\nend;\n"
-    "procedure RceInt(var n: Integer);\nbegin\n  n := n * 10 + 9;\nend;\n";
+    "procedure RceInt(var n: Integer);\nbegin\n  n := n * 10 + 9;\nend;\n"
+    "function RceIdx(n: Integer): Integer;\nbegin\n  Result := n;\nend;\n";
+
+// A descendant overriding the lookups (its bodies run on the asking tree),
+// logging each one; with Read, every body is read token by token.
+class TReviewCastsElementsAsking : public TKxInterpreterProgram {
+ public:
+  explicit TReviewCastsElementsAsking(bool Read) : TKxInterpreterProgram(nullptr) {
+    if (Read) KxSetTokenReading(*this, true);
+  }
+  std::vector<String> Log;
+  bool GetValue(const String& Identifier, Variant& Value, TKxInterpreterArgs& Args) override {
+    const bool Found = TKxInterpreterProgram::GetValue(Identifier, Value, Args);
+    Log.push_back("get " + Identifier + "/" + IntToStr(Args.Count) + (Found ? "" : " none"));
+    return Found;
+  }
+  bool SetValue(const String& Identifier, const Variant& Value, TKxInterpreterArgs& Args) override {
+    Log.push_back("set " + Identifier);
+    return TKxInterpreterProgram::SetValue(Identifier, Value, Args);
+  }
+};
 
 }  // namespace
 
@@ -98,6 +118,26 @@ TEST_F(ReviewCastsElements, ElementsOfArraysOfArrays) {
       ReviewCastsElementsRun);
 }
 
+// A script routine called in a further index runs statements of its own:
+// the element read so far is still what the store goes into.
+TEST_F(ReviewCastsElements, FurtherIndexesThatCallScriptRoutines) {
+  ExpectUnitCasesAgree(
+      ReviewCastsElementsDecls,
+      {
+          {"a character of a text element assigned",
+           "function main: String;\nbegin\n  GS[0][1] := 'abc';\n  GS[0][1][RceIdx(3)] := 'R'; GS[0][RceIdx(1)][RceIdx(1)] := 'S';\n"
+           "  Result := GS[0][1];\nend;",
+           "= SbR", false},
+          {"an element of an array of arrays assigned and read",
+           "function main: String;\nbegin\n  GM[RceIdx(1)][RceIdx(0)] := 7;\n  Result := IntToStr(GM[1][RceIdx(0)]) + IntToStr(GM[0][0]);\nend;",
+           "= 70", false},
+          {"given for a var parameter",
+           "function main: String;\nbegin\n  GS[1][1] := 'abc';\n  RceChar(GS[1][RceIdx(1)][RceIdx(2)]);\n  Result := GS[1][1];\nend;",
+           "= azc", false},
+      },
+      ReviewCastsElementsRun);
+}
+
 // An element of an element behind a host's property takes no store: the
 // property's name is refused, and no variable whose name the indexes
 // happen to hold (GKey) is touched.
@@ -109,7 +149,7 @@ TEST_F(ReviewCastsElements, ElementsBehindHostPropertiesTakeNoStore) {
            "function main: String;\nbegin\n  SL := TStringList.Create; SL.Add('abc');\n  Result := SL.Strings[0][2];\n"
            "  try\n    SL.Strings[0][2] := 'Q';\n  except\n    Result := Result + ' refused';\n  end;\n"
            "  Result := Result + ' ' + SL[0];\n  try\n    SL.Strings[0][2] := 'Q';\n  finally\n    SL.Free;\n  end;\nend;",
-           "error 104 at 497 line 23: Error in unit 'A' on line 23 : Undeclared identifier 'Strings'", false},
+           "error 104 at 561 line 27: Error in unit 'A' on line 27 : Undeclared identifier 'Strings'", false},
           {"a property indexed by a text that names a variable",
            "function main: String;\nvar k: Integer;\nbegin\n  SL := TStringList.Create; SL.Add('GKey=abc'); GKey := 'xyz'; k := 2;\n"
            "  try\n    SL.Values['GKey'][k] := 'Q';\n  except\n    Result := 'refused ';\n  end;\n"
@@ -125,6 +165,32 @@ TEST_F(ReviewCastsElements, ElementsBehindHostPropertiesTakeNoStore) {
            "= three3", false},
       },
       ReviewCastsElementsRun);
+}
+
+// The same forms in a descendant overriding the lookups: its bodies agree
+// with reading the tokens, lookups included.
+TEST_F(ReviewCastsElements, DescendantsOverridingLookupsAgree) {
+  const char* const Bodies[][2] = {
+      {"GM[1][0] := 4;\n  RceInt(GM[1][0]);\n  Result := IntToStr(GM[1][0]) + IntToStr(GM[0][0]);", "= 490"},
+      {"GS[0][1] := 'abc';\n  GS[0][1][RceIdx(3)] := 'R';\n  Result := GS[0][1];", "= abR"},
+      {"SL := TStringList.Create; SL.Add('abc');\n  try\n    SL.Strings[0][2] := 'Q';\n  finally\n    SL.Free;\n  end;",
+       "error 104"},
+      {"Result := Char(True) + IntToStr(Integer('A')) + IntToStr(Integer('5'));", "= \x01" "655"},
+  };
+  for (const auto& B : Bodies) {
+    const String Source = String(ReviewCastsElementsDecls) + "function main: String;\nbegin\n  " + B[0] + "\nend;\nend.";
+    TReviewCastsElementsAsking Asked(false), Read(true);
+    for (int Run = 1; Run <= 2; ++Run) {
+      Asked.Log.clear();
+      Read.Log.clear();
+      Asked.SetSource(Source);
+      Read.SetSource(Source);
+      const String Want = PlacedOutcomeOf(Read);
+      EXPECT_EQ(PlacedOutcomeOf(Asked), Want) << B[0] << ", run " << Run;
+      EXPECT_EQ(Asked.Log, Read.Log) << B[0] << ", run " << Run;
+      EXPECT_EQ(Want.substr(0, std::strlen(B[1])), B[1]) << B[0];
+    }
+  }
 }
 
 }  // namespace kxtest

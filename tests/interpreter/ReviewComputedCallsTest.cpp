@@ -238,7 +238,7 @@ TEST_F(ReviewComputedCalls, OperandsOfOtherTypesAndCalleesThatRunFar) {
             x := x + Sq(i);
             t := t + Sq(i) mod 7;
             c := IsBig(Sq(i)) = b;
-            if c then t := t + Sq(i) div (i - 10 + Ord(i = 10));
+            if c then t := t + Sq(i) div (i - 10 - Ord(i = 10));
           end;
           Result := IntToStr(x) + ' ' + IntToStr(t);
           if c then Result := Result + ' T';
@@ -495,7 +495,7 @@ TEST_F(ReviewComputedCalls, HostCallsInsideOperandsRunOnce) {
             t := t + Sq(i) + Abs(RCCNote(i + 20));
             t := t + Sq(i) + Length(IntToStr(RCCNote(i + 30)));
             t := t - Sq(i) - -RCCNote(i + 40);
-            t := t + Ord(RCCNote(i + 50) > 53) + Sq(i);
+            t := t - Ord(RCCNote(i + 50) > 53) + Sq(i);
           end;
           Result := t;
         end;
@@ -511,8 +511,8 @@ TEST_F(ReviewComputedCalls, HostCallsInsideOperandsRunOnce) {
           for i := 1 to 5 do begin
             b := (Sq(i) > 3) and (RCCNote(i) > 2);
             t := t + (Sq(i) shl 1) + RCCNote(i + 10) * Sq(i);
-            t := t + Sq(RCCNote(i + 20)) div (i - 3 + Ord(i = 3));
-            t := t + Sq(i) div Sq(i - 3 + Ord(i <> 3)) + RCCNote(i + 30);
+            t := t + Sq(RCCNote(i + 20)) div (i - 3 - Ord(i = 3));
+            t := t + Sq(i) div Sq(i - 3 - Ord(i <> 3)) + RCCNote(i + 30);
           end;
           Result := IntToStr(t);
           if b then Result := Result + ' T';
@@ -548,8 +548,8 @@ TEST_F(ReviewComputedCalls, HostCallsInsideOperandsRunOnce) {
             L.Add('x');
             t := t + Sq(i) + RCCTick;
             t := t + RCCTick * 0 + (Sq(i) shl 1);
-            t := t + L.Count * Sq(i) + L.Count div Sq(i - 2 + Ord(i = 2));
-            t := RCCTick + t + Sq(i) div (i - 4 + Ord(i = 4)) + RCCTick;
+            t := t + L.Count * Sq(i) + L.Count div Sq(i - 2 - Ord(i = 2));
+            t := RCCTick + t + Sq(i) div (i - 4 - Ord(i = 4)) + RCCTick;
           end;
           L.Free;
           Result := t;
@@ -569,7 +569,7 @@ TEST_F(ReviewComputedCalls, HostCallsInsideOperandsRunOnce) {
           for i := 1 to 5 do begin
             Add2(Sq(i), Abs(RCCNote(i)));
             t := t + Two(Sq(i) + 1, RCCNote(i + 10) mod 3);
-            t := Two(Sq(i), Sq(RCCNote(i + 20)) div (i - 2 + Ord(i = 2)));
+            t := Two(Sq(i), Sq(RCCNote(i + 20)) div (i - 2 - Ord(i = 2)));
           end;
           Result := Acc * 1000 + t;
         end;

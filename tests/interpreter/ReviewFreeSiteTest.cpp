@@ -1,9 +1,13 @@
 // o.Free reached every way a script reaches it, compiled and token-read
 // alike: an entry named Free the program's own adapter gains while a site
 // already frees, Free of an object its owner freed, of nil, of a class, of
-// an object another object holds, as a value, with brackets or an argument,
-// under a descendant or an adapter of its own that answers Free itself.
+// an object another object holds, of exceptions, as a value, with brackets
+// or an argument; forms freed from their own events, objects freed in a
+// destructor's event (re-entering the same site), nodes in their deletion;
+// a list the host frees under the script; descendants, adapters of their
+// own and a form's component named Free that answer Free themselves.
 #include "AdapterKit.h"
+#include "FormHelpers.h"
 #include "Helpers.h"
 #include "TestBindings.h"
 #include "vcl/ComCtrls.h"
@@ -67,19 +71,19 @@ TEST(ReviewFreeSite, FreeReachedEveryWayAgreesWithTheTokenReader) {
           {"a component freed after its owner",
            "function main: Integer;\nvar O, C: TComponent;\nbegin\n  O := TComponent.Create(nil);\n"
            "  C := TComponent.Create(O);\n  O.Free;\n  C.Free;\n  Result := 1;\nend;",
-           "", false},
+           "error 112 at 134", false},
           {"nil freed",
            "function main: Integer;\nvar L: TStringList;\nbegin\n  L := nil;\n  L.Free;\n  Result := 1;\nend;",
-           "", false},
+           "error 109 at 74", false},
           {"a class freed",
-           "function main: Integer;\nbegin\n  TStringList.Free;\n  Result := 1;\nend;", "", false},
+           "function main: Integer;\nbegin\n  TStringList.Free;\n  Result := 1;\nend;", "error 104 at 52", false},
           {"a class in a variable freed",
            "function main: Integer;\nvar C: TClass;\nbegin\n  C := TStringList;\n  C.Free;\n  Result := 1;\nend;",
-           "", false},
+           "error 104 at 77", false},
           {"an object another object holds",
            "function main: Integer;\nvar B: TButton;\nbegin\n  B := TButton.Create(nil);\n  try\n"
            "    B.Font.Free;\n  finally\n    B.Free;\n  end;\n  Result := 1;\nend;",
-           "", false},
+           "error 113 at 103", false},
           {"Free as a value and in a condition",
            "function main: Integer;\nvar L: TStringList; V: Variant;\nbegin\n  L := TStringList.Create;\n"
            "  V := L.Free;\n  L := TStringList.Create;\n  if VarIsNull(L.Free) then Result := 2 else Result := 3;\n"
@@ -93,7 +97,7 @@ TEST(ReviewFreeSite, FreeReachedEveryWayAgreesWithTheTokenReader) {
            "function Drop(L: TStringList): Integer;\nbegin\n  L.Free;\n  Result := 1;\nend;\n"
            "function main: Integer;\nvar L: TStringList;\nbegin\n  L := TStringList.Create;\n"
            "  L.Add('a');\n  Result := Drop(L) + L.Count;\nend;",
-           "", false},
+           "error 112 at 199", false},
           {"what the names hold after Free",
            "var G: TStringList;\nfunction Bit(B: Boolean): String;\nbegin\n  if B then Result := '1' else Result := '0';\nend;\n"
            "procedure DropVar(var A: TStringList; B: TStringList);\nbegin\n  A.Free;\n"
@@ -118,22 +122,27 @@ TEST(ReviewFreeSite, FreeReachedEveryWayAgreesWithTheTokenReader) {
            "function main: String;\nvar E: Exception;\nbegin\n  E := Exception.Create('gone');\n"
            "  E.Free;\n  try\n    raise E;\n  except\n    on X: Exception do Result := X.Message;\n  end;\nend;",
            "= Class type expected", false},
+          {"an exception raised from a variable, then freed, and one left to the program",
+           "function main: String;\nvar E, K: Exception; i: Integer;\nbegin\n  Result := '';\n"
+           "  K := Exception.Create('left');\n  try raise K; except Result := 'k'; end;\n"
+           "  for i := 1 to 3 do begin\n    E := Exception.Create('x' + IntToStr(i));\n"
+           "    try\n      raise E;\n    except\n      on X: Exception do Result := Result + X.Message;\n"
+           "    end;\n    Result := Result + E.Message;\n    E.Free;\n  end;\n"
+           "  Result := Result + K.Message;\nend;",
+           "= kx1x1x2x2x3x3left", true},
           {"the last statement frees",
-           "procedure main;\nvar L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Free\nend;", "", true},
+           "procedure main;\nvar L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Free\nend;", "=  stream@", true},
       },
       ReviewFreeSiteRun);
 }
 
-
 // A unit run in a program that sees every host unit, compiled or read
 // from the tokens: each call's value, or the error it raised and where.
-String ReviewFreeSiteCalls(bool TokenRead, const String& Source, const std::vector<String>& Calls,
-                           const std::function<void(TUnitsScript&)>& Host = nullptr) {
+String ReviewFreeSiteCalls(bool TokenRead, const String& Source, const std::vector<String>& Calls) {
   TUnitsScript P;
   if (TokenRead) KxSetTokenReading(P, true);
   P.SetSource(Source);
   P.Compile();
-  if (Host) Host(P);
   String Out;
   for (const String& Fn : Calls) {
     try {
@@ -162,6 +171,13 @@ TEST(ReviewFreeSite, FreedFromEventsAndDestructorsAsTheTokenReaderFrees) {
       Log := Log + 'clicked;';
       try Log := Log + Form.Caption; except Log := Log + 'gone;'; end;
     end;
+    procedure TwiceClicked(Sender: TObject);
+    var Copy: TObject;
+    begin
+      Copy := Form;
+      Form.Free;
+      try Copy.Free; Log := Log + 'second;'; except on E: Exception do Log := Log + E.Message + ';'; end;
+    end;
     procedure SelfClicked(Sender: TObject); begin Sender.Free; Log := Log + 'after;'; end;
     procedure Destroyed(Sender: TObject);
     begin
@@ -169,6 +185,7 @@ TEST(ReviewFreeSite, FreedFromEventsAndDestructorsAsTheTokenReaderFrees) {
       Kept.Free;
     end;
     procedure Raising(Sender: TObject); begin raise Exception.Create('boom'); end;
+    procedure FreeOwned(Sender: TObject); begin Btn.Free; Log := Log + 'owned;'; end;
     procedure Drop(X: TObject);
     begin
       Depth := Depth + 1;
@@ -178,6 +195,10 @@ TEST(ReviewFreeSite, FreedFromEventsAndDestructorsAsTheTokenReaderFrees) {
     end;
     procedure Nested(Sender: TObject); begin Drop(Kept); end;
     procedure Gone(Sender: TObject; Node: TTreeNode); begin Node.Free; Log := Log + 'node;'; end;
+    procedure ParentGone(Sender: TObject; Node: TTreeNode);
+    begin
+      try Node.Parent.Free; except on E: Exception do Log := Log + E.ClassName + ';'; end;
+    end;
     function FormInClick: String;
     begin
       Log := '';
@@ -185,6 +206,16 @@ TEST(ReviewFreeSite, FreedFromEventsAndDestructorsAsTheTokenReaderFrees) {
       Btn := TButton.Create(Form);
       Btn.Parent := Form;
       Btn.OnClick := Clicked;
+      Btn.Click;
+      Result := Log;
+    end;
+    function FormTwiceInClick: String;
+    begin
+      Log := '';
+      Form := TForm.Create(nil);
+      Btn := TButton.Create(Form);
+      Btn.Parent := Form;
+      Btn.OnClick := TwiceClicked;
       Btn.Click;
       Result := Log;
     end;
@@ -210,6 +241,18 @@ TEST(ReviewFreeSite, FreedFromEventsAndDestructorsAsTheTokenReaderFrees) {
       F.OnDestroy := Destroyed;
       F.Free;
       try Log := Log + IntToStr(Kept.Count); except Log := Log + 'kept gone'; end;
+      Result := Log;
+    end;
+    function DestroyFreesOwned: String;
+    var F: TForm;
+    begin
+      Log := '';
+      F := TForm.Create(nil);
+      Btn := TButton.Create(F);
+      Btn.Parent := F;
+      F.OnDestroy := FreeOwned;
+      F.Free;
+      try Log := Log + Btn.Caption; except Log := Log + 'button gone'; end;
       Result := Log;
     end;
     function DestroyRaises: String;
@@ -244,14 +287,42 @@ TEST(ReviewFreeSite, FreedFromEventsAndDestructorsAsTheTokenReaderFrees) {
       T.Free;
       Result := Log;
     end;
+    function ParentInDeletion: String;
+    var T: TTreeView; N: TTreeNode;
+    begin
+      Log := '';
+      T := TTreeView.Create(nil);
+      N := T.Items.AddChild(nil, 'p');
+      T.Items.AddChild(N, 'c');
+      T.OnDeletion := ParentGone;
+      T.Items.GetFirstNode.GetFirstChild.Delete;
+      T.OnDeletion := nil;
+      Log := Log + IntToStr(T.Items.Count);
+      T.Free;
+      Result := Log;
+    end;
     end.)";
-  const std::vector<String> Calls = {"FormInClick",   "ButtonInClick",   "DestroyFrees",
-                                     "DestroyReenters", "NodeInDeletion"};
+  // A raise out of a form's OnDestroy handler goes to the application's
+  // handler: the form is freed and the script goes on.
+  String Shown;
+  Application->OnException = TExceptionEvent([&Shown](TObject*, Exception* E) { Shown += E->Message() + ";"; });
+  const std::vector<String> Raises = {"DestroyRaises"};
+  const String RaisesCompiled = ReviewFreeSiteCalls(false, Source, Raises);
+  const String RaisesRead = ReviewFreeSiteCalls(true, Source, Raises);
+  Application->OnException = nullptr;
+  EXPECT_EQ(RaisesCompiled, RaisesRead);
+  EXPECT_EQ(RaisesCompiled, "DestroyRaises=freed;");
+  EXPECT_EQ(Shown, "boom;boom;");
+  const std::vector<String> Calls = {"FormInClick", "FormTwiceInClick", "ButtonInClick", "DestroyFrees", "DestroyReenters",
+                                     "DestroyFreesOwned", "NodeInDeletion", "ParentInDeletion"};
   const String Compiled = ReviewFreeSiteCalls(false, Source, Calls);
   EXPECT_EQ(Compiled, ReviewFreeSiteCalls(true, Source, Calls));
-  EXPECT_NE(Compiled.find("FormInClick=clicked;gone;;"), String::npos) << Compiled;
+  EXPECT_EQ(Compiled,
+            "FormInClick=clicked;gone;;FormTwiceInClick=Object of class 'TForm' was freed;;"
+            "ButtonInClick=Cannot free TButton inside an event of its own or of a control it holds; free its form "
+            "instead1;DestroyFrees=destroyed;kept gone;DestroyReenters=drop2;drop1;kept gone;"
+            "DestroyFreesOwned=owned;button gone;NodeInDeletion=node;0;ParentInDeletion=EInvalidOperation;1;");
 }
-
 
 // Descendants whose lookups answer Free themselves (here: count it, then
 // free as the library does): the interpreter's GetValue, or its own
@@ -312,16 +383,194 @@ TEST(ReviewFreeSite, DescendantsAnsweringFreeAreAskedEachTime) {
   }
 }
 
-}  // namespace
-}  // namespace kxtest
-namespace kxtest {
-TEST(ReviewFreeSiteTmp, Globals) {
-  for (const char* N : {"Application", "Screen", "Mouse", "Clipboard", "Printer"}) {
-    for (bool T : {true, false}) {
-      TUnitsScript P;
-      if (T) KxSetTokenReading(P, true);
-      printf("%s %d: %s\n", N, int(T), OutcomeOf(P, String("unit X;\nfunction main: Integer;\nbegin\n  ") + N + ".Free;\n  Result := 1;\nend;\nend.").c_str());
+
+// The host frees the list a script holds from the statement hook, before
+// each statement in turn: the script's Free (and every use) after that
+// meets a freed object, at the place the token reader gives.
+TStringList* ReviewFreeSiteHostList = nullptr;
+Variant ReviewFreeSiteHostHeld;  // tells whether the script freed it since
+void ReviewFreeSiteHostListGet(Variant& V, TKxInterpreterArgs&) {
+  ReviewFreeSiteHostList = new TStringList;
+  ReviewFreeSiteHostHeld = O2V(ReviewFreeSiteHostList);
+  V = ReviewFreeSiteHostHeld;
+}
+
+String ReviewFreeSiteHostFreesAt(bool TokenRead, const String& Source, int At) {
+  TKxInterpreterProgram P(nullptr);
+  if (TokenRead) KxSetTokenReading(P, true);
+  int Seen = 0;
+  P.SetOnStatement(TNotifyEvent([&](TObject*) {
+    if (++Seen == At && ReviewFreeSiteHostList && KxObjectLive(ReviewFreeSiteHostHeld.Data())) {
+      delete ReviewFreeSiteHostList;
+      ReviewFreeSiteHostList = nullptr;
     }
+  }));
+  String Out;
+  for (int Run = 1; Run <= 2; ++Run) {
+    Seen = 0;
+    P.SetSource(Source);
+    Out += PlacedOutcomeOf(P) + "; ";
+    // A list the script did not free, nor the hook, goes now.
+    if (ReviewFreeSiteHostList && KxObjectLive(ReviewFreeSiteHostHeld.Data())) delete ReviewFreeSiteHostList;
+    ReviewFreeSiteHostList = nullptr;
+  }
+  P.SetOnStatement(TNotifyEvent());
+  return Out;
+}
+
+TEST(ReviewFreeSite, AListTheHostFreesUnderTheScript) {
+  ReviewFreeSiteRegister();
+  static const bool Registered = [] {
+    GlobalKxInterpreterAdapter()->AddFunction("Test", "ReviewFreeSiteHostListGet", ReviewFreeSiteHostListGet, 0,
+                                              {}, varObject());
+    return true;
+  }();
+  (void)Registered;
+  const String Source =
+      "unit R;\nfunction main: Integer;\nvar L: TStringList; i: Integer;\nbegin\n  Result := 0;\n"
+      "  for i := 1 to 2 do begin\n    L := ReviewFreeSiteHostListGet;\n    L.Add('a');\n"
+      "    Result := Result + L.Count;\n    L.Free;\n  end;\nend;\nend.";
+  for (int At = 1; At <= 14; ++At) {
+    const String Compiled = ReviewFreeSiteHostFreesAt(false, Source, At);
+    EXPECT_EQ(Compiled, ReviewFreeSiteHostFreesAt(true, Source, At)) << "freed before statement " << At;
   }
 }
+
+
+// A form whose component is named Free: the form interpreter answers
+// o.Free of the form with that component (its names come before the
+// adapters), in a method and in a plain routine of the form's unit, and
+// the form stays.
+const char* const ReviewFreeSiteFormPas = R"(unit RfsForm;
+interface
+uses SysUtils, Classes, Forms, StdCtrls;
+type
+  TRfsForm = class(TForm)
+    Free: TEdit;
+  private
+    FLog: string;
+  public
+    function InMethod: string;
+    function ViaRoutine: string;
+  end;
+function RfsDrop(O: TObject): string;
+implementation
+function RfsDrop(O: TObject): string;
+var X: TObject;
+begin
+  X := O.Free;
+  Result := X.ClassName + ';';
+end;
+function TRfsForm.InMethod: string;
+var X: TObject; I: Integer;
+begin
+  Result := '';
+  for I := 1 to 2 do begin
+    X := Self.Free;
+    Result := Result + X.ClassName + ';';
+  end;
+end;
+function TRfsForm.ViaRoutine: string;
+begin
+  Result := RfsDrop(Self) + RfsDrop(Self) + IntToStr(ComponentCount);
+end;
+end.
+)";
+
+TEST(ReviewFreeSite, AFormsComponentNamedFreeAnswersFree) {
+  const String Dfm =
+      "object RfsForm: TRfsForm\n  Left = 10\n  Top = 10\n  Width = 200\n  Height = 100\n"
+      "  object Free: TEdit\n    Left = 8\n    Top = 8\n    Width = 100\n    Height = 21\n  end\nend\n";
+  static const TFormUnitFolder Made("rfsform", "RfsForm", ReviewFreeSiteFormPas, Dfm);
+  for (const char* Method : {"InMethod", "ViaRoutine"}) {
+    TEditFormCompiledFm Compiled;
+    TEditFormReadFm Read;
+    const String Got = FormMethodOutcome(Compiled, Made.Unit, "RfsForm", Method);
+    EXPECT_EQ(Got, FormMethodOutcome(Read, Made.Unit, "RfsForm", Method)) << Method;
+    EXPECT_EQ(Got.find("= TEdit;TEdit;"), 0u) << Method << ": " << Got;
+  }
 }
+
+
+// A host name the program's name event answers with a new list each time
+// it is read: its Free, straight or through a local, reads it when the
+// token reader reads it, and frees each list once.
+String ReviewFreeSiteNamedRun(bool TokenRead, const String& Source) {
+  TKxInterpreterProgram P(nullptr);
+  if (TokenRead) KxSetTokenReading(P, true);
+  auto& E = static_cast<TKxInterpreterExpression&>(P);
+  String Log;
+  int Made = 0, Gone = 0;
+  struct TCounted : TStringList {
+    int* G;
+    explicit TCounted(int* AG) : G(AG) {}
+    ~TCounted() override { ++*G; }
+  };
+  P.SetOnGetValue(TKxInterpreterGetValue(
+      [&](TObject*, const String& Name, Variant& V, TKxInterpreterArgs& Args, bool& Done) {
+        Log += " get " + Name + "/" + IntToStr(Args.Count) + "@" + IntToStr(E.PosBeg());
+        if (!SameText(Name, "RfsHostObj")) return;
+        ++Made;
+        V = O2V(new TCounted(&Gone));
+        Done = true;
+      }));
+  String Out;
+  for (int Run = 1; Run <= 2; ++Run) {
+    P.SetSource(Source);
+    Out += PlacedOutcomeOf(P) + ";";
+  }
+  P.SetOnGetValue(TKxInterpreterGetValue());
+  return Out + Log + " made " + IntToStr(Made) + " gone " + IntToStr(Gone);
+}
+
+TEST(ReviewFreeSite, AHostNameAnsweredByTheNameEventIsFreedOnce) {
+  ReviewFreeSiteRegister();
+  const String Source =
+      "unit R;\nfunction main: Integer;\nvar X: TObject; i: Integer;\nbegin\n  Result := 0;\n"
+      "  for i := 1 to 3 do begin\n    RfsHostObj.Free;\n    X := RfsHostObj;\n    X.Free;\n"
+      "    Result := Result + 1;\n  end;\nend;\nend.";
+  const String Compiled = ReviewFreeSiteNamedRun(false, Source);
+  EXPECT_EQ(Compiled, ReviewFreeSiteNamedRun(true, Source));
+  EXPECT_NE(Compiled.find("made 12 gone 12"), String::npos) << Compiled;
+}
+
+
+// Two programs run the same source in turn, one of them with an entry
+// named Free in its own adapter: each frees its own way, whatever the
+// other's run left at the call site.
+TKxInterpreterProgram* ReviewFreeSiteEntryOwner = nullptr;
+void ReviewFreeSiteAddOwnFreeThere(Variant& V, TKxInterpreterArgs& Args) {
+  if (ReviewFreeSiteRunning == ReviewFreeSiteEntryOwner) ReviewFreeSiteAddOwnFree(V, Args);
+  V = Null();
+}
+
+TEST(ReviewFreeSite, TwoProgramsOfOneSourceFreeTheirOwnWay) {
+  ReviewFreeSiteRegister();
+  static const bool Registered = [] {
+    GlobalKxInterpreterAdapter()->AddFunction("Test", "ReviewFreeSiteAddOwnFreeThere", ReviewFreeSiteAddOwnFreeThere,
+                                              0, {}, 0);
+    return true;
+  }();
+  (void)Registered;
+  const String Source =
+      "unit R;\nfunction main: Integer;\nvar L: TStringList; i, a: Integer;\nbegin\n"
+      "  ReviewFreeSiteAddOwnFreeThere;\n  a := ReviewFreeSiteOwnAskedCount;\n"
+      "  for i := 1 to 3 do begin\n    L := TStringList.Create;\n    L.Free;\n  end;\n"
+      "  Result := ReviewFreeSiteOwnAskedCount - a;\nend;\nend.";
+  for (bool TokenRead : {false, true}) {
+    TKxInterpreterProgram With(nullptr), Without(nullptr);
+    if (TokenRead) KxSetTokenReading(With, true), KxSetTokenReading(Without, true);
+    ReviewFreeSiteEntryOwner = &With;
+    String Got;
+    for (int Turn = 0; Turn < 3; ++Turn)
+      for (TKxInterpreterProgram* P : {&With, &Without}) {
+        std::vector<String> Lines;
+        Got += ReviewFreeSiteRun(*P, Source, ltNothing, Lines).substr(0, 3) + ";";
+      }
+    ReviewFreeSiteEntryOwner = nullptr;
+    EXPECT_EQ(Got, "= 3;= 0;= 3;= 0;= 3;= 0;") << "token-read " << TokenRead;
+  }
+}
+
+}  // namespace
+}  // namespace kxtest

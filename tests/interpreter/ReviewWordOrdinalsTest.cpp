@@ -1,7 +1,13 @@
-// Probe.
+// Unsigned ordinals past the signed ranges: "not" of a Byte, Word or
+// Cardinal stays within its type; Round and Trunc give the whole number
+// past Integer (an Int64, as Free Pascal gives) or raise the
+// invalid-operation error past Int64, never a wrapped value; a value
+// parameter given an Int64 takes its declared type and range; a host
+// record's Word and Cardinal fields survive a copy. The values are what a
+// program compiled with fpc -Cr prints (refusals are this library's).
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstring>
 
 #include "Helpers.h"
 #include "TestBindings.h"
@@ -9,112 +15,134 @@
 namespace {
 using namespace kxtest;
 
-const char* const RwoProbes[][2] = {
-    {"i: Integer;", "i := 65536; Result := IntToStr(RwoW(i))"},
-    {"i: Integer;", "i := -1; Result := IntToStr(RwoC(i))"},
-    {"", "Result := IntToStr(RwoWR(70000))"},
-    {"", "Result := IntToStr(RwoCR(-1))"},
-    {"", "Result := IntToStr(RwoWR(65535) + RwoC(4294967295))"},
-    {"w: Word;", "w := 40000; Result := IntToStr(not w)"},
-    {"b: Byte;", "b := 5; Result := IntToStr(not b)"},
-    {"c: Cardinal;", "c := 3000000000; Result := IntToStr(not c)"},
-    {"w: Word;", "w := 40000; Result := IntToStr((not w) + 1)"},
-    {"c: Cardinal;", "c := 3000000000; Result := IntToStr(c shl 1)"},
-    {"w: Word;", "w := 40000; Result := IntToStr(w shl 1)"},
-    {"b: Byte;", "b := 5; Result := IntToStr(b shl 7)"},
-    {"c, c2: Cardinal;", "c := 3000000000; c2 := 4294967295; Result := IntToStr(c * c2)"},
-    {"c, c2: Cardinal;", "c := 3000000000; c2 := 4294967295; Result := IntToStr(c + c2)"},
-    {"c: Cardinal;", "c := 3000000000; Result := IntToStr(c div 7)"},
-    {"c: Cardinal;", "c := 4294967295; Result := IntToStr(c mod 10)"},
-    {"c: Cardinal; i: Integer;", "c := 3000000000; i := -1; Result := IntToStr(c and i)"},
-    {"c: Cardinal; i: Integer;", "c := 3000000000; i := -1; Result := IntToStr(c or i)"},
-    {"c: Cardinal; i: Integer;", "c := 3000000000; i := -1; Result := IntToStr(c xor i)"},
-    {"c: Cardinal;", "c := 4294967295; Result := IntToStr(c shr 31)"},
-    {"w: Word; i: Integer;", "w := 40000; i := -1; Result := IntToStr(w xor i)"},
-    {"d: Double; j: Int64;", "d := 3000000000.4; j := Round(d); Result := IntToStr(j)"},
-    {"d: Double; j: Int64;", "d := 3000000000.4; j := Trunc(d); Result := IntToStr(j)"},
-    {"", "Result := IntToStr(Round(-3000000000.6))"},
-    {"", "Result := IntToStr(Trunc(1e15))"},
-    {"", "Result := IntToStr(Round(1e30))"},
-    {"c: Cardinal;", "c := Round(4294967295.2); Result := IntToStr(c)"},
-    {"w: Word;", "w := Trunc(65535.9); Result := IntToStr(w)"},
-    {"c: Cardinal; d: Double;", "d := 4294967295.0; c := Trunc(d); Result := IntToStr(c)"},
-    {"c: Cardinal; d: Double;", "d := 4294967296.0; c := Trunc(d); Result := IntToStr(c)"},
-    {"c: Cardinal; d: Double;", "d := 3.7; c := d; Result := IntToStr(c)"},
-    {"c: Cardinal;", "c := 3000000000; Result := IntToHex(c, 8)"},
-    {"c: Cardinal;", "c := 3000000000; Result := IntToStr(Ord(c))"},
-    {"c: Cardinal;", "c := 2000000000; Result := Format('%d %u %x', [c, c, c])"},
-    {"c: Cardinal;", "c := 3000000000; Result := Format('%d', [c])"},
-    {"w: Word;", "w := 65535; Result := Format('%d', [w])"},
-    {"c: Cardinal; j: Int64;", "j := StrToInt64('4294967295'); c := j; Result := IntToStr(c)"},
-    {"c: Cardinal; i: Integer;", "i := -3; c := 3000000000; if c > i then Result := 'T' else Result := 'F'"},
-    {"c: Cardinal; i: Integer;", "i := -3; c := 3000000000; Result := IntToStr(c div i)"},
-    {"c: Cardinal; i: Integer;", "i := -3; c := 3000000000; Result := IntToStr(c mod i)"},
-    {"c: Cardinal; w: Word;", "c := 70000; w := c; Result := IntToStr(w)"},
-    {"c: Cardinal; w: Word;", "w := 65535; c := w * w; Result := IntToStr(c)"},
-    {"c: Cardinal;", "c := 4294967295; c := c * 2; Result := IntToStr(c)"},
-    {"c: Cardinal;", "c := 5; c := c - 10; Result := IntToStr(c)"},
-    {"s: ShortInt;", "s := -5; Result := IntToStr(not s)"},
-    {"s: SmallInt;", "s := -5; Result := IntToStr(not s)"},
-    {"c: Cardinal; v: Variant;", "c := 3000000000; v := not c; Result := IntToStr(VarType(v))"},
-    {"w: Word; v: Variant;", "w := 3; v := not w; Result := IntToStr(VarType(v))"},
-    {"w: Word;", "w := 0; w := not w; Result := IntToStr(w)"},
-    {"b: Byte;", "b := 0; b := not b; Result := IntToStr(b)"},
-    {"c: Cardinal;", "c := 0; c := not c; Result := IntToStr(c)"},
-    {"w: Word;", "w := 1; if not w = 65534 then Result := 'T' else Result := 'F'"},
-    {"c: Cardinal; i: Integer; n: Integer;", "c := 3000000000; i := -1; n := 0; while c > i do begin c := c div 2; n := n + 1; if n > 40 then break end; Result := IntToStr(n)"},
-    {"c: Cardinal;", "c := 3000000000; if c < 0 then Result := 'T' else Result := 'F'"},
-    {"c: Cardinal;", "c := 4294967295; if c = -1 then Result := 'T' else Result := 'F'"},
-    {"c: Cardinal; i: Integer;", "c := 4294967295; i := -1; if c <> i then Result := 'T' else Result := 'F'"},
-    {"w: Word; s: String;", "s := 'abc'; w := 2; Result := s[w]"},
-    {"a: array[0..3] of Integer; w: Word;", "w := 3; a[w] := 7; Result := IntToStr(a[3])"},
-    {"a: array of Word; b: array of Word;", "SetLength(a, 3); a[2] := 65535; b := a; SetLength(a, 5); a[4] := 1; Result := IntToStr(a[2]) + ' ' + IntToStr(a[4]) + ' ' + IntToStr(Length(b))"},
-    {"a: array of Cardinal; i: Integer; t: Int64;", "SetLength(a, 4); for i := 0 to 3 do a[i] := 4000000000 + i; t := 0; for i := 0 to 3 do t := t + a[i]; Result := IntToStr(t)"},
-    {"c: Cardinal; n: Integer;", "c := 3000000000; n := 0; case c of 3000000000: n := 1; end; Result := IntToStr(n)"},
-    {"i, n: Integer; c: Cardinal;", "c := 3; n := 0; for i := 0 to c do n := n + i; Result := IntToStr(n)"},
-    {"w: Word;", "w := 65535; w := w xor 255; Result := IntToStr(w)"},
-    {"w: Word;", "w := 3; w := w shl 15; Result := IntToStr(w)"},
-    {"c: Cardinal;", "c := 1; c := c shl 31; Result := IntToStr(c)"},
-    {"c: Cardinal;", "c := 3; c := c shl 31; Result := IntToStr(c)"},
-    {"c: Cardinal;", "c := 4294967295; Result := FloatToStr(c / 2)"},
-    {"c: Cardinal; d: Double;", "c := 4294967295; d := c * 1.5; Result := FloatToStr(d)"},
-    {"c: Cardinal;", "c := 4294967295; Result := IntToStr(-c)"},
-    {"c: Cardinal;", "c := 4294967295; Result := IntToStr(Abs(c))"},
-    {"c: Cardinal; j: Int64;", "j := -1; c := j; Result := IntToStr(c)"},
-    {"c: Cardinal; s: String;", "s := '4294967295'; c := StrToInt(s); Result := IntToStr(c)"},
-    {"w: Word; d: Double;", "d := 65535.6; w := d; Result := IntToStr(w)"},
-    {"w: Word; v: Variant;", "v := '65535'; w := v; Result := IntToStr(w)"},
-    {"w: Word; v: Variant;", "v := Null; w := v; Result := IntToStr(w)"},
-    {"c: Cardinal; b: Boolean;", "b := True; c := b; Result := IntToStr(c)"},
-    {"w: Word;", "w := 65535; Result := IntToStr(High(w))"},
-    {"w: Word; c: Cardinal;", "w := 65535; c := 4294967295; Result := IntToStr(w + c)"},
-    {"w: Word; i: Integer;", "w := 1; i := -2; Result := IntToStr(w + i) + ' ' + IntToStr(w * i) + ' ' + IntToStr(w - 2)"},
-    {"c: Cardinal;", "c := 4294967295; Result := IntToStr(c div 4294967295) + ' ' + IntToStr(c mod 4294967295)"},
-    {"c: Cardinal;", "c := 0; Result := IntToStr(100 div c)"},
-    {"c: Cardinal;", "c := 4294967295; c := c + 0; c := c - 4294967295; Result := IntToStr(c)"},
-    {"w: Word; n, k: Integer;", "n := 65540; k := 0; for w := 65530 to n do k := k + 1; Result := IntToStr(k) + ' ' + IntToStr(w)"},
-    {"c: Cardinal; j: Int64; k: Integer;", "j := 4294967297; k := 0; for c := 4294967290 to j do k := k + 1; Result := IntToStr(k)"},
-    {"w: Word; n, k: Integer;", "n := -1; k := 0; for w := n to 2 do k := k + 1; Result := IntToStr(k)"},
-    {"c: Cardinal; k: Integer;", "k := 0; for c := 3 downto 0 do k := k + 1; Result := IntToStr(k) + ' ' + IntToStr(c)"},
-    {"c: Cardinal; k: Integer;", "k := 0; for c := 4294967294 to 4294967295 do k := k + 1; Result := IntToStr(k) + ' ' + IntToStr(c)"},
+struct TRwoCase {
+  const char *Locals, *Body, *Want;
 };
 
-const char* const RwoDecls =
-    "function RwoW(x: Word): Integer;\nbegin\n  Result := x;\nend;\n"
-    "function RwoC(x: Cardinal): Int64;\nbegin\n  Result := x;\nend;\n"
-    "function RwoWR(x: Integer): Word;\nbegin\n  Result := x;\nend;\n"
-    "function RwoCR(x: Integer): Cardinal;\nbegin\n  Result := x;\nend;\n";
-
-TEST(ReviewWordOrdinals, Probe) {
-  RegisterTestBindings();
-  for (const auto& P : RwoProbes) {
-    const String Locals = *P[0] ? "var " + String(P[0]) + "\n" : String();
-    const String Source = String("unit T;\n") + RwoDecls + "function main: String;\n" + Locals + "begin\n" + P[1] + "\nend;\nend.";
-    TTokenRead Read;
-    TKxInterpreterProgram Compiled(nullptr);
-    const String A = OutcomeOf(Read, Source), B = OutcomeOf(Compiled, Source);
-    std::printf("PROBE %-70s | %s | %s\n", P[1], A.c_str(), B == A ? "same" : B.c_str());
+// A descendant overriding a lookup: its bodies run on the asking tree.
+class TRwoAsking : public TKxInterpreterProgram {
+ public:
+  TRwoAsking() : TKxInterpreterProgram(nullptr) {}
+  bool GetValue(const String& Identifier, Variant& Value, TKxInterpreterArgs& Args) override {
+    return TKxInterpreterProgram::GetValue(Identifier, Value, Args);
   }
+};
+
+String RwoSource(const TRwoCase& C, const char* Decls) {
+  return String("unit T;\n") + Decls + "function main: String;\nvar " + C.Locals + "\nbegin\n" + C.Body +
+         "\nend;\nend.";
+}
+
+// Token-read (the outcome starting with Want), compiled (twice, the second
+// reading nothing by tokens) and through a descendant's asking tree: all
+// give the same outcome.
+void RwoExpectCases(std::initializer_list<TRwoCase> Cases, const char* Decls = "") {
+  RegisterTestBindings();
+  for (const TRwoCase& C : Cases) {
+    const String Source = RwoSource(C, Decls);
+    SCOPED_TRACE(C.Body);
+    TTokenRead Read;
+    const String Want = ExpectCompiledAgrees(Read, Source, "", -1);
+    EXPECT_EQ(Want.substr(0, std::strlen(C.Want)), C.Want) << Want;
+    TKxInterpreterProgram Compiled(nullptr);
+    OutcomeOf(Compiled, Source);
+    const std::uint64_t Before = KxTokenReadStatements();
+    EXPECT_EQ(OutcomeOf(Compiled, Source), Want);
+    EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << KxTokenReadKinds();
+    TRwoAsking Asking;
+    for (int Run = 1; Run <= 2; ++Run) EXPECT_EQ(OutcomeOf(Asking, Source), Want) << "asking, run " << Run;
+  }
+}
+
+TEST(ReviewWordOrdinals, NotKeepsTheUnsignedType) {
+  RwoExpectCases({
+      {"w: Word;", "w := 40000; Result := IntToStr(not w)", "25535"},
+      {"w: Word;", "w := 40000; Result := IntToStr((not w) + 1)", "25536"},
+      {"b: Byte;", "b := 5; Result := IntToStr(not b)", "250"},
+      {"c: Cardinal;", "c := 3000000000; Result := IntToStr(not c)", "1294967295"},
+      // Stored back into its own type: the range error before.
+      {"w: Word; b: Byte; c: Cardinal;", "w := 0; b := 0; c := 0; w := not w; b := not b; c := not c; "
+       "Result := IntToStr(w) + ' ' + IntToStr(b) + ' ' + IntToStr(c)", "65535 255 4294967295"},
+      {"w: Word;", "w := 1; if not w = 65534 then Result := 'T' else Result := 'F'", "T"},
+      {"w: Word; c: Cardinal; v: Variant;",
+       "w := 3; c := 3; v := not w; Result := IntToStr(VarType(v)); v := not c; Result := Result + ' ' + "
+       "IntToStr(VarType(v))", "18 19"},
+      // Signed types keep their sign.
+      {"s: ShortInt; m: SmallInt; i: Integer;", "s := -5; m := 7; i := 0; "
+       "Result := IntToStr(not s) + ' ' + IntToStr(not m) + ' ' + IntToStr(not i)", "4 -8 -1"},
+  });
+  // The Variant operator itself, as a Variant of each type gives it.
+  EXPECT_EQ(VarType(~Variant(Word(40000))), varWord);
+  EXPECT_EQ((~Variant(Word(40000))).AsInteger(), 25535);
+  EXPECT_EQ((~Variant(Byte(5))).AsInteger(), 250);
+  EXPECT_EQ((~Variant(LongWord(0))).AsInt64(), Int64(4294967295));
+  EXPECT_EQ((~Variant(Integer(0))).AsInteger(), -1);
+}
+
+TEST(ReviewWordOrdinals, RoundAndTruncPastInteger) {
+  RwoExpectCases({
+      {"d: Double; j: Int64;", "d := 3000000000.4; j := Round(d); Result := IntToStr(j)", "3000000000"},
+      {"d: Double; j: Int64;", "d := 3000000000.4; j := Trunc(d); Result := IntToStr(j)", "3000000000"},
+      {"d: Double;", "d := -3000000000.6; Result := IntToStr(Round(d)) + ' ' + IntToStr(Trunc(d))",
+       "-3000000001 -3000000000"},
+      {"d: Double;", "d := 1e15; Result := IntToStr(Trunc(d))", "1000000000000000"},
+      {"d: Double;", "d := 2147483647.5; Result := IntToStr(Round(d)) + ' ' + IntToStr(Trunc(d))",
+       "2147483648 2147483647"},
+      {"d: Double;", "d := 2.5; Result := IntToStr(Round(d)) + ' ' + IntToStr(Round(3.5))", "2 4"},
+      // Into a Cardinal: the whole range, and the range error past it.
+      {"c: Cardinal; d: Double;", "d := 4294967295.2; c := Round(d); Result := IntToStr(c)", "4294967295"},
+      {"c: Cardinal; d: Double;", "d := 4294967295.9; c := Trunc(d); Result := IntToStr(c)", "4294967295"},
+      {"c: Cardinal; d: Double;", "d := 4294967296.0; c := Trunc(d); Result := 'stored'",
+       "EVariantRangeCheckError: Range check error while converting variant of type (Int64) into type (LongWord)"},
+      // Into an Integer past its range: the range error, not the low bits.
+      {"i: Integer; d: Double;", "d := 3000000000.0; i := Round(d); Result := 'stored'",
+       "EVariantRangeCheckError: Range check error while converting variant of type (Int64) into type (Integer)"},
+      // Past Int64: the invalid-operation error fpc raises.
+      {"d: Double;", "d := 1e30; Result := IntToStr(Trunc(d))", "EInvalidOp: Invalid floating point operation"},
+      {"d: Double;", "d := -1e30; Result := IntToStr(Round(d))", "EInvalidOp: Invalid floating point operation"},
+      // Inside Integer the result stays an Integer.
+      {"v: Variant;", "v := Round(2.6); Result := IntToStr(VarType(v)) + ' ' + VarToStr(v)", "3 3"},
+  });
+}
+
+// A value parameter of a narrow type given an Int64 (a Cardinal's sum, a
+// literal past Integer) takes its declared type and its range check, as one
+// given an Integer does; before, it held the Int64 past the range.
+TEST(ReviewWordOrdinals, ValueParametersGivenAnInt64) {
+  const char* const Decls =
+      "function RwoC(x: Cardinal): String;\nbegin\n  Result := IntToStr(x) + ' ' + IntToStr(VarType(x));\nend;\n"
+      "function RwoW(x: Word): String;\nbegin\n  Result := IntToStr(x) + ' ' + IntToStr(VarType(x));\nend;\n"
+      "function RwoI(x: Integer): String;\nbegin\n  Result := IntToStr(x) + ' ' + IntToStr(VarType(x));\nend;\n";
+  const char* const Refused = "error 53: ";
+  RwoExpectCases({
+      {"c: Cardinal;", "c := 4294967294; Result := RwoC(c + 1)", "4294967295 19"},
+      {"c: Cardinal;", "c := 4294967295; Result := RwoC(c + 1)", Refused},
+      {"c: Cardinal;", "Result := RwoC(4294967296)", Refused},
+      {"c: Cardinal; j: Int64;", "c := 7; j := c + 70000; Result := RwoW(j - 70000)", "7 18"},
+      {"c: Cardinal;", "c := 65535; Result := RwoW(c + 1)", Refused},
+      {"c: Cardinal;", "c := 3000000000; Result := RwoI(c - 3000000000)", "0 3"},
+      {"c: Cardinal;", "c := 3000000000; Result := RwoI(c)", Refused},
+      {"j: Int64;", "j := 5000000000; Result := RwoI(j)", Refused},
+  }, Decls);
+}
+
+// A record type the host registers with Word and Cardinal fields: a copy
+// of one (an assignment, an element) keeps both fields.
+TEST(ReviewWordOrdinals, HostRecordCopiesKeepWordAndCardinalFields) {
+  RegisterTestBindings();
+  static const bool Registered = [] {
+    GlobalKxInterpreterAdapter()->AddRec("RwoHost", "TRwoHostRec", 8,
+                                         {RFD("W", 0, varWord), RFD("C", 4, varLongWord)}, nullptr, nullptr,
+                                         nullptr);
+    return true;
+  }();
+  (void)Registered;
+  RwoExpectCases({
+      {"r, q: TRwoHostRec;", "r.W := 65535; r.C := 4294967295; q := r; r.W := 1; "
+       "Result := IntToStr(q.W) + ' ' + IntToStr(q.C) + ' ' + IntToStr(r.W)", "65535 4294967295 1"},
+      {"r: TRwoHostRec; a: array[0..1] of TRwoHostRec;", "r.W := 40000; r.C := 3000000000; a[1] := r; "
+       "Result := IntToStr(a[1].W) + ' ' + IntToStr(a[1].C)", "40000 3000000000"},
+  });
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A column of a compound row whose drawing (a user's item) frees the look
 // or changes it, through a real paint of the shown form: the rest of the
 // row is not drawn with a look that has not been set up, and the inspector
-// paints on in its new look. And a row's editor drawing that frees the
+// paints on in its new look; a column that clears the rows (its own row
+// with them) ends the paint. And a row's editor drawing that frees the
 // inspector while the paint hides it.
 #include <functional>
 #include <string>
@@ -37,7 +38,7 @@ const bool ReviewCompoundLookRegistered = [] {
 }();
 }  // namespace
 
-enum class ReviewCompoundLookWay { FreeUserLook, ChangeStyle };
+enum class ReviewCompoundLookWay { FreeUserLook, ChangeStyle, ClearRows };
 
 struct ReviewCompoundLookCase {
   const char* Name;
@@ -84,6 +85,8 @@ TEST_P(ReviewInspectorCompoundLook, AColumnFreesOrChangesTheLook) {
     if (C.Way == ReviewCompoundLookWay::FreeUserLook) {
       delete Owner;
       Owner = nullptr;
+    } else if (C.Way == ReviewCompoundLookWay::ClearRows) {
+      I->GetRoot()->Clear();  // the compound row goes with the others
     } else {
       I->SetStyle(C.DotNet ? isBorland : isDotNet);
     }
@@ -105,6 +108,8 @@ const ReviewCompoundLookCase ReviewCompoundLookCases[] = {
     {"ChangeStyleInValue", ReviewCompoundLookWay::ChangeStyle, false, false},
     {"ChangeStyleInName", ReviewCompoundLookWay::ChangeStyle, true, false},
     {"ChangeDotNetStyleInName", ReviewCompoundLookWay::ChangeStyle, true, true},
+    {"ClearRowsInName", ReviewCompoundLookWay::ClearRows, true, false},
+    {"ClearRowsInDotNetValue", ReviewCompoundLookWay::ClearRows, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, ReviewInspectorCompoundLook, ::testing::ValuesIn(ReviewCompoundLookCases),

@@ -59,4 +59,35 @@ const ReviewFreedLookDrawsCase ReviewFreedLookDrawsCases[] = {
 INSTANTIATE_TEST_SUITE_P(Looks, ReviewInspectorFreedLookDraws, ::testing::ValuesIn(ReviewFreedLookDrawsCases),
                          [](const auto& P) { return std::string(P.param.Name); });
 
+// A row drawn on its own (PaintItem) on the inspector's own canvas, whose
+// handler frees the inspector (and with it the canvas and the look).
+class ReviewInspectorFreedInOneRow : public TypedInspectorUiFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReviewInspectorFreedInOneRow, TheInspectorFreedWhileOneRowIsDrawnOnItsCanvas) {
+  Insp->SetStyle(GetParam() ? isDotNet : isBorland);
+  Inspect(Button);
+  TKxInspectorPainter* L = Insp->GetActivePainter();
+  TKxCustomInspectorItem* Target = Insp->VisibleItems(2);
+  TKxInspector* I = Insp;
+  std::weak_ptr<void> Alive = Insp->GetAliveToken();
+  Integer Told = 0;
+  auto Handler = TOnKxInspectorSetItemColors([&, Target, I](TKxCustomInspectorItem* Item, TCanvas*) {
+    if (Item != Target || Told++ > 0) return;
+    delete I;
+  });
+  if (auto* B = dynamic_cast<TKxInspectorBorlandPainter*>(L)) B->OnSetItemColors = Handler;
+  if (auto* D = dynamic_cast<TKxInspectorDotNETPainter*>(L)) D->OnSetItemColors = Handler;
+  L->Setup(Insp->Canvas());
+  L->PaintItem(Target);
+  EXPECT_EQ(Told, 1);
+  EXPECT_TRUE(Alive.expired());
+  Insp = nullptr;
+  Form->Invalidate();
+  Form->Update();
+  Pump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ReviewInspectorFreedInOneRow, ::testing::Bool(),
+                         [](const auto& P) { return std::string(P.param ? "DotNet" : "Borland"); });
+
 }  // namespace insptest::reviewfreedlookdraws

@@ -1,6 +1,8 @@
 // An inspector let go of (ReleaseInspector) from handlers that then run a
-// loop of their own, as a modal dialog does, on every way a value reaches
-// them: a click in a row's open value list, a key in its editor.
+// loop of their own, as a modal dialog does: a click or Enter in a row's
+// open value list, a key in its editor, a paint, a row drawn on its own; its
+// window made again before the release is served; the program ending with
+// releases queued. And a look changed from the open list.
 #include <functional>
 #include <string>
 
@@ -48,6 +50,51 @@ TEST_F(ReviewInspectorRelease, FromAClickInTheOpenValueList) {
   Pump();
   EXPECT_TRUE(Alive.expired());
   Insp = nullptr;
+}
+
+// The look changed from a click in the open list (held as the release is):
+// the old look goes once the list's message has returned, the new one paints.
+TEST_F(ReviewInspectorRelease, TheLookChangedFromAClickInTheOpenValueList) {
+  Insp->SetStyle(isBorland);
+  Inspect(Button);
+  Pick("Enabled");
+  TKxCustomInspectorItem* It = Insp->GetSelected();
+  Key(VK_DOWN, false, false, true);
+  ASSERT_TRUE(It->GetDroppedDown());
+  TKxInspectorListBox* L = It->GetListBox();
+  TKxInspector* I = Insp;
+  Insp->OnItemValueChanged = TInspectorItemEvent([&](TObject*, TKxCustomInspectorItem*) {
+    if (Told++ > 0) return;
+    I->SetStyle(isDotNet);
+    Pump();
+  });
+  const TPoint P = L->ClientToScreen(TPoint(5, L->GetItemHeight() / 2));
+  AdvanceTickCount(2000);
+  SimulateMouseDown(P);
+  Pump();
+  SimulateMouseUp(P);
+  Pump();
+  EXPECT_EQ(Told, 1);
+  EXPECT_NE(dynamic_cast<TKxInspectorDotNETPainter*>(Insp->GetActivePainter()), nullptr);
+  Repaint();
+  Shoot();
+}
+
+TEST_F(ReviewInspectorRelease, FromEnterInTheOpenValueList) {
+  Inspect(Button);
+  Pick("Enabled");
+  TKxCustomInspectorItem* It = Insp->GetSelected();
+  Key(VK_DOWN, false, false, true);  // Alt+Down
+  ASSERT_TRUE(It->GetDroppedDown());
+  Key(VK_UP);
+  ReviewReleaseOnChange();
+  Key(VK_RETURN);
+  EXPECT_EQ(Told, 1);
+  EXPECT_FALSE(Button->GetEnabled());
+  EXPECT_TRUE(AliveInLoop);
+  Pump();
+  EXPECT_TRUE(Alive.expired());
+  if (Alive.expired()) Insp = nullptr;
 }
 
 TEST_F(ReviewInspectorRelease, FromAKeyInTheEditor) {
@@ -132,6 +179,79 @@ TEST_F(ReviewInspectorRelease, FromAHandlerOfARowDrawnOnItsOwn) {
   Pump();
   EXPECT_TRUE(Alive.expired());
   if (Alive.expired()) Insp = nullptr;
+}
+
+// A row's colour handler in a real paint releases the inspector and runs a
+// loop: the paint is still running, so the inspector lives through the loop,
+// draws no further row, and goes after.
+TEST_F(ReviewInspectorRelease, FromAPaintHandlerThatRunsALoop) {
+  Insp->SetStyle(isBorland);
+  Inspect(Button);
+  auto* L = dynamic_cast<TKxInspectorBorlandPainter*>(Insp->GetActivePainter());
+  ASSERT_NE(L, nullptr);
+  TKxCustomInspectorItem* Target = Insp->VisibleItems(2);
+  TKxInspector* I = Insp;
+  std::weak_ptr<void> Alive = Insp->GetAliveToken();
+  bool AliveInLoop = false, Released = false;
+  Integer After = 0;
+  L->OnSetItemColors = TOnKxInspectorSetItemColors([&, Target, I](TKxCustomInspectorItem* Item, TCanvas*) {
+    if (Released) ++After;
+    if (Item != Target || Released) return;
+    Released = true;
+    I->ReleaseInspector();
+    Pump();
+    AliveInLoop = !Alive.expired();
+  });
+  Repaint();
+  EXPECT_TRUE(Released);
+  EXPECT_TRUE(AliveInLoop);
+  EXPECT_EQ(After, 0);
+  Pump();
+  EXPECT_TRUE(Alive.expired());
+  if (Alive.expired()) Insp = nullptr;
+}
+
+// A click on a row's edit button whose handler deletes the inspector, or
+// releases it and runs a loop: nothing of it is touched after the click.
+TEST_F(ReviewInspectorRelease, FromARowsEditButton) {
+  for (const bool Delete : {false, true}) {
+    SCOPED_TRACE(Delete ? "deleted" : "released");
+    if (!Insp) {
+      Insp = new TKxInspector(Form);
+      Insp->SetParent(Form);
+      Insp->SetBounds(10, 10, 300, 200);
+      Insp->BeforeItemCreate = TInspectorItemBeforeCreateEvent(
+          [](TObject*, TKxCustomInspectorData*, TClass& C) { C = TTextItem::StaticClass(); });
+      Pump();
+    }
+    Inspect(Button);
+    Pick("Hint");
+    TKxCustomInspectorItem* It = Insp->GetSelected();
+    It->SetFlags(It->GetFlags() + TInspectorItemFlags{iifEditButton});
+    Shoot();
+    const TRect B = It->GetRects(iprEditButton);
+    ASSERT_FALSE(B.IsEmpty());
+    TKxInspector* I = Insp;
+    std::weak_ptr<void> Alive = Insp->GetAliveToken();
+    Integer Edits = 0;
+    bool AliveInLoop = false;
+    Insp->OnItemEdit = TOnKxInspectorItemEdit([&, I, Delete](TObject*, TKxCustomInspectorItem*, String&) {
+      if (Edits++ > 0) return;
+      if (Delete) {
+        delete I;
+        return;
+      }
+      I->ReleaseInspector();
+      Pump();
+      AliveInLoop = !Alive.expired();
+    });
+    Click(TPoint((B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2));
+    EXPECT_EQ(Edits, 1);
+    if (!Delete) EXPECT_TRUE(AliveInLoop);
+    Pump();
+    EXPECT_TRUE(Alive.expired());
+    if (Alive.expired()) Insp = nullptr;
+  }
 }
 
 // The program ends with a release still queued, and with another put off
