@@ -1378,6 +1378,8 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   void InFunction(TKxInterpreterFunctionDesc* FunDesc);
   TKxInterpreterVarList* GetLocalVars() const;
   Integer GetFunStackCount() const { return Integer(FFunStack.size()); }
+  // Whether a routine or a unit's code of this interpreter runs now.
+  bool Running() const { return !FFunStack.empty() || FStateTop >= 0; }
   TKxInterpreterVarList* GetDebugPointerToGlobalVars() const { return FAdapter->SrcVars(); }
   TMethod NewEvent(const String& UnitName, const String& FunctionName, const String& EventType,
                    TObject* Instance, const String& PropName);

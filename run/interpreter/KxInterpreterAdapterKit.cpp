@@ -254,7 +254,33 @@ TKxObjectInUse::~TKxObjectInUse() {
 
 Variant KxHeldObject(TObject* O, const String& Owner) { return adapt::Held(O, Owner); }
 
+namespace {
+
+// Whether C is, or owns at any depth, an interpreter whose code runs now.
+bool HoldsRunningInterpreter(const TComponent* C) {
+  if (auto* I = dynamic_cast<const TKxInterpreterFunction*>(C); I && I->Running()) return true;
+  for (Integer K = 0; K < C->ComponentCount(); ++K)
+    if (HoldsRunningInterpreter(C->Components(K))) return true;
+  return false;
+}
+
+bool FreeAfterEventOf(TObject* O);
+
+}  // namespace
+
 bool KxFreeAfterEvent(TObject* O) {
+  const bool Later = FreeAfterEventOf(O);
+  // Freeing it now would free the interpreter running the script that
+  // asks (or one that called it) under its feet.
+  if (!Later)
+    if (auto* C = dynamic_cast<TComponent*>(O); C && HoldsRunningInterpreter(C))
+      throw EInvalidOperation("Cannot free " + C->ClassName() + " while a script of an interpreter it holds runs");
+  return Later;
+}
+
+namespace {
+
+bool FreeAfterEventOf(TObject* O) {
   // What belongs to another object is freed with it, never by a script.
   if (String Owner = adapt::HeldBy(O); !Owner.empty()) KxInterpreterErrorN2(113, -1, O->ClassName(), Owner);
   // A node or item whose deletion runs already (a script's Free in its own
@@ -300,6 +326,8 @@ bool KxFreeAfterEvent(TObject* O) {
   adapt::ReleaseForm(F);
   return true;
 }
+
+}  // namespace
 }  // namespace kx
 
 namespace kx::adapt {

@@ -572,5 +572,36 @@ TEST(ReviewFreeSite, TwoProgramsOfOneSourceFreeTheirOwnWay) {
   }
 }
 
+// A script freeing the component that owns the interpreter running it
+// (given by a host name) is refused: the interpreter would go under the
+// running script. Freeing another component still frees it.
+TComponent* ReviewFreeSiteOwner = nullptr;
+void ReviewFreeSiteOwnerOf(Variant& V, TKxInterpreterArgs&) { V = O2V(ReviewFreeSiteOwner); }
+
+TEST(ReviewFreeSite, TheOwnerOfTheRunningInterpreterIsNotFreed) {
+  ReviewFreeSiteRegister();
+  static const bool Registered = [] {
+    GlobalKxInterpreterAdapter()->AddFunction("Test", "RfsOwner", ReviewFreeSiteOwnerOf, 0, {}, varObject());
+    return true;
+  }();
+  (void)Registered;
+  const String Source =
+      "unit R;\nfunction main: String;\nvar C: TComponent;\nbegin\n"
+      "  try RfsOwner.Free; Result := 'freed'; except on E: Exception do Result := E.Message; end;\n"
+      "  C := TComponent.Create(nil);\n  C.Free;\n  Result := Result + ';other freed';\nend;\nend.";
+  for (bool TokenRead : {false, true}) {
+    auto* Owner = new TComponent(nullptr);
+    auto* P = new TKxInterpreterProgram(Owner);
+    if (TokenRead) KxSetTokenReading(*P, true);
+    ReviewFreeSiteOwner = Owner;
+    std::vector<String> Lines;
+    const String Got = ReviewFreeSiteRun(*P, Source, ltNothing, Lines);
+    ReviewFreeSiteOwner = nullptr;
+    EXPECT_EQ(Got.substr(0, 80), "= Cannot free TComponent while a script of an interpreter it holds runs;other fr")
+        << "token-read " << TokenRead << ": " << Got;
+    delete Owner;
+  }
+}
+
 }  // namespace
 }  // namespace kxtest
