@@ -1414,22 +1414,30 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       return true;
     }
 
+    // x : e or o.f : e (Target), refused at After, the token where ':='
+    // wanted its '='. Nothing after it runs: the statement goes on as
+    // skipping it would.
+    PS NoEquals(size_t Tok, size_t& P, size_t After, TDesigA* Target = nullptr) {
+      auto S = Make<TNoEqualsA>(Tok);
+      if (Target) {
+        S->Designator = true;
+        S->Target = std::move(*Target);
+      }
+      S->SkipRaise = Integer(After);
+      S->SkipPath.assign(1, Integer(Tok));
+      P = RefusedEnd(After);
+      S->End = Integer(P);
+      Bad = true;
+      return S;
+    }
+
     PS Identifier(size_t& P) {
       const size_t Tok = P;
       const TTokenKind Next = Kind(P + 1);
       if (Next == ttColon) {
         // x := e: stored by name, no designator read before.
         // Refused where it runs and where it is passed over alike.
-        if (Kind(P + 2) != ttEqu) {
-          auto S = Make<TNoEqualsA>(Tok);
-          S->SkipRaise = Integer(P + 2);
-          S->SkipPath.assign(1, Integer(Tok));
-          // Nothing after it runs: the statement goes on as skipping it would.
-          P = RefusedEnd(P + 2);
-          S->End = Integer(P);
-          Bad = true;
-          return S;
-        }
+        if (Kind(P + 2) != ttEqu) return NoEquals(Tok, P, P + 2);
         auto S = Make<TAssignA>(Tok);
         S->Name = T[P].Text;
         S->Value = Top(P + 3);
@@ -1444,15 +1452,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       DesigInto(D, Q, true, true);
       if (Kind(Q) == ttColon && Kind(Q + 1) != ttEqu) {
         // o.f : e, refused as x : e is, after the designator is read.
-        auto S = Make<TNoEqualsA>(Tok);
-        S->Designator = true;
-        S->Target = std::move(D);
-        S->SkipRaise = Integer(Q + 1);
-        S->SkipPath.assign(1, Integer(Tok));
-        P = RefusedEnd(Q + 1);
-        S->End = Integer(P);
-        Bad = true;
-        return S;
+        return NoEquals(Tok, P, Q + 1, &D);
       }
       if (Kind(Q) == ttColon) {
         auto S = Make<TAssignA>(Tok);

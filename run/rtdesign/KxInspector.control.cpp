@@ -267,15 +267,8 @@ void TKxCustomInspector::Paint() {
   if (FReleasing) return;
   // A handler of the paint may free the inspector: nothing of it is touched
   // once its token has expired.
-  const std::weak_ptr<void> Alive = FAlive;
-  BeginPaintHold();
-  struct TEnd {
-    TKxCustomInspector* I;
-    const std::weak_ptr<void>& Alive;
-    ~TEnd() {
-      if (!Alive.expired()) I->EndPaintHold();
-    }
-  } End{this, Alive};
+  const TPaintHold Hold(this);
+  const std::weak_ptr<void>& Alive = Hold.Alive();
   // A handler the look calls may change the look: the replaced painter
   // stops after the row it draws, and the new look draws the whole frame
   // again, so a paint never shows two looks. A look changed again in that

@@ -109,15 +109,7 @@ void TKxInspectorListBox::WndProc(TMessage& M) {
     HandleMessage(M);
     return;
   }
-  const std::weak_ptr<void> Alive = Insp->GetAliveToken();
-  Insp->BeginPaintHold();
-  struct THold {
-    TKxCustomInspector* I;
-    const std::weak_ptr<void>& Alive;
-    ~THold() {
-      if (!Alive.expired()) I->EndPaintHold();
-    }
-  } Hold{Insp, Alive};
+  const TKxCustomInspector::TPaintHold Hold(Insp);
   HandleMessage(M);
 }
 

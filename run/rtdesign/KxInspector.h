@@ -843,6 +843,26 @@ class TKxCustomInspector : public TKxExCustomControl {
   friend class TKxInspectorListBox;
   void BeginPaintHold() { ++FPaintDepth; }
   void EndPaintHold();
+  // A paint hold for one scope: it ends with the scope unless the inspector
+  // was freed meanwhile (Alive tells which).
+  class TPaintHold {
+   public:
+    explicit TPaintHold(TKxCustomInspector* I) : FI(I) {
+      if (!FI) return;
+      FAlive = FI->FAlive;
+      FI->BeginPaintHold();
+    }
+    ~TPaintHold() {
+      if (FI && !FAlive.expired()) FI->EndPaintHold();
+    }
+    TPaintHold(const TPaintHold&) = delete;
+    TPaintHold& operator=(const TPaintHold&) = delete;
+    const std::weak_ptr<void>& Alive() const { return FAlive; }
+
+   private:
+    TKxCustomInspector* FI;
+    std::weak_ptr<void> FAlive;
+  };
   // The queued release: frees the inspector, or puts it off while a paint
   // or a message of its own runs.
   void CMRelease();

@@ -515,16 +515,7 @@ void TKxInspectorPainter::PaintItem(TKxCustomInspectorItem* Item) {
   // The row is drawn as a paint of the inspector: a look a handler replaces
   // meanwhile stays alive (and this row is drawn to its end) until the hold
   // ends, last of all.
-  TKxCustomInspector* Insp = FInspector;
-  const std::weak_ptr<void> InspAlive = Insp ? Insp->GetAliveToken() : std::weak_ptr<void>();
-  if (Insp) Insp->BeginPaintHold();
-  struct THold {
-    TKxCustomInspector* I;
-    const std::weak_ptr<void>& Alive;
-    ~THold() {
-      if (I && !Alive.expired()) I->EndPaintHold();
-    }
-  } Hold{Insp, InspAlive};
+  const TKxCustomInspector::TPaintHold Hold(FInspector);
   const TPaintLife Life(this);
   Integer State = SaveCanvasState(FCanvas);
   const std::weak_ptr<void> RowLife = Item->GetLife();
