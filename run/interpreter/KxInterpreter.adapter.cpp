@@ -183,7 +183,7 @@ TKxInterpreterVar* TKxInterpreterVarList::FindVar(const String& UnitName,
                                                   const String& Identifier) const {
   for (auto It = FItems.rbegin(); It != FItems.rend(); ++It)
     if (Cmp((*It)->Identifier, Identifier) && (UnitName.empty() || Cmp((*It)->UnitName, UnitName)))
-      return *It;
+      return (*It)->Ref ? (*It)->Ref : *It;
   return nullptr;
 }
 
@@ -198,7 +198,7 @@ void TKxInterpreterVarList::DeleteVar(const String& UnitName, const String& Iden
   for (auto It = FItems.rbegin(); It != FItems.rend(); ++It)
     if (Cmp((*It)->Identifier, Identifier) &&
         (UnitName.empty() || Cmp((*It)->UnitName, UnitName))) {
-      delete *It;
+      TKxInterpreterVar::Drop(*It);
       FItems.erase(std::next(It).base());
       ++FChanges;
       return;
@@ -247,7 +247,7 @@ void TKxInterpreterVarList::Clear() {
   // Newest first, as frames unwind.
   ++FChanges;
   while (!FItems.empty()) {
-    delete FItems.back();
+    TKxInterpreterVar::Drop(FItems.back());
     FItems.pop_back();
   }
 }
@@ -268,7 +268,7 @@ TKxInterpreterVar* TKxInterpreterVarList::PushVar(const String& UnitName,
 void TKxInterpreterVarList::RemoveVar(TKxInterpreterVar* Var) {
   auto It = std::find(FItems.begin(), FItems.end(), Var);
   if (It == FItems.end()) return;
-  delete *It;
+  TKxInterpreterVar::Drop(*It);
   FItems.erase(It);
   ++FChanges;
 }
@@ -1002,6 +1002,8 @@ void TKxInterpreterAdapter::AddOnGet(const TKxInterpreterGetHandler& Handler) {
 
 void TKxInterpreterAdapter::AddOnSet(const TKxInterpreterSetHandler& Handler) {
   FOnSetHandlers.push_back(Handler);
+  // Member stores answered before may now be this handler's (see TKxSetterSite).
+  KxInterpreterLookupChanged();
 }
 
 // ===========================================================================

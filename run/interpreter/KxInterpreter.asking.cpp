@@ -50,39 +50,65 @@ struct TKxAskingProbe : TBase {
 };
 #pragma GCC diagnostic pop
 template <class TBase>
-bool KxProbeAs(TBase& F, bool& OwnHook) {
+bool KxProbeAs(TBase& F, bool& OwnHook, bool& OwnFastLocal) {
   OwnHook = !TKxAskingProbe<TBase>::SameHook(F);
-  return TKxAskingProbe<TBase>::SameFastLocal(F);
+  OwnFastLocal = !TKxAskingProbe<TBase>::SameFastLocal(F);
+  return true;
 }
-// Whether F's class keeps the library's FastLocal; OwnHook tells whether it
-// tells the statement hook its own way.
-bool KxKeepsFastLocal(TKxInterpreterFunction& F, bool& OwnHook) {
-  if (auto* P = dynamic_cast<TKxInterpreterProgram*>(&F)) return KxProbeAs(*P, OwnHook);
-  if (auto* U = dynamic_cast<TKxInterpreterUnit*>(&F)) return KxProbeAs(*U, OwnHook);
-  return KxProbeAs(F, OwnHook);
+// Whether what F's class overrides can be told: OwnHook tells whether it
+// tells the statement hook its own way, OwnFastLocal whether it answers
+// FastLocal itself.
+bool KxProbesClass(TKxInterpreterFunction& F, bool& OwnHook, bool& OwnFastLocal) {
+  if (auto* P = dynamic_cast<TKxInterpreterProgram*>(&F)) return KxProbeAs(*P, OwnHook, OwnFastLocal);
+  if (auto* U = dynamic_cast<TKxInterpreterUnit*>(&F)) return KxProbeAs(*U, OwnHook, OwnFastLocal);
+  return KxProbeAs(F, OwnHook, OwnFastLocal);
 }
 #else
 // Without a way to tell what a descendant overrides, none is taken to
 // follow the asking tree: its bodies read tokens.
-bool KxKeepsFastLocal(TKxInterpreterFunction&, bool& OwnHook) {
-  OwnHook = true;
+bool KxProbesClass(TKxInterpreterFunction&, bool& OwnHook, bool& OwnFastLocal) {
+  OwnHook = OwnFastLocal = true;
   return false;
 }
 #endif
 
+// The kept expressions of the token reader (its scan cache's ExprIndex and
+// KeepExpression), which a tree asking a class's own FastLocal must follow
+// to ask it where the reader asks it. They are private to the evaluator;
+// an explicit instantiation names them without the access check.
+template <class TTag, auto Member>
+struct TKxKeptReach {
+  friend constexpr auto KxReach(TTag) { return Member; }
+};
+struct TKxScanTag {
+  friend constexpr auto KxReach(TKxScanTag);
+};
+struct TKxKeepTag {
+  friend constexpr auto KxReach(TKxKeepTag);
+};
+struct TKxFastDepthTag {
+  friend constexpr auto KxReach(TKxFastDepthTag);
+};
+template struct TKxKeptReach<TKxScanTag, &TKxInterpreterExpression::FScan>;
+template struct TKxKeptReach<TKxKeepTag, &TKxInterpreterExpression::KeepExpression>;
+template struct TKxKeptReach<TKxFastDepthTag, &TKxInterpreterExpression::FFastDepth>;
+
 // The class answers of KxAsksItsLookups, the last class asked per thread.
+// OwnFastLocal: the class answers FastLocal itself, which the token
+// reader asks in the expressions it keeps (see Expr1).
 struct TKxAskingClass {
   const std::type_info* Type = nullptr;
   bool Asks = false;
   bool OwnHook = true;
+  bool OwnFastLocal = false;
 };
 const TKxAskingClass& KxAskingClassOf(TKxInterpreterFunction& F) {
   thread_local TKxAskingClass Last;
   const std::type_info& T = typeid(F);
   if (Last.Type && *Last.Type == T) return Last;
-  bool OwnHook = true;
-  const bool Asks = !dynamic_cast<TKxInterpreterFm*>(&F) && KxKeepsFastLocal(F, OwnHook);
-  Last = TKxAskingClass{&T, Asks, OwnHook};
+  bool OwnHook = true, OwnFastLocal = false;
+  const bool Asks = !dynamic_cast<TKxInterpreterFm*>(&F) && KxProbesClass(F, OwnHook, OwnFastLocal);
+  Last = TKxAskingClass{&T, Asks, OwnHook, OwnFastLocal};
   return Last;
 }
 
@@ -98,9 +124,9 @@ struct TKxAskingAccess : TKxInterpreterFunction {
 void KxNoteTokenReadingSwitch(TKxInterpreterFunction& F, bool On) { TKxAskingAccess::NoteSwitch(F, On); }
 
 bool KxAsksItsLookups(TKxInterpreterFunction& F) {
-  // The token reader's kept expressions ask FastLocal before GetValue only
-  // when they are kept, which the tree cannot follow; the form interpreter
-  // says which names it answers ahead instead.
+  // A class answering FastLocal itself is asked it where the reader's kept
+  // expressions ask it (see Expr1Kept); the form interpreter says which
+  // names it answers ahead instead.
   return KxAskingClassOf(F).Asks;
 }
 
@@ -136,6 +162,14 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     // The first statement's nesting and hook were done by whoever handed
     // it over (see AskInstead): its own guard and hook call are passed by.
     bool NestDone = false, HookDone = false;
+    // The class answers FastLocal itself (AskFast), and the expression
+    // being read is one the token reader keeps (Kept): its names at its own
+    // level ask FastLocal first, as the kept form's walk asks it.
+    bool AskFast = false, Kept = false;
+    // In a kept expression: the token the token reader's stream stands on
+    // as its walk goes (the expression's first, then where the walk last
+    // brought the stream), where FastLocal is asked.
+    Integer KeptAt = 0;
   };
 
   // -------------------------------------------------------------------------
@@ -200,6 +234,17 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     Integer First = 0, End = 0;
   };
   static void Expr1(TRunA& R, const TTop& X, Variant& Out) {
+    if (R.AskFast) [[unlikely]]
+      return Expr1Kept(R, X, Out);
+    Expr1Read(R, X, Out);
+  }
+  // Expr1 for a class answering FastLocal: the token reader reads an
+  // expression from its tokens the first time and keeps it (asking
+  // FastLocal nothing), walks the kept form later (asking FastLocal for
+  // each name at the expression's own level), and reads from the tokens
+  // one it cannot keep, or an argument whose place is marked.
+  static void Expr1Kept(TRunA& R, const TTop& X, Variant& Out);
+  static void Expr1Read(TRunA& R, const TTop& X, Variant& Out) {
     try {
       Variant V;
       {
@@ -243,6 +288,9 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     // The target of an assignment: read up to the last name, which is stored to.
     bool Target = false;
     void Eval(TRunA& R, Variant& Out) const override;
+    // Eval in a kept expression, as the kept form reads a lone name or a
+    // name with one index: false when it reads this designator as Eval does.
+    bool EvalKept(TRunA& R, Variant& Out) const;
     // Link K of the value whose payload is Obj (of type ObjTyp; Owner its
     // data when it is an object) into Out.
     void Link(TRunA& R, size_t K, void* Obj, Word ObjTyp, const TVarData* Owner, Variant& Out) const;
@@ -1520,6 +1568,14 @@ auto TKxInterpreterFunction::TCompiled::TAsk::Expr2(TRunA& R, const TTop& X, Wor
   if (T == ExpType) return;
   // A value of another type is refused with the stream past the expression.
   At(R, X.End);
+  // Any whole number, as an Int64 (a case selector or label).
+  if (ExpType == varInt64) {
+    if (!(T == varByte || T == varSmallint || T == varShortInt || T == varWord || T == varLongWord ||
+          T == varInteger))
+      KxInterpreterError(108, Pos);
+    Out = Int64(Out.AsInt64());
+    return;
+  }
   if (ExpType == varInteger) {
     // Any integer that fits serves where an integer is required.
     if (T == varByte || T == varSmallint || T == varShortInt || T == varWord || T == varLongWord ||
@@ -1593,7 +1649,138 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::Eval(TRunA& R, Variant& O
   TKxInterpreterArgs* Args = R.F.FCurrArgs;
   Args->Clear();
   if (Statement) Args->ResultForced = false;
+  if (R.Kept) [[unlikely]] {
+    if (EvalKept(R, Out)) return;
+    // Handed to the reading path whole, which leaves the stream after it.
+    Link(R, 0, nullptr, 0, nullptr, Out);
+    R.KeptAt = Links.back().After;
+    return;
+  }
   Link(R, 0, nullptr, 0, nullptr, Out);
+}
+
+auto TKxInterpreterFunction::TCompiled::TAsk::Expr1Kept(TRunA& R, const TTop& X, Variant& Out) -> void {
+  TFn& F = R.F;
+  struct TKeep {
+    TRunA& R;
+    bool Was;
+    ~TKeep() { R.Kept = Was; }
+  } Keep{R, R.Kept};
+  R.Kept = false;
+  auto* Cache = F.*KxReach(TKxScanTag{});
+  const Integer Start = R.T[size_t(X.First)].Start;
+  int32_t Slot = -1;
+  if (Cache && !F.FParsed && !R.Place) {
+    if (Cache->ExprIndex.empty()) Cache->ExprIndex.assign(Cache->Index.size(), 0);
+    if (Start >= 0 && size_t(Start) < Cache->ExprIndex.size()) Slot = Cache->ExprIndex[size_t(Start)];
+  }
+  if (Slot > 0) {
+    R.Kept = true;
+    R.KeptAt = X.First;
+    return Expr1Read(R, X, Out);
+  }
+  if (Slot < 0) return Expr1Read(R, X, Out);
+  // Read for the first time: kept as the reader keeps it, from the stream
+  // on its first token and, once read, on the token that ended it.
+  At(R, X.First);
+  const Integer Next = F.FParser.GetPos();
+  const TTokenKind Kind = F.FTTyp;
+  const String Text = F.FTokenStr;
+  const Variant Value = F.FToken;
+  Integer& Depth = F.*KxReach(TKxFastDepthTag{});
+  ++Depth;
+  try {
+    Expr1Read(R, X, Out);
+  } catch (...) {
+    --Depth;
+    throw;
+  }
+  --Depth;
+  At(R, X.End);
+  (F.*KxReach(TKxKeepTag{}))(Cache, Start, Next, Kind, Text, Value);
+}
+
+auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::EvalKept(TRunA& R, Variant& Out) const -> bool {
+  if (Links.size() != 1 || Target) return false;
+  TFn& F = R.F;
+  const TLinkA& L = Links[0];
+  TKxInterpreterArgs* Args = F.FCurrArgs;
+  const Integer IdentPos = R.T[size_t(L.Tok)].Start;
+  TKxInterpreterVar* V = nullptr;
+  if (L.HasArgs) {
+    // A name with one index and nothing after it: read the kept way only
+    // when FastLocal gives an array, the index walked at this level.
+    if (!L.Indexed || L.Args.size() != 1 || L.Form[0] == 2 || L.Args[0].End + 1 != L.After) return false;
+    At(R, R.KeptAt);
+    V = F.FastLocal(L.Name);
+    if (!V || V->Value.Data().VType != varArray()) return false;
+    Args->Indexed = true;
+    TKxInterpreterArgs* Temp = F.AcquireArgs();
+    Temp->Indexed = true;
+    F.FCurrArgs = Temp;
+    Variant Index;
+    try {
+      Temp->Clear();
+      TNest N(R, L.Args[0].First);
+      try {
+        L.Args[0].Root->Eval(R, Index);
+      } catch (EVariantError&) {
+        KxInterpreterError(53, F.PosBeg());
+      }
+    } catch (...) {
+      F.FCurrArgs = Args;
+      F.ReleaseArgs(Temp);
+      throw;
+    }
+    Args->Names[0] = L.ArgNames[0];
+    KxInterpreterVarCopy(Args->Values[0], Index);
+    F.FCurrArgs = Args;
+    F.ReleaseArgs(Temp);
+    Args->Count = 1;
+  } else {
+    Args->Indexed = false;
+    Args->Count = 0;
+  }
+  // The name read: FastLocal first, asked again after an index.
+  Args->Obj = nullptr;
+  Args->ObjTyp = 0;
+  const TTokenKind N = R.T[size_t(L.After)].Kind;
+  Args->ResultUsed = (N >= ttNot && N <= ttEquLess) || N == ttRB || N == ttCol || N == ttPoint ||
+                     Args->ResultForced;
+  Args->IndexHandled = false;
+  KxInterpreterVarFree(Out);
+  At(R, R.KeptAt);
+  if ((V = F.FastLocal(L.Name))) {
+    KxInterpreterVarCopy(Out, V->Value);
+  } else {
+    At(R, R.KeptAt = L.After);
+    if (!F.GetValue(L.Name, Out, *Args)) KxInterpreterErrorN(104, IdentPos, L.Name);
+  }
+  if (TFn::ReadNeedsCompletion(Out, *Args)) {
+    At(R, R.KeptAt = L.After);
+    F.CompleteRead(IdentPos, Out, *Args);
+  }
+  if (Args->Indexed && !Args->IndexHandled) {
+    Variant Element;
+    const Variant& I0 = Args->Values[0];
+    TKxInterpreterArrayRec* A =
+        Out.Data().VType == varArray() && Args->Count == 1 ? KxInterpreterArrayOf(Out) : nullptr;
+    if (A && A->DimCount == 1 && I0.Data().VType == varInteger && I0.Data().VInteger >= A->LowBounds[0] &&
+        I0.Data().VInteger <= A->HighBounds[0]) {
+      Integer At1 = I0.Data().VInteger;
+      Element = KxInterpreterArrayGet(A, &At1, 1);
+    } else {
+      At(R, R.KeptAt = L.After);
+      if (!F.GetElement(Out, Element, *Args)) KxInterpreterError(176, IdentPos);
+    }
+    Out = std::move(Element);
+  }
+  // The call target cleared, as after any read.
+  Args->Obj = nullptr;
+  Args->ObjTyp = 0;
+  VarClear(Args->TargetValue);
+  Args->Count = 0;
+  return true;
 }
 
 auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::Link(TRunA& R, size_t K, void* Obj, Word ObjTyp,
@@ -1784,16 +1971,17 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TCaseA::Exec(TRunA& R) const -> vo
   Hook(R, Tok);
   TFn& F = R.F;
   Variant Sel;
-  Expr2(R, Selector, varInteger, Sel);
-  const Integer At = Sel.Data().VInteger;
+  // Compared as Int64s, as InterpretCase does.
+  Expr2(R, Selector, varInt64, Sel);
+  const Int64 At = Sel.Data().VInt64;
   for (const TArm& A : Arms) {
     bool Hit = false;
     for (const TLabel& L : A.Labels) {
       Variant Low, High;
-      Expr2(R, L.Low, varInteger, Low);
+      Expr2(R, L.Low, varInt64, Low);
       High = Low;
-      if (L.High) Expr2(R, *L.High, varInteger, High);
-      if (At >= Low.Data().VInteger && At <= High.Data().VInteger) Hit = true;
+      if (L.High) Expr2(R, *L.High, varInt64, High);
+      if (At >= Low.Data().VInt64 && At <= High.Data().VInt64) Hit = true;
     }
     if (!Hit) {
       Skip(R, A.Stmt.get());
@@ -2220,6 +2408,7 @@ auto TKxInterpreterFunction::TCompiled::RunAsking(TFn& F, TKxInterpreterFunction
   TAsk::TRunA R{F, B->T};
   R.Cur = 0;
   R.OwnHook = OwnHook;
+  R.AskFast = Class.OwnFastLocal;
   TAsk::RunList(R, B->Root);
   // Leave the stream where reading the body would have left it.
   if (!F.AnyFlag()) TAsk::At(R, B->EndIdx);

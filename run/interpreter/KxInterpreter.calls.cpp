@@ -355,11 +355,44 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallWithValues(TFn& F, TRun
       ++S.CallsDone;
       return;
     }
+    if (T.M && !T.D && DirectVarEdit(F, R, C, S, T, Vals, Count, Out)) return;
   }
   TArgsBlock Block(F);
   TKxInterpreterArgs* const Args = Block.Args;
   for (Integer I = 0; I < Count; ++I) Args->Values[size_t(I)] = std::move(Vals[I]);
   CallAfterArgs(F, R, C, S, T, Args, Out);
+}
+
+// Delete(s, ...) or Insert(t, s, ...) of the library given a lone local s
+// of the frame holding a string, typed for a string or a Variant or of no
+// type, and values of the types the routine takes as they stand (see
+// KxInterpreter_System::DirectTextEdit): the new text goes into s and is
+// the call's value, as the call and the assignment of the var argument by
+// its name leave them. Nothing outside sees such a call (see
+// DirectHostCall). False, with nothing done, otherwise.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::DirectVarEdit(TFn& F, TRun& R, const TCall& C, TRunState& S, const TTarget& T, Variant* Vals, Integer Count, Variant& Out) -> bool {
+  if (!T.M->Func || T.M->ParamCount != Count || F.FOnGetValue || F.FOnSetValue || R.Hooked ||
+      F.AheadMode())
+    return false;
+  const Integer K = KxInterpreter_System::EditedArg(T.M->Func);
+  if (K < 0 || K >= Count || C.Args.size() != size_t(Count) || (C.Places & (1u << K))) return false;
+  const TExpr& A = *C.Args[size_t(K)];
+  if (A.Kind != TExpr::ekLocal) return false;
+  const Integer Slot = static_cast<const TLocal&>(A).Slot;
+  if (size_t(Slot) >= R.B->SlotNames.size()) return false;
+  TKxInterpreterVar* const V = R.Slots[Slot];
+  const Word Base = V ? V->VTyp & varTypeMask : 0;
+  if (!V || V->Value.Data().VType != varString ||
+      !(Base == 0 || Base == varVariant || Base == varString))
+    return false;
+  String Text;
+  if (!KxInterpreter_System::DirectTextEdit(T.M->Func, Vals, Count, Text)) return false;
+  V->Value = std::move(Text);
+  Out = V->Value;
+  ++S.CallsDone;
+  // Values worked out before may be stale, as after any var argument.
+  S.Reading = true;
+  return true;
 }
 
 // ReadArgs for an InOrder call: an argument with unit-level names that
@@ -378,6 +411,10 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallWithValues(TFn& F, TRun
     if (!C.ArgPure[I]) {
       if (C.EarlyPlaces && C.Places) [[unlikely]]
         MarkEarly(R, C, S, I);
+      if (I < 32 && (C.ReadPlaces & (1u << I))) [[unlikely]] {
+        ReadPlace(F, R, C, S, I, V);
+        continue;
+      }
       if (A.Kind == TExpr::ekCall) Call(F, R, static_cast<const TCall&>(A), S, V);
       else Value(F, R, A, S, V);
       continue;
@@ -610,6 +647,29 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ForgetFreed(TFn& F, TRun& R
 
 // The getter M called on Obj (an object or a class) with Args, as
 // GetValue calls it; the stream already stands after the member.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::KnownStore(TFn& F, TKxSetterSite& W, TObject* Obj, const String& Name, TKxInterpreterArgs& A) -> bool {
+  if (W.Owner != F.FSerial) {
+    W.Owner = F.FSerial;
+    W.OwnerPlain = OwnUnitLookups(F);
+  }
+  if (!W.OwnerPlain) return false;
+  TKxInterpreterMethod* const M = W.Find(F.FAdapter, F.FSharedAdapter, Obj->ClassType(), Name);
+  if (!M) return false;
+  // As the adapter calls the entry: the block names the member, its
+  // parameter types are the entry's, and no value goes back anywhere.
+  A.Identifier = Name;
+  A.Types = M->ParamTypes;
+  A.HasVarArgs = false;
+  try {
+    M->SetFunc(F.FValue, A);
+  } catch (EKxInterpreterError& E) {
+    // Placed as the interpreter's SetValue places it.
+    if (!E.FPosAdded) E.ErrPos = F.PosBeg();
+    throw;
+  }
+  return true;
+}
+
 auto TKxInterpreterFunction::TCompiled::TCallAssign::CallGetter(TFn& F, const TCall& C, TKxInterpreterMethod* M, void* Obj, Word ObjTyp, TKxInterpreterArgs* Args, Variant& Out) -> void {
   Args->Count = Integer(C.Args.size());
   Args->Identifier = C.Name;
@@ -673,6 +733,15 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::KnownMember(TFn& F, TRun& R
   std::optional<TArgsBlock> Block;
   if (K == TKxMemberSite::mkGetter && !Args) {
     if (!BlockTaken) return false;
+    // The library's Message getter, found for this class, reads the text
+    // of an Exception and nothing else: read here without the block.
+    if (KxInterpreter_SysUtils::ReadsMessage(W.Getter->Func)) {
+      *BlockTaken = true;
+      ++S.CallsDone;
+      F.FFreedObject = nullptr;
+      Out = static_cast<Exception*>(Obj)->Message();
+      return true;
+    }
     Block.emplace(F);
     Args = Block->Args;
     *BlockTaken = true;
@@ -761,10 +830,11 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallInBlock(TFn& F, TRun& R
 auto TKxInterpreterFunction::TCompiled::TCallAssign::CallAfterArgs(TFn& F, TRun& R, const TCall& C, TRunState& S, const TTarget& T, TKxInterpreterArgs* Args, Variant& Out, TObject* Obj, Word ObjTyp) -> void {
   const Integer Count = Integer(C.Args.size());
   for (Integer I = 0; I < Count; ++I) Args->Names[size_t(I)] = C.Names[size_t(I)];
-  if (C.Places) [[unlikely]]
+  if (C.Places | C.ReadPlaces) [[unlikely]]
     MarkPlaces(R, C, *Args, &S);
   Args->Count = Count;
   const Integer IdentPos = StartCall(F, R, C, S, *Args);
+  const uint64_t Uses = F.FStreamUses;
   TAtCall At(F, C);
   try {
     F.FCurrArgs = Args;
@@ -814,7 +884,45 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallAfterArgs(TFn& F, TRun&
   }
   // Var arguments go back to their names with the conversion errors of
   // an assignment, which an expression's reading turns into its own.
+  if (T.M && Args->HasVarArgs && F.FStreamUses == Uses && StoreLibraryVarArgs(F, R, C, T, *Args))
+    return;
   if (ReadNeedsCompletion(Out, *Args)) CompleteCall(F, C, IdentPos, Out, *Args);
+}
+
+// The var arguments of the library's Delete and Insert, each a lone local
+// of the frame holding or typed for a string, stored in their slots as
+// the assignment by their names would store them (nothing else ran since
+// the call started: the names still mean the slots' variables). False,
+// with nothing stored, for anything else.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreLibraryVarArgs(TFn& F, TRun& R, const TCall& C, const TTarget& T, TKxInterpreterArgs& Args) -> bool {
+  if (!T.M->Func || KxInterpreter_System::EditedArg(T.M->Func) < 0 || F.AheadMode() ||
+      Args.Count != Integer(C.Args.size()))
+    return false;
+  for (Integer I = 0; I < Args.Count; ++I) {
+    if (!(Args.Types[size_t(I)] & varByRef)) continue;
+    const TExpr& A = *C.Args[size_t(I)];
+    if (A.Kind != TExpr::ekLocal || (C.Places & (1u << I)) || Args.Names[size_t(I)].empty())
+      return false;
+    const Integer Slot = static_cast<const TLocal&>(A).Slot;
+    if (size_t(Slot) >= R.B->SlotNames.size()) return false;
+    const TKxInterpreterVar* V = R.Slots[Slot];
+    const Word Base = V ? V->VTyp & varTypeMask : 0;
+    if (!V || Args.Values[size_t(I)].Data().VType != varString ||
+        !(Base == 0 || Base == varVariant || Base == varString))
+      return false;
+  }
+  const Integer Count = Args.Count;
+  // The block holds no call target after, as the evaluator's completion
+  // leaves it.
+  Args.Obj = nullptr;
+  Args.ObjTyp = 0;
+  VarClear(Args.TargetValue);
+  Args.Count = 0;
+  for (Integer I = 0; I < Count; ++I)
+    if (Args.Types[size_t(I)] & varByRef)
+      R.Slots[static_cast<const TLocal&>(*C.Args[size_t(I)]).Slot]->Value = Args.Values[size_t(I)];
+  Args.HasVarArgs = false;
+  return true;
 }
 
 namespace {
@@ -852,6 +960,36 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::MarkEarly(TRun& R, const TC
   uint32_t Left = C.Places & ~E->Which & (I >= 32 ? ~0u : (1u << I) - 1);
   E->Which |= Left;
   MarkPlacesInParts(R, C, Left, E->Places);
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::ReadPlace(TFn& F, TRun& R, const TCall& C, TRunState& S, size_t I, Variant& Out) -> void {
+  // As Value reads an operand the tree cannot give, a call having run before.
+  if (!OnlyComputed(F, S)) {
+    if (R.B->BuiltinsUsed) BindBuiltins(F, R);
+    FieldsNow(F, R);
+    UnitsAgain(F, R);
+  }
+  TKxInterpreterArgs::TVarPlace P;
+  F.SetArgPlace(&P);
+  try {
+    ReadInRoom(F, R, C.Args[I]->Tok, Out);
+  } catch (...) {
+    F.SetArgPlace(nullptr);
+    throw;
+  }
+  F.SetArgPlace(nullptr);
+  ++S.CallsDone;
+  Rebind(F, R);
+  TRunState::TEarly* E = nullptr;
+  for (TRunState::TEarly& X : S.Early)
+    if (X.C == &C) E = &X;
+  if (!E) E = &S.Early.emplace_back(TRunState::TEarly{&C, 0, {}});
+  E->Which |= 1u << I;
+  // Only a designator that is the whole argument is a place (an element
+  // of something a host indexes is none), as the evaluator finds.
+  if (P.Index < 0 || P.EndPos != F.PosBeg()) return;
+  P.Index = Integer(I);
+  E->Places.push_back(std::move(P));
 }
 
 auto TKxInterpreterFunction::TCompiled::TCallAssign::MarkSome(TRun& R, const TCall& C, uint32_t Which, TPlaces& Out) -> Integer {
@@ -896,6 +1034,20 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::MarkSome(TRun& R, const TCa
         P.Index = Integer(I);
         Marked = true;
       }
+    } else if (const auto* E2 = C.PlaceFields & (1u << I) ? nullptr : dynamic_cast<const TElem2*>(&A)) {
+      std::array<Integer, 2> At;
+      if (TKxInterpreterArrayRec* Arr = Element2Of(R, E2->Slot, E2->ArrayType, *E2->Index1, *E2->Index2, At)) {
+        TPlace& P = Out.Add();
+        P.Kind = TPlace::pkElement;
+        P.Typ = R.Slots[E2->Slot]->Value.Data().VType;
+        P.Arr = Arr;
+        ++Arr->RefCount;
+        P.At = At[0];
+        P.Two = true;
+        P.At2 = At[1];
+        P.Index = Integer(I);
+        Marked = true;
+      }
     } else if (C.PlaceFields & (1u << I)) {
       const auto& Fd = static_cast<const TField&>(A);
       if (const Variant* Rec = Fd.Ref.Record(R)) {
@@ -918,6 +1070,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::MarkSome(TRun& R, const TCa
 
 auto TKxInterpreterFunction::TCompiled::TCallAssign::PlaceInteger(const TPlace& P, Variant& Out) -> bool {
   TVarData& D = Out.Data();
+  if (P.Two) return false;
   if (P.Kind == TPlace::pkElement) {
     const TKxInterpreterArrayRec* A = P.Arr;
     const size_t Offset = size_t(P.At - A->LowBounds[0]);
@@ -1132,6 +1285,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::TPlaces::ToArgs(std::vector
         Q.Container.Data().VPointer = P.Arr;
         ++P.Arr->RefCount;
         Q.Indexes.push_back(Variant(P.At));
+        if (P.Two) Q.Indexes.push_back(Variant(P.At2));
         break;
       case TPlace::pkChar:
         Q.Identifier = *P.Name;
@@ -1942,7 +2096,13 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldOwner(TFn& F, TRun& R,
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldArrayReady(TRun& R) const -> bool {
   const TKxInterpreterVar* V = R.Slots[FieldAt.Slot];
   TKxInterpreterArrayRec* A = V ? ArrayRec(V->Value, FieldAt.ArrayType) : nullptr;
-  if (!A || A->DimCount != 1 || A->Vars.empty()) return false;
+  if (!A || A->DimCount != 1) return false;
+  // An empty array of records: whatever the index gives is outside it,
+  // unless its calls grow the array, whose new elements are records of
+  // its type (see FieldElement); a nested field is looked at in an element.
+  if (A->Vars.empty())
+    return A->ElemCount == 0 && A->ElemType == 0 && FieldAt.Via.empty() &&
+           dynamic_cast<const TKxInterpreterRecordDataType*>(A->ElemDataType.get());
   const Variant* E = &A->Vars[0];
   if (E->Data().VType != FieldAt.RecordType) return false;
   for (const TFieldRef::TVia& W : FieldAt.Via) {
@@ -2087,7 +2247,14 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreMember(TFn& F, TRun& R
         A.Names[I] = TargetIndexNames[I];
       }
     }
-    F.StoreAssigned(Target, &A);
+    // A live object of a plain o.f := e whose class met the site before
+    // (a freed one is refused the statement interpreter's way).
+    const TVarData& O = Owner.Data();
+    const bool Plain = !DefaultTarget && !FieldTarget && !TargetBase && !A.Indexed &&
+                       O.VType == varObject() && O.VPointer && KxObjectLive(O) &&
+                       !KxIsClassAsObject(O.VPointer);
+    if (!Plain || !KnownStore(F, StoreSite, static_cast<TObject*>(O.VPointer), Target, A))
+      F.StoreAssigned(Target, &A);
   }
   R.Lazy = -1;
   Rebind(F, R);
@@ -2219,6 +2386,8 @@ bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPureGeneral(TFn& F, TRun
   // for bit.
   for (Integer I = 0; I < Count; ++I)
     if (Vals[I].Data().VType != Word(D->ParamTypes[size_t(I)] & ~varByRef)) return false;
+  // Var parameters that share a variable with another name run compiled.
+  if (C.Callee.Refs && SharesSeen(F, Caller, C, C.Callee.Refs, Count)) return false;
   TKxPureDepth At;
   const TKxPureRoutine* R = PureFor(F, C, D, B, At);
   if (!R) return false;
@@ -2274,7 +2443,7 @@ bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPureLocals(TFn& F, TRun&
       Integer(C.Args.size()) != Count)
     return false;
   TBody* const B = ReadyNow(F, K, D);
-  if (!B || B->PureOff) return false;
+  if (!B || B->PureOff || SharesSeen(F, R, C, Refs, Count)) return false;
   Integer Frame[KxPureMaxSlots];
   TKxInterpreterVar* Vars[MaxFastParams] = {};
   for (Integer I = 0; I < Count; ++I) {

@@ -309,7 +309,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::VocabEnd(size_t P) const -> s
     } else if (T == ttRB || T == ttRS) {
       if (Depth == 0) return P;
       --Depth;
-    } else if (!KxInExpressionVocabulary(T)) {
+    } else if (Depth == 0 ? !KxInExpressionVocabulary(T) : !KxInBracketsVocabulary(T)) {
       if (Depth == 0) return P;
       Fail();
     }
@@ -471,15 +471,17 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
 // [a, b, ...] at P, each element an Integer literal, a lone name of a
 // local or unit-level variable, or (with calls allowed) any other
 // designator (F(1), a[i], r.f, a name no slot holds), which the evaluator
-// reads where it stands, as it reads every element of a set; P goes past
-// the ']'. Any other token after an element (a range's '..', an
-// operator) is where the evaluator says "']' expected". The node gives
+// reads where it stands, as it reads every element of a set, or a range
+// low..high of two of them; P goes past the ']'. Any other token after an
+// element (an operator, a second '..') is where the evaluator says "']'
+// expected". The node gives
 // its value or raises wherever it stands, also beside calls: each element
 // is read where the constructor stands.
 auto TKxInterpreterFunction::TCompiled::TCompiler::SetOf(size_t& P, size_t End, Integer Depth) -> PExpr {
   auto S = std::make_unique<TSetCons>();
   S->Tok = Integer(P);
   size_t Q = P + 1;
+  bool High = false;  // the element read next is a range's high bound
   while (Q < End && (Kind(Q) == ttInteger || Kind(Q) == ttIdentifier)) {
     TSetCons::TElem E;
     E.Tok = Integer(Q);
@@ -518,6 +520,16 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::SetOf(size_t& P, size_t End, 
       }
     }
     S->Elems.push_back(std::move(E));
+    if (!High && Kind(Q) == ttDoublePoint) {
+      // A range: a high bound that is no literal nor name (the
+      // evaluator's "expression expected") is left to the evaluator.
+      S->Elems.back().ToNext = true;
+      ++Q;
+      if (Q >= End || (Kind(Q) != ttInteger && Kind(Q) != ttIdentifier)) return nullptr;
+      High = true;
+      continue;
+    }
+    High = false;
     if (Kind(Q) != ttCol) break;
     ++Q;
   }
@@ -668,10 +680,27 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Operand(size_t& P, size_t End
 // Operand).
 auto TKxInterpreterFunction::TCompiled::TCompiler::Element(size_t& P, size_t End, Integer Depth) -> PExpr {
   const TTok& Tk = B.T[P];
+  const bool SavedOther = SawOther;
   SawOther = true;
   size_t Close = Closing(P + 1);
   if (Close >= End) return nullptr;
   const TTokenKind After = B.T[Close + 1].Kind;
+  if (After == ttLS && AllowCalls) {
+    // a[i][j]...: read by the evaluator where it stands, as a designator
+    // beside calls is (see TElemOfElem); a member or a call after it is
+    // left to the other forms.
+    size_t Q = Close + 1;
+    while (Q < End && Kind(Q) == ttLS) Q = Closing(Q) + 1;
+    if (Q > End || Kind(Q) == ttPoint || Kind(Q) == ttLB || Kind(Q) == ttColon) return nullptr;
+    auto E = std::make_unique<TElemOfElem>();
+    E->Tok = Integer(P);
+    SawOther = SavedOther;
+    ++Calls;
+    ReadCalls = true;
+    B.ReadRooms[E->Tok] = {Depth + 1, StackCount};
+    P = Q;
+    return E;
+  }
   if (After == ttLS || After == ttLB || After == ttColon) return nullptr;
   size_t Q = P + 2;
   // Each index is an expression of its own: the value stack stands where
@@ -1075,6 +1104,13 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
       S->Items.All = Items(P, ttEnd, ttEmpty, true);
       S->Items.Index();
       S->End = Integer(++P);
+      return S;
+    }
+    case ttUntil:
+    case ttFinally:
+    case ttExcept: {
+      auto S = Make<TStrayWord>(Tok);
+      S->End = Integer(P);
       return S;
     }
     case ttBreak:
@@ -1609,8 +1645,10 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CaseOf(size_t& P) -> PStmt {
         S->HasElse = true;
         S->ElseTok = Integer(P);
         ++P;
-        S->Else.All = Items(P, ttEnd);
+        S->Else.All = Items(P, ttEnd, ttEmpty, false, true);
         S->Else.Index();
+        if (!S->Else.Stmts.empty() && dynamic_cast<const TBadToken*>(S->Else.Stmts.back()))
+          S->ElseBadTok = S->Else.Stmts.back()->Tok;
         ++P;
         break;
       }
@@ -2363,7 +2401,11 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldAssign(size_t Tok, size_
   }
   // A right side with calls (see CallAssignOf): the record is read
   // first, as the designator is, and takes the value once e is worked out.
+  // A lone name on the right of a record's field is no event to bind: it
+  // is read as the call of what answers it (a host's value, a routine).
+  LoneEventSide = Q == Dot + 5 && Kind(Dot + 4) == ttIdentifier && B.T[Dot + 4].Slot < 0;
   TX V = Expr(Dot + 4, true);
+  LoneEventSide = false;
   if (!V.Fast || size_t(V.End) != Q || Calls == 0) return Fallback(Tok, Q, "field assignment: right side");
   auto CA = CallAssignOf(Tok, Q, B.T[Dot + 1].Text, V);
   if (!CA) return Fallback(Tok, Q, "field assignment: right side with calls");
@@ -2666,7 +2708,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::EarlyPlacesOf(TCallAssign& CA
     for (size_t I = 0; I < C->Args.size() && I < 32; ++I) {
       const TExpr* A = C->Args[I].get();
       if (C->ArgPure[I]) {
-        if (dynamic_cast<const TElem*>(A) || dynamic_cast<const TField*>(A)) Place = true;
+        if (dynamic_cast<const TElem*>(A) || dynamic_cast<const TElem2*>(A) || dynamic_cast<const TField*>(A))
+          Place = true;
       } else if (Place) {
         const_cast<TCall&>(*C).EarlyPlaces = true;
         ReadCalls = true;

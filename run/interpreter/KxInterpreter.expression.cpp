@@ -497,6 +497,13 @@ void TKxInterpreterExpression::Expression2(Word ExpType, Variant& Result) {
   FAllowAssignment = SavedAllow;
   Word T = Result.Data().VType;
   if (T == ExpType) return;
+  // varInt64 asks for any whole number (a case selector or label, which
+  // may be a Cardinal past MaxInt), given as an Int64.
+  if (ExpType == varInt64) {
+    if (!IsIntegerType(T)) KxInterpreterError(108, Pos);
+    Result = Int64(Result.AsInt64());
+    return;
+  }
   if (ExpType == varInteger) {
     // Any integer that fits serves where an integer is required.
     if (IsIntegerType(T)) {
@@ -561,6 +568,63 @@ Variant Compare(TTokenKind Op, const Variant& L, const Variant& R) {
   }
 }
 
+// How shifts and bitwise operators see an ordinal: 32 signed bits
+// (Integer, SmallInt, ShortInt), 32 unsigned bits (Byte, Word, Cardinal:
+// Rank orders them by width) or 64 bits; owNone for anything else.
+enum TOrdWidth { owNone, owSigned32, owUnsigned32, owWide64 };
+TOrdWidth OrdWidthOf(const TVarData& D, Int64& V, int& Rank) {
+  Rank = 0;
+  switch (D.VType) {
+    case varInteger: V = D.VInteger; return owSigned32;
+    case varSmallint: V = D.VSmallInt; return owSigned32;
+    case varShortInt: V = D.VShortInt; return owSigned32;
+    case varByte: V = D.VByte; Rank = 1; return owUnsigned32;
+    case varWord: V = D.VWord; Rank = 2; return owUnsigned32;
+    case varLongWord: V = D.VLongWord; Rank = 3; return owUnsigned32;
+    case varInt64: V = D.VInt64; return owWide64;
+    default: return owNone;
+  }
+}
+
+// An unsigned value of the width Rank (see OrdWidthOf).
+Variant UnsignedOfRank(int Rank, uint32_t V) {
+  if (Rank == 1) return Variant(Byte(V));
+  if (Rank == 2) return Variant(Word(V));
+  return Variant(LongWord(V));
+}
+
+// Shifts and and, or, xor on ordinals of different widths, as compiled
+// Pascal gives them: a shift works in its left operand's width (32 bits
+// unless it is an Int64; a Byte, Word or Cardinal shifted is a Cardinal),
+// the count taken modulo that width whatever the count's own type. and,
+// or and xor keep two unsigned operands unsigned, two 32-bit signed ones
+// 32 bits, and widen anything else (a signed operand beside an unsigned
+// one, an Int64) to 64 bits. False when the operands are no such pair.
+bool WidthOperator(TTokenKind Op, const TVarData& L, const TVarData& R, Variant& Out) {
+  if (Op != ttShl && Op != ttShr && Op != ttAnd && Op != ttOr && Op != ttXor) return false;
+  Int64 A, B;
+  int RankA, RankB;
+  const TOrdWidth WA = OrdWidthOf(L, A, RankA), WB = OrdWidthOf(R, B, RankB);
+  if (WA == owNone || WB == owNone) return false;
+  if (Op == ttShl || Op == ttShr) {
+    if (WA == owWide64) {
+      const uint64_t X = uint64_t(A);
+      Out = Int64(Op == ttShl ? X << (B & 63) : X >> (B & 63));
+      return true;
+    }
+    const uint32_t X = uint32_t(A), N = uint32_t(B & 31);
+    const uint32_t Y = Op == ttShl ? X << N : X >> N;
+    if (WA == owUnsigned32) Out = Variant(LongWord(Y));
+    else Out = Integer(Y);
+    return true;
+  }
+  const Int64 Y = Op == ttAnd ? A & B : Op == ttOr ? A | B : A ^ B;
+  if (WA == owUnsigned32 && WB == owUnsigned32) Out = UnsignedOfRank(std::max(RankA, RankB), uint32_t(Y));
+  else if (WA == owSigned32 && WB == owSigned32) Out = Integer(Y);
+  else Out = Y;
+  return true;
+}
+
 }  // namespace
 
 Variant KxApplyOperator(TTokenKind Op, const Variant& L, const Variant& R) {
@@ -578,6 +642,10 @@ Variant KxApplyOperator(TTokenKind Op, const Variant& L, const Variant& R) {
   if (L.Data().VType == varSet() && (Op == ttPlus || Op == ttMinus)) {
     Integer A = L.Data().VInteger, B = R.Data().VInteger;
     return S2V(Op == ttPlus ? (A | B) : (A & ~B));
+  }
+  {
+    Variant Out;
+    if (WidthOperator(Op, L.Data(), R.Data(), Out)) return Out;
   }
   switch (Op) {
     case ttMul: return L * R;
@@ -650,8 +718,9 @@ void TKxInterpreterExpression::Evaluate(TTokenKind OpTyp, Variant& Result) {
 
 void TKxInterpreterExpression::SetExpression1(Variant& Result) {
   Integer Mask = 0;
-  while (FTTyp == ttInteger || FTTyp == ttIdentifier) {
-    // Each element is an ordinal of the set: 0 to 31.
+  // Each element is an ordinal of the set, 0 to 31, read and checked where
+  // it stands; the stream is left on its last token.
+  auto Element = [&]() -> Integer {
     Integer Pos = PosBeg();
     Variant V;
     if (FTTyp == ttInteger) {
@@ -666,8 +735,21 @@ void TKxInterpreterExpression::SetExpression1(Variant& Result) {
     const Integer E = V.Data().VInteger;
     if (E < 0 || E > 31)
       KxInterpreterErrorN(31, Pos, "Set element out of range (0..31): " + IntToStr(E));
-    Mask |= Integer(1u << unsigned(E));
+    return E;
+  };
+  while (FTTyp == ttInteger || FTTyp == ttIdentifier) {
+    const Integer Low = Element();
     NextToken();
+    // low..high: every ordinal from low to high, none when high is below.
+    if (FTTyp == ttDoublePoint) {
+      NextToken();
+      if (FTTyp != ttInteger && FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter301);
+      const Integer High = Element();
+      NextToken();
+      for (Integer E = Low; E <= High; ++E) Mask |= Integer(1u << unsigned(E));
+    } else {
+      Mask |= Integer(1u << unsigned(Low));
+    }
     if (FTTyp == ttCol) {
       NextToken();
       continue;
@@ -797,6 +879,27 @@ void TKxInterpreterExpression::MarkPlace(TKxInterpreterArgs::TVarPlace& P,
 // (a[i][j]): no index can be Null, reading the element would have refused it.
 namespace {
 bool IsIndexBreak(const Variant& V) { return V.Data().VType == varNull; }
+
+// Whether the element Args indexes of the interpreter array Container
+// holds the very array Value: a routine given that element for a var
+// parameter (SetLength(a[i], n)) changed the array where it stands, and
+// nothing goes back (arrays are not stored into one another).
+bool HoldsArrayAt(const Variant& Container, const Variant& Value, const TKxInterpreterArgs& Args) {
+  if (Value.Data().VType != varArray() || Container.Data().VType != varArray() || !Value.Data().VPointer)
+    return false;
+  TKxInterpreterArrayRec* A = KxInterpreterArrayOf(Container);
+  if (!A || Args.Count != A->DimCount) return false;
+  std::array<Integer, KxMaxArrayDims> Indexes{};
+  for (Integer I = 0; I < Args.Count; ++I) {
+    const Variant& X = Args.Values[size_t(I)];
+    if (!VarIsOrdinal(X)) return false;
+    const Int64 N = X.AsInt64();
+    if (N < A->LowBounds[size_t(I)] || N > A->HighBounds[size_t(I)]) return false;
+    Indexes[size_t(I)] = Integer(N);
+  }
+  const Variant Now = KxInterpreterArrayGet(A, Indexes.data(), Args.Count);
+  return Now.Data().VType == varArray() && Now.Data().VPointer == Value.Data().VPointer;
+}
 }  // namespace
 
 // Writes a var parameter's value to the element or field it was given,
@@ -847,7 +950,8 @@ void TKxInterpreterExpression::WriteToPlace(const TKxInterpreterArgs::TVarPlace&
       auto Store = [&](auto& Self, Variant& Into, size_t Level) -> void {
         if (Level + 1 == Levels.size()) {
           Ask(&Levels[Level]);
-          if (!SetElement(Into, Value, *Block)) KxInterpreterError(176, IdentPos);
+          if (!HoldsArrayAt(Into, Value, *Block) && !SetElement(Into, Value, *Block))
+            KxInterpreterError(176, IdentPos);
           return;
         }
         Variant Inner;
@@ -896,7 +1000,8 @@ void TKxInterpreterExpression::WriteToPlace(const TKxInterpreterArgs::TVarPlace&
         Block->Count = Integer(P.Indexes.size());
         std::copy(P.Indexes.begin(), P.Indexes.end(), Block->Values.begin());
       }
-      if (!SetElement(Container, Value, *Block)) KxInterpreterError(176, IdentPos);
+      if (!HoldsArrayAt(Container, Value, *Block) && !SetElement(Container, Value, *Block))
+        KxInterpreterError(176, IdentPos);
       // Interpreter arrays share their elements; a string or a platform
       // array is a value of its own and goes back whole.
       if (KxIsStrType(Container.Data().VType) || VarIsArray(Container)) {

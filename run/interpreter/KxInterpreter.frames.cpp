@@ -270,6 +270,47 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::VarArgsReady(const TRun& R,
   return true;
 }
 
+auto TKxInterpreterFunction::TCompiled::TCallAssign::ShareVarArgs(TFn& F, const TRun& R, const TCall& C, const TKxInterpreterFunctionDesc* D, uint32_t Refs, Integer Count, TKxInterpreterVar* const* Items, TKxInterpreterVar** Slots) -> void {
+  // As InFunction shares them (see VarArgument): only where this class
+  // looks names up its own way; an element or a field goes back after.
+  const bool Own = F.LocalsFirst();
+  for (Integer I = 0; I < Count; ++I) {
+    const uint32_t Bit = 1u << I;
+    if (!(Refs & Bit)) continue;
+    TKxInterpreterVar* X = Items[I];
+    TKxInterpreterVar* To = nullptr;
+    if (Own && !(C.Places & Bit) && C.Args[size_t(I)]->Kind == TExpr::ekLocal) {
+      TKxInterpreterVar* V = R.Slots[static_cast<const TLocal&>(*C.Args[size_t(I)]).Slot];
+      const Word Base = Word(D->ParamTypes[size_t(I)] & ~varByRef);
+      if (V && V != X && !V->Ref && (V->VTyp & varTypeMask) == Base && Base != varArray() &&
+          Base != varRecord())
+        To = V;
+    }
+    X->StandFor(To);
+    Slots[I] = To ? To : X;
+  }
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::SharesSeen(TFn& F, const TRun& R, const TCall& C, uint32_t Refs, Integer Count) -> bool {
+  if (!F.LocalsFirst()) return false;
+  const TKxInterpreterVar* Seen[KxMaxArgs];
+  Integer N = 0;
+  for (Integer I = 0; I < Count && I < KxMaxArgs; ++I) {
+    const uint32_t Bit = 1u << I;
+    if (!(Refs & Bit) || (C.Places & Bit) || C.Args[size_t(I)]->Kind != TExpr::ekLocal) continue;
+    const Integer Slot = static_cast<const TLocal&>(*C.Args[size_t(I)]).Slot;
+    if (Slot >= R.B->VarCount) return true;
+    // A local slot holding another variable than the frame's own: the
+    // caller's var parameter, which may stand for a unit-level one.
+    const TKxInterpreterVar* V = R.Slots[Slot];
+    if (!R.Frame || Slot >= R.Frame->Vars.Count() || R.Frame->Vars.Items()[Slot] != V) return true;
+    for (Integer J = 0; J < N; ++J)
+      if (Seen[J] == V) return true;
+    Seen[N++] = V;
+  }
+  return false;
+}
+
 // The var parameters' values go to the names given for them, in order,
 // as an assignment to each name would store them. A number or string
 // for a variable of its type or an untyped one, with nothing else having
@@ -725,7 +766,11 @@ bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc
     Heap.resize(All);
     Slots = Heap.data();
   }
-  for (size_t I = 0; I < N; ++I) Slots[I] = Frame->Vars[Integer(N - 1 - I)];
+  // A var parameter's slot is the variable it stands for.
+  for (size_t I = 0; I < N; ++I) {
+    TKxInterpreterVar* V = Frame->Vars[Integer(N - 1 - I)];
+    Slots[I] = V->Ref ? V->Ref : V;
+  }
   // Flags set by the caller (a routine called from a loop's condition) end
   // the body at once, the stream past 'begin'.
   TCompiled::TRun R{B.get(), Frame, Slots, 1, StatementHooked()};

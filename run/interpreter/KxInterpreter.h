@@ -697,11 +697,41 @@ class TKxInterpreterEventDesc : public TKxInterpreterIdentifier {
 // ---------------------------------------------------------------------------
 class TKxInterpreterVar {
  public:
+  TKxInterpreterVar() = default;
+  TKxInterpreterVar(const TKxInterpreterVar&) = delete;
+  TKxInterpreterVar& operator=(const TKxInterpreterVar&) = delete;
+  ~TKxInterpreterVar() { StandFor(nullptr); }
+
   String UnitName;
   String Identifier;
   String Typ;
   Word VTyp = 0;
   Variant Value;
+  // For a var parameter given a script variable of its own type: that
+  // variable, which the parameter stands for while the routine runs (a
+  // lookup of the parameter's name finds it, so that a write through
+  // either name is seen by the other at once). Null otherwise; never a
+  // variable that stands for another one itself. Set with StandFor.
+  TKxInterpreterVar* Ref = nullptr;
+
+  // Makes this variable stand for V (null: for none).
+  void StandFor(TKxInterpreterVar* V) {
+    if (Ref == V) return;
+    if (Ref && --Ref->FShares == 0 && Ref->FDropped) delete Ref;
+    Ref = V;
+    if (V) ++V->FShares;
+  }
+  // Deletes V, taken out of its list; while a var parameter still stands
+  // for it (a host routine dropped a unit's variable the running routine
+  // was given), the last one to let go deletes it.
+  static void Drop(TKxInterpreterVar* V) {
+    if (V->FShares) V->FDropped = true;
+    else delete V;
+  }
+
+ private:
+  Integer FShares = 0;
+  bool FDropped = false;
 };
 
 class TKxInterpreterVarList {
@@ -945,6 +975,11 @@ class TKxInterpreterAdapter : public TObject {
   // C (a published property, a setter entry of any class) before this
   // adapter's unit-level variables.
   bool MemberWritable(TClass C, const String& Identifier);
+  // The setter entry SetValue calls for the member Identifier of an object
+  // of class C (no index), found without calling anything: null when a
+  // published property or nothing of this adapter answers. Others: whether
+  // this adapter's name handlers would be asked after its entries.
+  TKxInterpreterMethod* SetterAnswer(TClass C, const String& Identifier, bool& Others);
   bool SetValueRTTI(const String& Identifier, const Variant& Value, TKxInterpreterArgs& Args);
 
   bool GetDisableExternalFunctions() const { return FDisableExternalFunctions; }
@@ -1182,6 +1217,9 @@ class TKxInterpreterExpression : public TComponent {
   // An argument that begins with an element or a field, read so that a var
   // parameter can write back to it (see ReadArgs).
   void ReadPlaceArgument(TKxInterpreterArgs& Caller, Integer Index, TTokenKind Closing, Variant& V);
+  // The place the designator read next marks, as ReadPlaceArgument has it
+  // marked; null for none.
+  void SetArgPlace(TKxInterpreterArgs::TVarPlace* P) { FArgPlace = P; }
   void MarkPlace(TKxInterpreterArgs::TVarPlace& P, const String& Identifier, const Variant& Value,
                  const TKxInterpreterArgs& Args);
   void WriteToPlace(const TKxInterpreterArgs::TVarPlace& P, const Variant& Value, Integer IdentPos);
@@ -1408,6 +1446,12 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   const std::vector<TFrame*>& GetDebugPointerToFunStack() const { return FFunStack; }
 
  protected:
+  // The variable a var parameter of type T stands for (see TKxInterpreterVar::Ref).
+  TKxInterpreterVar* VarArgument(const TKxInterpreterArgs& Args, Integer I, Word T, TFrame* Prev,
+                                 const String& Unit);
+  // The unit a call was read in, set by ExecFunction for the InFunction
+  // it makes next (null: the current unit).
+  const String* FCallerUnit = nullptr;
 
   void InterpretStatement();
   // A statement once the nesting guard and the statement hook are done.

@@ -79,6 +79,10 @@ Variant CastByTypeName(const Variant& Source, Word Target) {
   Word T = Source.Data().VType;
   bool TargetPlain = IsPlainWord(Target) && Target != varEmpty && Target != varNull;
   if (!IsPlainWord(T) || !TargetPlain) return KxInterpreterVarAsType(Source, Target);
+  // Null has no number: an ordinal or Boolean cast of it raises the
+  // platform's conversion error (Unassigned still gives 0).
+  if (T == varNull && Target != varClass() && Target != varPointer() && Target != varSet())
+    return VarAsType(Source, TVarType(Target));
   Variant R;
   Integer Token;
   if (Target != varBoolean && KxObjectTokenOf(Source, Token))
@@ -443,11 +447,12 @@ bool TKxInterpreterAdapter::PlainNameRead(TKxInterpreterExpression* Expression,
       // Word names the unsigned 16-bit type: a cast to it wraps into 0..65535.
       if (T == varSmallint && Cmp(Identifier, "Word")) T = varWord;
       // A one-character text that is no number is a Char: an ordinal cast
-      // of it gives its code (as Ord does), wrapped into the target's range.
-      // A digit and a longer text are converted as a Variant's text always
-      // was ('5' gives 5), which scripts rely on.
+      // of it gives its code (as Ord does), wrapped into the target's range,
+      // and a Boolean cast True unless the code is 0. A digit and a longer
+      // text are converted as a Variant's text always was ('5' gives 5),
+      // which scripts rely on.
       const bool Ordinal = T == varSmallint || T == varInteger || T == varShortInt || T == varByte ||
-                           T == varWord || T == varLongWord;
+                           T == varWord || T == varLongWord || T == varBoolean;
       if (Ordinal && From == varString)
         if (const String* P = VarStrPtr(Args.Values[0]); P && P->size() == 1 && !((*P)[0] >= '0' && (*P)[0] <= '9')) {
           Value = CastByTypeName(Variant(Integer(Byte((*P)[0]))), T);

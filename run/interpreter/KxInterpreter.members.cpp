@@ -22,6 +22,13 @@ bool ReadsKind(TTypeKind K) {
       return false;
   }
 }
+// Whether SetValueRTTI writes the member Name of an object of class C: a
+// published property of one of the kinds it writes, which are the kinds
+// ReadPublished reads (any other kind goes on to the setter entries).
+bool RttiWrites(TClass C, const String& Name) {
+  PPropInfo P = GetPropInfo(C, Name);
+  return P && ReadsKind(P->Kind());
+}
 }  // namespace
 
 // The steps GetValue takes for a member of an object that is not indexed,
@@ -96,6 +103,45 @@ bool TKxInterpreterAdapter::MemberWritable(TClass C, const String& Identifier) {
   EnsureSorted();
   Integer Index;
   return !C || GetPropInfo(C, Identifier) || FSetters->Find(Identifier, Index);
+}
+
+TKxInterpreterMethod* TKxInterpreterAdapter::SetterAnswer(TClass C, const String& Identifier,
+                                                           bool& Others) {
+  EnsureSorted();
+  Others = !FOnSetHandlers.empty();
+  // Registry entries are left to SetValue, and so is a published property
+  // it writes before any entry.
+  if (!C || C->InheritsFrom(TKxInterpreterIdentifier::StaticClass()) || RttiWrites(C, Identifier))
+    return nullptr;
+  Integer Index;
+  if (!FSetters->Find(Identifier, Index)) return nullptr;
+  const String Key = (*FSetters)[Index]->Key;
+  for (; Index < FSetters->Count() && (*FSetters)[Index]->Key == Key; ++Index) {
+    auto* M = static_cast<TKxInterpreterMethod*>((*FSetters)[Index]);
+    if (M->SetFunc && M->FClassType && C->InheritsFrom(M->FClassType)) return M;
+  }
+  return nullptr;
+}
+
+TKxInterpreterMethod* TKxSetterSite::Resolve(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S,
+                                             TClass C, const String& Name) {
+  Class = C;
+  Adapter = A;
+  Shared = S;
+  Epoch = KxInterpreterLookupEpoch();
+  Tables = PublishedTablesVersion();
+  Setter = nullptr;
+  if (!A || !S || !KxAdapterAnswersAsOwn(*A) || !KxAdapterAnswersAsOwn(*S)) return Setter;
+  bool Others = false;
+  TKxInterpreterMethod* M = A->SetterAnswer(C, Name, Others);
+  // The own adapter's handlers are asked before the shared adapter: they
+  // might take the store, so nothing is kept then. (A published property of
+  // the class is the same for both adapters.)
+  if (!M && !Others && S != A && !RttiWrites(C, Name)) M = S->SetterAnswer(C, Name, Others);
+  // The store passes no values but the one stored: an entry taking more
+  // raises the count error SetValue raises.
+  if (M && (M->ParamCount == -1 || M->ParamCount == 0)) Setter = M;
+  return Setter;
 }
 
 TKxMemberSite::TKind TKxMemberSite::Resolve(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S,

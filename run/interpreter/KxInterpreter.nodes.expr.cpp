@@ -443,7 +443,9 @@ auto TKxInterpreterFunction::TCompiled::TBuiltin::EvalHere(TRun& R, Variant& Out
       if (!X || X->Data().VType != varInteger) return false;
       V = X->Data().VInteger;
     }
-    ShareValue(Out, KxInterpreter_System::OneCharString(Char(Byte(V & 0xFF))));
+    // A code outside 0..255 is the routine's range error to raise.
+    if (uint32_t(V) > 255) return false;
+    ShareValue(Out, KxInterpreter_System::OneCharString(Char(Byte(V))));
     return true;
   }
   bool IsByte;
@@ -616,7 +618,8 @@ auto TKxInterpreterFunction::TCompiled::ByteOp(TTokenKind Op, const Variant& L, 
 
 // Two ordinals, Integers or Int64s, as the Variant operators take them: an
 // Int64 on either side makes the operation and its result 64-bit (shifts
-// take the count modulo 64); two Integers stay 32 bits under the bitwise
+// of an Int64 take the count modulo 64), but an Integer shifted stays 32
+// bits whatever its count; two Integers stay 32 bits under the bitwise
 // operators and give an Int64 where +, -, * or div leave 32 bits. An
 // overflow, a zero divisor and every other kind are left to them, to give
 // their result or raise their error; comparisons too (0).
@@ -753,6 +756,74 @@ auto TKxInterpreterFunction::TCompiled::SpecializeFields(TBinary& Bin) -> void {
     case ttXor: Bin.SmallFn = &FieldPairSmall<ttXor>; break;
     case ttShl: Bin.SmallFn = &FieldPairSmall<ttShl>; break;
     case ttShr: Bin.SmallFn = &FieldPairSmall<ttShr>; break;
+    default: break;
+  }
+}
+
+// The value of a field assignment whose left operand (and perhaps its right
+// one) is read from the target's own record, that record found once.
+auto TKxInterpreterFunction::TCompiled::TFieldAssign::Fused(TRun& R, void*& Data, TSmall& K, Integer& N) const -> const TKxInterpreterRecField* {
+  try {
+    const Variant* Rec = Ref.RecordHere(R);
+    if (!Rec) return nullptr;
+    auto* H = static_cast<TKxInterpreterRecHolder*>(Rec->Data().VPointer);
+    if (!H) return nullptr;
+    const TKxInterpreterRecField* Fd = Ref.Last.Find(H->RecordDesc, Ref.Name);
+    if (!Fd) return nullptr;
+    Integer A, B;
+    const TSmall KA = FuseLeft->SmallIn(*Rec, A);
+    if (KA == skOther) return nullptr;
+    const TSmall KB = FuseRight ? FuseRight->SmallIn(*Rec, B)
+                                : SmallHere(*static_cast<const TBinary&>(*Value.Quick).RightQ, R, B);
+    if (KB == skOther) return nullptr;
+    K = FusePair(KA, A, KB, B, N);
+    if (K == skOther) return nullptr;
+    Data = H->Data;
+    return Fd;
+  } catch (...) {
+    // The general way raises it again, where it did.
+    return nullptr;
+  }
+}
+
+// Whether the value is an operator that Small answers from its operands
+// alone (what BinarySmall and FieldPairSmall give once both operands have
+// an Integer or a Boolean), its left operand a field on the target's path.
+auto TKxInterpreterFunction::TCompiled::TFieldAssign::Fuse() const -> void {
+  FuseState = -1;
+  const TExpr* Q = Value.Quick;
+  if (!Q || Q->Kind != TExpr::ekBinary) return;
+  const auto& Bin = static_cast<const TBinary&>(*Q);
+  if (!Bin.LeftQ || !Bin.RightQ) return;
+  const auto* L = dynamic_cast<const TField*>(Bin.LeftQ);
+  if (!L || L->SmallFn != &TField::FieldSmall || !L->Ref.SamePath(Ref)) return;
+  const auto* Rt = dynamic_cast<const TField*>(Bin.RightQ);
+  if (Rt && (Rt->SmallFn != &TField::FieldSmall || !Rt->Ref.SamePath(Ref))) Rt = nullptr;
+  auto Take = [&]<TTokenKind K>() {
+    const TExpr::TSmallFn Fn = Bin.SmallFn;
+    if (Fn != &BinarySmall<K, owAny, owSlot> && Fn != &BinarySmall<K, owAny, owConst> &&
+        Fn != &BinarySmall<K, owAny, owAny> && Fn != &FieldPairSmall<K>)
+      return;
+    FuseLeft = L;
+    FuseRight = Rt;
+    FusePair = &PairFor<K>;
+    FuseState = 1;
+  };
+  switch (Bin.Op) {
+    case ttPlus: Take.template operator()<ttPlus>(); break;
+    case ttMinus: Take.template operator()<ttMinus>(); break;
+    case ttMul: Take.template operator()<ttMul>(); break;
+    case ttIntDiv: Take.template operator()<ttIntDiv>(); break;
+    case ttMod: Take.template operator()<ttMod>(); break;
+    case ttEqu: Take.template operator()<ttEqu>(); break;
+    case ttNotEqu: Take.template operator()<ttNotEqu>(); break;
+    case ttLess: Take.template operator()<ttLess>(); break;
+    case ttGreater: Take.template operator()<ttGreater>(); break;
+    case ttEquLess: Take.template operator()<ttEquLess>(); break;
+    case ttEquGreater: Take.template operator()<ttEquGreater>(); break;
+    case ttAnd: Take.template operator()<ttAnd>(); break;
+    case ttOr: Take.template operator()<ttOr>(); break;
+    case ttXor: Take.template operator()<ttXor>(); break;
     default: break;
   }
 }

@@ -199,7 +199,17 @@ auto TKxInterpreterFunction::TCompiled::BindUnitsBeside(TFn& F, TRun& R) -> void
   const Word T = Out.Data().VType;
   if (T != Type) {
     const Integer Pos = R.B->T[size_t(X.First)].Start;
-    if (Type == varInteger) {
+    if (Type == varInt64) {
+      // Any whole number, as an Int64 (a case selector or label).
+      switch (T) {
+        case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
+        case varLongWord:
+          Out = Int64(Out.AsInt64());
+          break;
+        default:
+          KxInterpreterError(108, Pos);
+      }
+    } else if (Type == varInteger) {
       switch (T) {
         case varSmallint: case varShortInt: case varByte: case varWord: case varLongWord:
         case varInt64: {
@@ -385,6 +395,29 @@ auto TKxInterpreterFunction::TCompiled::TFlag::Exec(TFn& F, TRun& R) const -> vo
   if (InTry) F.ErrorExpected("'finally'");
   if (K == ttElse || K == ttDo) F.ErrorExpected(RsEInterpreter309);
   F.ErrorExpected("'end'");
+}
+
+[[gnu::cold]] auto TKxInterpreterFunction::TCompiled::TStrayWord::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  Sync(F, R, Tok);
+  F.ErrorExpected("';'");
+}
+
+// Passing over a case statement's else part after an arm ran, the
+// statement interpreter stops at the token that starts no statement: an
+// else is refused as a statement, a word that ends a list as the missing
+// 'end', any other token as passing over a statement refuses it.
+auto TKxInterpreterFunction::TCompiled::TCase::ElseBadSkipped(TFn& F, TRun& R) const -> void {
+  Sync(F, R, ElseBadTok);
+  switch (R.B->T[size_t(ElseBadTok)].Kind) {
+    case ttElse:
+      F.ErrorExpected(RsEInterpreter309);
+    case ttUntil: case ttFinally: case ttExcept: case ttProcedure: case ttFunction:
+      F.ErrorExpected("'end'");
+    default:
+      F.ErrorExpected("';'");
+  }
 }
 
 auto TKxInterpreterFunction::TCompiled::TTryBadBody::Exec(TFn& F, TRun& R) const -> void {
@@ -727,12 +760,22 @@ auto TKxInterpreterFunction::TCompiled::TFieldAssign::TryFast(TFn& F, TRun& R) c
   Variant X;
   void* Data;
   const TKxInterpreterRecField* Fd;
+  if (FuseState >= 0 && Usable(F, Value)) {
+    if (FuseState == 0) [[unlikely]]
+      Fuse();
+    if (FuseState > 0 && (Fd = Fused(R, Data, K, N))) return StoreIn(F, *Fd, Data, K, N, X);
+  }
   try {
     Fd = Ref.Locate(R, Data);
   } catch (...) {
     return false;
   }
   if (!Fd || !FastAny(F, R, Value, K, N, X)) return false;
+  return StoreIn(F, *Fd, Data, K, N, X);
+}
+
+auto TKxInterpreterFunction::TCompiled::TFieldAssign::StoreIn(TFn& F, const TKxInterpreterRecField& Found, void* Data, TSmall K, Integer N, Variant& X) const -> bool {
+  const TKxInterpreterRecField* Fd = &Found;
   char* P = static_cast<char*>(Data) + Fd->Offset;
   if (Variant* Field = TFieldRef::VariantAt(*Fd, Data)) {
     // A script record's field keeps its declared type (see
@@ -981,12 +1024,19 @@ auto TKxInterpreterFunction::TCompiled::TRepeat::Exec(TFn& F, TRun& R) const -> 
 auto TKxInterpreterFunction::TCompiled::TCase::Exec(TFn& F, TRun& R) const -> void {
   TDepth D(F, R, Tok);
   Hook(F, R, Tok);
-  const Integer Sel = Select(F, R);
+  const Int64 Sel = Select(F, R);
   if (HasLabels) return ExecLabels(F, R, Sel);
   RunArms<false>(F, R, Sel);
 }
 
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCase::CallsInteger(TFn& F, TRun& R, const TX& X, Integer& N) -> bool {
+  Int64 M;
+  if (!CallsWhole(F, R, X, M, false)) return false;
+  N = Integer(M);
+  return true;
+}
+
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCase::CallsWhole(TFn& F, TRun& R, const TX& X, Int64& N, bool Wide) -> bool {
   Variant V;
   if (!X.Calls || !X.Calls->ValueOf(F, R, V)) return false;
   // Any integer that fits serves, as the expression reader lets it.
@@ -994,8 +1044,8 @@ auto TKxInterpreterFunction::TCompiled::TCase::Exec(TFn& F, TRun& R) const -> vo
     case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
     case varLongWord: case varInt64: {
       const Int64 M = V.AsInt64();
-      if (M < INT32_MIN || M > INT32_MAX) break;
-      N = Integer(M);
+      if (!Wide && (M < INT32_MIN || M > INT32_MAX)) break;
+      N = M;
       return true;
     }
     default:
@@ -1029,6 +1079,7 @@ auto TKxInterpreterFunction::TCompiled::TFor::Exec(TFn& F, TRun& R) const -> voi
   TKxInterpreterVar* V = R.Slots[Slot];
   Word Base = V ? Word(V->VTyp & varTypeMask) : Word(varEmpty);
   if (!V || !(Base == varInteger || Base == 0 || Base == varVariant)) {
+    if (V && NarrowCounter(Base)) return ExecNarrow(F, R);
     RunOld(F, R, *this);
     return;
   }
@@ -1039,6 +1090,49 @@ auto TKxInterpreterFunction::TCompiled::TFor::Exec(TFn& F, TRun& R) const -> voi
     V = R.Slots[Slot];
     if (V) Put(V->Value, skInt, Integer(I));
     else SetByName(F, R, Integer(I));
+    F.FBreak = F.FContinue = false;
+    if (BodyBlock) BodyBlock->Run(F, R);
+    else Body->Exec(F, R);
+    if (F.FBreak || F.FExit) break;
+  }
+  SkipCheck(F, R, BodyTok, Body->SkipDepth);
+  F.FBreak = F.FContinue = false;
+  R.Lazy = End;
+}
+
+// A counter of a narrower whole type (Byte, ShortInt, SmallInt, Word,
+// Cardinal, Int64): each pass converts the Integer to the counter's type as
+// the statement interpreter's store does, so a value outside the type
+// raises that conversion's range error on the pass that reaches it, with
+// the stream where the statement interpreter's stands then: on 'do'
+// before the first pass, after the body before a later one.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TFor::ExecNarrow(TFn& F, TRun& R) const -> void {
+  const bool Down = R.B->T[size_t(ToTok)].Kind == ttDownTo;
+  const Int64 First = Bound(F, R, From, false);
+  const Int64 Last = Bound(F, R, To, true);
+  bool Passed = false;
+  for (Int64 I = First; Down ? I >= Last : I <= Last; Down ? --I : ++I) {
+    TKxInterpreterVar* V = R.Slots[Slot];
+    if (!V) {
+      if (!Passed) Sync(F, R, DoTok);
+      else if (R.Lazy >= 0) Sync(F, R, R.Lazy);
+      SetByName(F, R, Integer(I));
+    } else {
+      const Word Base = Word(V->VTyp & varTypeMask);
+      try {
+        if (Base == 0 || Base == varVariant || Base == varInteger)
+          KxInterpreterVarAssignment(V->Value, Variant(Integer(I)));
+        else
+          KxInterpreterVarAssignment(V->Value, KxInterpreterVarAsType(Variant(Integer(I)), Base));
+      } catch (...) {
+        // After a pass the stream stands past the body, or where the
+        // continue that ended it left it (Lazy means nothing otherwise).
+        Sync(F, R, !Passed ? DoTok : F.FContinue && R.Lazy >= 0 ? R.Lazy : Body->End);
+        R.Lazy = -1;
+        throw;
+      }
+    }
+    Passed = true;
     F.FBreak = F.FContinue = false;
     if (BodyBlock) BodyBlock->Run(F, R);
     else Body->Exec(F, R);
@@ -1086,10 +1180,21 @@ auto TKxInterpreterFunction::TCompiled::TNameBeforeOperand::Exec(TFn& F, TRun& R
   if (!KxEndsStatement(F.FTTyp)) F.ErrorExpected("';'");
 }
 
+auto TKxInterpreterFunction::TCompiled::TElemOfElem::Eval(TRun& R, Variant& Out) const -> bool {
+  if (!R.Fn) return false;
+  TFn& F = *R.Fn;
+  TCallAssign::ReadInRoom(F, R, Tok, Out);
+  // What the reading ran (calls in the indexes) may have touched the locals.
+  Rebind(F, R);
+  F.FBacked = false;
+  return true;
+}
+
 // The set constructor's elements in order, each checked as the evaluator
 // checks it once read (see TSetCons).
 auto TKxInterpreterFunction::TCompiled::TSetCons::Eval(TRun& R, Variant& Out) const -> bool {
   Integer Mask = 0;
+  Integer Low = -1;  // a range's low bound, read
   for (const TElem& E : Elems) {
     Variant Read;
     const Variant* V = &E.Literal;
@@ -1131,7 +1236,12 @@ auto TKxInterpreterFunction::TCompiled::TSetCons::Eval(TRun& R, Variant& Out) co
       KxInterpreterErrorN(31, Pos, "Set element out of range (0..31): " + IntToStr(N));
     }
     if (ByEvaluator) R.Fn->FBacked = false;
-    Mask |= Integer(1u << unsigned(N));
+    if (E.ToNext) {
+      Low = N;
+      continue;
+    }
+    for (Integer K = Low >= 0 ? Low : N; K <= N; ++K) Mask |= Integer(1u << unsigned(K));
+    Low = -1;
   }
   if (BadTok >= 0) {
     if (!R.Fn) return false;
@@ -1206,7 +1316,7 @@ auto TKxInterpreterFunction::TCompiled::TMemberAssign::TryFast(TFn& F, TRun& R) 
     A.ObjTyp = varObject();
     A.Indexed = false;
     A.Count = 0;
-    F.StoreAssigned(Name, &A);
+    if (!TCallAssign::KnownStore(F, Site, Obj, Name, A)) F.StoreAssigned(Name, &A);
   }
   R.Lazy = -1;
   Rebind(F, R);

@@ -597,8 +597,10 @@ void TKxInterpreterFunction::SkipLabels() {
 void TKxInterpreterFunction::InterpretCase() {
   NextToken();
   Variant Sel;
-  Expression2(varInteger, Sel);
-  Integer Selector = Sel.Data().VInteger;
+  // Selector and labels are compared as Int64s: a Cardinal past MaxInt
+  // selects the arm of its label.
+  Expression2(varInt64, Sel);
+  const Int64 Selector = Sel.Data().VInt64;
   if (FTTyp != ttOf) ErrorExpected("'of'");
   NextToken();
   bool Matched = false;
@@ -632,13 +634,13 @@ void TKxInterpreterFunction::InterpretCase() {
     } else {
       for (;;) {
         Variant Low, High;
-        Expression2(varInteger, Low);
+        Expression2(varInt64, Low);
         High = Low;
         if (FTTyp == ttDoublePoint) {
           NextToken();
-          Expression2(varInteger, High);
+          Expression2(varInt64, High);
         }
-        if (Selector >= Low.Data().VInteger && Selector <= High.Data().VInteger) Hit = true;
+        if (Selector >= Low.Data().VInt64 && Selector <= High.Data().VInt64) Hit = true;
         if (FTTyp == ttCol) {
           NextToken();
           continue;
@@ -960,7 +962,7 @@ void TKxInterpreterFunction::SkipIdentifier() {
     } else if (T == ttRB || T == ttRS) {
       if (Depth == 0) return;
       --Depth;
-    } else if (!KxInExpressionVocabulary(T)) {
+    } else if (Depth == 0 ? !KxInExpressionVocabulary(T) : !KxInBracketsVocabulary(T)) {
       if (Depth == 0) return;
       ErrorExpected(RsEInterpreter301);
     }
@@ -1083,8 +1085,31 @@ void TKxInterpreterFunction::SkipStatement() {
 // ===========================================================================
 // Call frames
 // ===========================================================================
+// The script variable a var parameter of type T stands for: argument I
+// of Args when it is a lone name of a variable of that very type, a
+// local of the caller's frame Prev or else a unit-level one seen from
+// the caller's unit, the variable the value would go back to. Null when
+// the argument is anything else, or when this class may answer names
+// its own way: the value then goes back after the call.
+TKxInterpreterVar* TKxInterpreterFunction::VarArgument(const TKxInterpreterArgs& Args, Integer I,
+                                                       Word T, TFrame* Prev, const String& Unit) {
+  const String& Name = Args.Names[size_t(I)];
+  if (Name.empty() || !KxLooksUpAsOwnClass(*this)) return nullptr;
+  for (const TKxInterpreterArgs::TVarPlace& P : Args.Places)
+    if (P.Index == I) return nullptr;
+  TKxInterpreterVar* V = Prev ? Prev->Vars.FindVar(String(), Name) : nullptr;
+  if (!V) V = GetAdapter()->SrcVars()->FindVisibleVar(Unit, Name);
+  const Word Base = Word(T & ~varByRef);
+  if (!V || (V->VTyp & varTypeMask) != Base || Base == varArray() || Base == varRecord()) return nullptr;
+  return V;
+}
+
 void TKxInterpreterFunction::InFunction(TKxInterpreterFunctionDesc* FunDesc) {
   TKxInterpreterArgs* Caller = FCurrArgs;
+  // The unit the call was read in (ExecFunction may have switched to the
+  // routine's own one already).
+  const String& CallerUnit = FCallerUnit ? *FCallerUnit : FCurUnitName;
+  FCallerUnit = nullptr;
   for (Integer I = 0; I < Caller->Count; ++I) {
     Word T = Caller->Values[size_t(I)].Data().VType;
     // A record given for a var parameter is shared with the callee, which
@@ -1118,6 +1143,8 @@ void TKxInterpreterFunction::InFunction(TKxInterpreterFunctionDesc* FunDesc) {
         Frame->Vars.AddVar(FCurUnitName, FunDesc->ParamNames[size_t(I)],
                            FunDesc->ParamTypeNames[size_t(I)], T,
                            KxInterpreterParamValue(T, Caller->Values[size_t(I)]), nullptr);
+        if (T & varByRef)
+          Frame->Vars[0]->StandFor(VarArgument(*Caller, I, T, Frame->Prev, CallerUnit));
       }
       if (FunDesc->ResTyp) {
         Variant R;

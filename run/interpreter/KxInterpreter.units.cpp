@@ -445,6 +445,7 @@ void TKxInterpreterUnit::ExecFunction(TKxInterpreterFunctionDesc* FunDesc) {
     }
     JumpTo(FunDesc->BodyStart, ttSemicolon);
     NextToken();
+    FCallerUnit = &SavedUnit;
     InFunction(FunDesc);
   } catch (Exception& E) {
     UpdateExceptionPos(E, FunDesc->UnitName);

@@ -96,6 +96,14 @@ Variant Held(TObject* O, const String& Owner) {
   return V;
 }
 
+// O as a T when it is one, by the class records as Is tells it: a failed
+// dynamic_cast walks the whole C++ hierarchy, and Free asks several of
+// them of every object it frees.
+template <class T>
+T* KindOf(TObject* O) {
+  return Is<T>(O) ? static_cast<T*>(O) : nullptr;
+}
+
 String HeldBy(TObject* O) {
   if (!O) return String();
   // The exception a handler runs for goes when the handler ends.
@@ -107,7 +115,7 @@ String HeldBy(TObject* O) {
     auto It = T.Owners.find(HeldKey(V.Data()));
     if (It != T.Owners.end()) return It->second;
   }
-  if (auto* C = dynamic_cast<TComponent*>(O))
+  if (auto* C = KindOf<TComponent>(O))
     if (C->Owner() && C->ComponentStyle().Contains(csSubComponent)) return C->Owner()->ClassName();
   return String();
 }
@@ -273,7 +281,7 @@ bool KxFreeAfterEvent(TObject* O) {
   // Freeing it now would free the interpreter running the script that
   // asks (or one that called it) under its feet.
   if (!Later)
-    if (auto* C = dynamic_cast<TComponent*>(O); C && HoldsRunningInterpreter(C))
+    if (auto* C = adapt::KindOf<TComponent>(O); C && HoldsRunningInterpreter(C))
       throw EInvalidOperation("Cannot free " + C->ClassName() + " while a script of an interpreter it holds runs");
   return Later;
 }
@@ -286,12 +294,12 @@ bool FreeAfterEventOf(TObject* O) {
   // A node or item whose deletion runs already (a script's Free in its own
   // deletion event) is left to finish it; a node above one being deleted
   // is refused, as its deletion would reach that one again.
-  if (auto* N = dynamic_cast<TTreeNode*>(O)) {
+  if (auto* N = adapt::KindOf<TTreeNode>(O)) {
     if (!N->GetDeleting() && N->DeletionRunsWithin()) N->Delete();  // raises
     return N->GetDeleting();
   }
-  if (auto* I = dynamic_cast<TListItem*>(O)) return I->GetDeleting();
-  auto* C = dynamic_cast<TComponent*>(O);
+  if (auto* I = adapt::KindOf<TListItem>(O)) return I->GetDeleting();
+  auto* C = adapt::KindOf<TComponent>(O);
   if (!C) return false;
   if (!dynamic_cast<TCustomForm*>(C))
     for (const Variant& V : adapt::GKeptAlive) {

@@ -405,8 +405,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     String Name;
     bool Eval(TRun& R, Variant& Out) const override;
   };
-  // [a, 3, b] of Integer literals and lone variable names, read as the
-  // evaluator's set constructor reads it: each element in turn, which must
+  // [a, 3, b, 1..n] of Integer literals and lone variable names, and
+  // ranges of them, read as the evaluator's set constructor reads it: each
+  // element or bound in turn, which must
   // be an Integer of 0 to 31 (error 31 past that range or for an Int64,
   // error 108 for another type, at the element with the stream on it). A
   // variable its slot cannot give (a var parameter, a name answered ahead)
@@ -420,11 +421,22 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // A designator the evaluator reads at Tok (a call, an element, a
       // field, a name no slot holds).
       bool Read = false;
+      // The low bound of a range (low..high) whose high bound is the next
+      // element.
+      bool ToNext = false;
     };
     std::vector<TElem> Elems;
     // The token after the elements when it is no ']' (a range's '..'):
     // "']' expected" there once they are read; -1 for none.
     Integer BadTok = -1;
+    bool Eval(TRun& R, Variant& Out) const override;
+    int Num(TRun&, Double&) const override { return 0; }
+  };
+  // a[i][j] (an element of an element, a character of a text element),
+  // read by the evaluator at its first token where it stands, giving the
+  // value or the error there as reading the statement does; the statement
+  // runs as one with calls (see TSetCons's designators).
+  struct TElemOfElem : TExpr {
     bool Eval(TRun& R, Variant& Out) const override;
     int Num(TRun&, Double&) const override { return 0; }
   };
@@ -644,9 +656,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool EvalHere(TRun& R, Variant& Out) const;
     TSmall Small(TRun& R, Integer& V) const override;
     static TSmall LocalSmall(const TExpr& E, TRun& R, Integer& V);
-    // The code Chr(x) takes its character from; false when Eval has to tell.
+    // The code Chr(x) takes its character from; false when Eval has to tell
+    // (also outside 0..255, where the routine raises the range error).
     bool ChrCode(TRun& R, Integer& V) const {
-      return Which == TDirect::Chr && (R.Builtins & Bit) && SmallOf(*Arg, R, V) == skInt;
+      return Which == TDirect::Chr && (R.Builtins & Bit) && SmallOf(*Arg, R, V) == skInt && uint32_t(V) <= 255;
     }
   };
   struct TUnary : TExpr {
@@ -784,7 +797,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // OrdinalPair for the operator K.
   template <TTokenKind K>
   [[gnu::always_inline]] static inline int OrdPair(int KA, Int64 A, int KB, Int64 B, Int64& V) {
-    if (KA == 1 && KB == 1) {
+    // An Integer shifted stays 32 bits whatever the count's type.
+    if (KA == 1 && (KB == 1 || K == ttShl || K == ttShr)) {
       Integer N;
       switch (K) {
         case ttAnd: case ttOr: case ttXor: case ttShl: case ttShr:
@@ -1279,6 +1293,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Also marked when a call of a routine with var parameters there is
     // first answered (see TCallAssign::PlaceFor).
     mutable uint32_t Places = 0;
+    // Arguments that are an element or a field whose index calls, read
+    // whole by the evaluator where they stand, given to a var parameter:
+    // that reading marks the place (see TCallAssign::ReadPlace).
+    mutable uint32_t ReadPlaces = 0;
     // Counts the calls made here that ran as trees that only compute (see
     // TCallAssign::RunPure): the caller tells by it that nothing else ran.
     mutable uint32_t PureRuns = 0;
@@ -1936,6 +1954,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool InTry = false;
     void Exec(TFn& F, TRun& R) const override;
   };
+  // until, finally or except where the statement of an if, a loop or a
+  // case arm stands: passing over it stands still on it, as the statement
+  // interpreter's does; running it calls the hook there and raises "';'
+  // expected" at it.
+  struct TStrayWord : TStmt {
+    void Exec(TFn& F, TRun& R) const override;
+  };
 
   // A try statement whose try part holds such a token: the statement
   // interpreter, passing over the try part again after it raised or ended
@@ -2317,6 +2342,29 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TX Value;
     bool TryFast(TFn& F, TRun& R) const;
     void Exec(TFn& F, TRun& R) const override;
+    // The field and its value stored (a value of the field's type in
+    // place, another one converted); false, with nothing stored, where the
+    // general ways have to tell.
+    bool StoreIn(TFn& F, const TKxInterpreterRecField& Fd, void* Data, TSmall K, Integer N, Variant& X) const;
+    // r.f := r.f op e and a[i].f := a[i].g op a[i].h, the left operand (and
+    // the right one when it is a field too) a field of the record the
+    // target is in, on the same path (see TFieldRef::SamePath): that record
+    // is found once, for the target and those operands. The field, its
+    // record's data and the value's Integer or Boolean; null, with nothing
+    // changed, where Locate and the value's own way have to tell.
+    const TKxInterpreterRecField* Fused(TRun& R, void*& Data, TSmall& K, Integer& N) const;
+    // Whether the value has that shape, worked out on the first run: 0 not
+    // yet, 1 it has, -1 it has not.
+    mutable int8_t FuseState = 0;
+    mutable const TField* FuseLeft = nullptr;
+    mutable const TField* FuseRight = nullptr;  // null: the right operand read its own way
+    using TPairFn = TSmall (*)(TSmall, Integer, TSmall, Integer, Integer&);
+    mutable TPairFn FusePair = nullptr;
+    void Fuse() const;
+    template <TTokenKind K>
+    static TSmall PairFor(TSmall KA, Integer A, TSmall KB, Integer B, Integer& V) {
+      return TBinary::Pair<K>(KA, A, KB, B, V);
+    }
   };
 
   // x := e where e calls script routines by plain names. Everything that
@@ -2363,6 +2411,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool MemberTarget = false;
     Integer ObjSlot = -1;
     String ObjName;
+    // What stored Target for the class of the object met last (see
+    // KnownStore), for o.f := e.
+    mutable TKxSetterSite StoreSite;
     // o.f.g := e: the chain o.f whose value owns the member Target, read
     // before e; TargetTok is the member's name.
     PExpr TargetBase;
@@ -2634,15 +2685,24 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // parameter does nothing).
     static bool PlaceFor(const TCall& C, size_t I, bool Host = false) {
       if (I >= 32) return false;
-      if (C.Places & (1u << I)) return true;
+      if ((C.Places | C.ReadPlaces) & (1u << I)) return true;
       if (C.IsMember) return false;
+      const TExpr* E = C.Args[I].get();
+      const bool Designator =
+          dynamic_cast<const TElem*>(E) || dynamic_cast<const TElem2*>(E) || dynamic_cast<const TField*>(E);
+      // An element or field whose index calls is read whole by the
+      // evaluator, in order with the other arguments: its place is marked
+      // by that reading (see ReadPlace).
+      if (!C.ArgPure[I]) {
+        if (!C.InOrder || !Designator) return false;
+        C.ReadPlaces |= 1u << I;
+        return true;
+      }
       // A host routine's places may come before arguments that call: they
       // are taken in order then (see MarkEarly).
       for (size_t J = I; J < C.ArgPure.size(); ++J)
         if (!C.ArgPure[J] && !(Host && C.EarlyPlaces)) return false;
-      if (!C.ArgPure[I]) return false;
-      const TExpr* E = C.Args[I].get();
-      if (!dynamic_cast<const TElem*>(E) && !dynamic_cast<const TField*>(E)) return false;
+      if (!Designator) return false;
       C.Places |= 1u << I;
       return true;
     }
@@ -3099,6 +3159,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       return W.OwnerPlain;
     }
+    // The store of F.FValue into the member Name of Obj (no index) in the
+    // argument block A, by the setter entry W found for Obj's class, as
+    // SetValue makes it; false, with nothing done, when W knows no entry
+    // (or the interpreter's class may answer members before the adapters).
+    static bool KnownStore(TFn& F, TKxSetterSite& W, TObject* Obj, const String& Name,
+                           TKxInterpreterArgs& A);
     static void CallGetter(TFn& F, const TCall& C, TKxInterpreterMethod* M, void* Obj, Word ObjTyp,
                            TKxInterpreterArgs* Args, Variant& Out);
     // A host error out of a member: its place, and error 53 for a
@@ -3136,6 +3202,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static void CallAfterArgs(TFn& F, TRun& R, const TCall& C, TRunState& S, const TTarget& T,
                               TKxInterpreterArgs* Args, Variant& Out, TObject* Obj = nullptr,
                               Word ObjTyp = 0);
+    static bool StoreLibraryVarArgs(TFn& F, TRun& R, const TCall& C, const TTarget& T,
+                                    TKxInterpreterArgs& Args);
+    static bool DirectVarEdit(TFn& F, TRun& R, const TCall& C, TRunState& S, const TTarget& T,
+                              Variant* Vals, Integer Count, Variant& Out);
     // The places of C's arguments that are elements or fields, as the
     // evaluator marks them while it reads the arguments: an element of a
     // one-dimensional array by the array and its index, a field by the
@@ -3154,6 +3224,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // index in the string Text, whose variable's name is Name.
       TKxInterpreterArrayRec* Arr = nullptr;
       Integer At = 0;
+      // An element of a two-dimensional array: its second index.
+      bool Two = false;
+      Integer At2 = 0;
       Variant Text;
       // A field: the record, and the designator's last link, which finds
       // the field Name in the record's type.
@@ -3208,8 +3281,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                                              TRunState* S = nullptr) {
       Args.Places.clear();
       uint32_t Left = C.Places;
-      // Those taken while the arguments were read (see MarkEarly).
-      if (S && C.EarlyPlaces)
+      // Those taken while the arguments were read (see MarkEarly, ReadPlace).
+      if (S && (C.EarlyPlaces || C.ReadPlaces))
         for (size_t K = 0; K < S->Early.size(); ++K)
           if (S->Early[K].C == &C) {
             Args.Places = std::move(S->Early[K].Places);
@@ -3243,6 +3316,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // arguments before it not taken yet, taken now, as the evaluator takes
     // each once its argument is read.
     [[gnu::noinline]] static void MarkEarly(TRun& R, const TCall& C, TRunState& S, size_t I);
+    // Argument I of C, an element or a field whose index calls (see
+    // TCall::ReadPlaces), read whole by the evaluator as it reads the
+    // arguments, which marks its place; kept with those taken early.
+    [[gnu::noinline]] static void ReadPlace(TFn& F, TRun& R, const TCall& C, TRunState& S, size_t I, Variant& Out);
     // MarkPlaces' work: -1, or the argument whose place the tree cannot find.
     static Integer MarkSome(TRun& R, const TCall& C, uint32_t Which, TPlaces& Out);
     static bool IndexNow(TRun& R, const TExpr& Index, Integer& At);
@@ -3288,9 +3365,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       try {
         F.CompleteRead(IdentPos, Out, Args);
       } catch (EVariantError&) {
+        KeepStatementValue(F, C, Out);
         if (C.ErrorsThrough()) throw;
         KxInterpreterError(53, F.PosBeg());
+      } catch (...) {
+        KeepStatementValue(F, C, Out);
+        throw;
       }
+    }
+    // A call statement is read into the last value: what the routine gave
+    // stays there when a var argument's value cannot go back (its place
+    // is gone), as the statement interpreter leaves it.
+    static void KeepStatementValue(TFn& F, const TCall& C, const Variant& Out) {
+      if (C.Statement && &Out != &F.FValue) F.FValue = Out;
     }
 
     // -----------------------------------------------------------------------
@@ -3327,6 +3414,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static void GiveFrame(TFn& F, TFrame* Fr, const TKxInterpreterFunctionDesc* BoundTo) {
       TKxInterpreterVarList& Vars = Fr->Vars;
       for (Integer I = 0; I < Vars.Count(); ++I) {
+        // A var parameter lets go of the variable it stood for.
+        Vars[I]->StandFor(nullptr);
         Variant& V = Vars[I]->Value;
         if (!PlainScalar(V.Data().VType)) VarClear(V);
       }
@@ -3385,6 +3474,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (V->Identifier != Name) V->Identifier = Name;
       if (V->Typ != Typ) V->Typ = Typ;
       V->VTyp = VTyp;
+      V->StandFor(nullptr);
     }
 
     static void InitResult(const TKxInterpreterFunctionDesc* D, TCall::TCallee& K, Variant& V);
@@ -3564,6 +3654,26 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
     };
     static bool VarArgsReady(const TRun& R, const TCall& C, uint32_t Refs, Integer Count);
+    // Each var parameter given a lone name of a variable of its own type
+    // stands for that variable (see TKxInterpreterVar::Ref): its slot is
+    // the variable; Items: the frame's variables as bound.
+    static void ShareVarArgs(TFn& F, const TRun& R, const TCall& C, const TKxInterpreterFunctionDesc* D,
+                             uint32_t Refs, Integer Count, TKxInterpreterVar* const* Items,
+                             TKxInterpreterVar** Slots);
+    // The slots are the frame's own variables again, before the frame,
+    // seen by nobody else, clears them.
+    static void UnshareVarArgs(uint32_t Refs, Integer Count, TKxInterpreterVar* const* Items,
+                               TKxInterpreterVar** Slots) {
+      for (Integer I = 0; I < Count; ++I)
+        if (Refs & (1u << I)) {
+          Items[I]->StandFor(nullptr);
+          Slots[I] = Items[I];
+        }
+    }
+    // Whether a run on frames of plain numbers would not stand for the
+    // variables the var parameters share: one given twice, or a
+    // unit-level one (the routine may name it too).
+    static bool SharesSeen(TFn& F, const TRun& R, const TCall& C, uint32_t Refs, Integer Count);
     // The values of the var parameters as the routine leaves them (the
     // argument itself where the frame no longer has the parameter), taken
     // before the frame goes. Slots: the frame's variables when nobody else
@@ -3853,6 +3963,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             TKxInterpreterVar* const* Items = Frame->Vars.Items();
             for (Integer I = 0; I < B->VarCount; ++I) Slots[I] = Items[I];
           }
+          if (!Lean && Refs) ShareVarArgs(F, R, C, D, Refs, Count, Frame->Vars.Items(), Slots);
           Uses = F.FStreamUses;
           F.FLightArgs = nullptr;
           F.FCurrArgs = nullptr;
@@ -3909,8 +4020,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         };
         std::conditional_t<Lean, TNoRoom, TValueRoom> Back;
         const bool Unseen = F.FStreamUses == Uses;
-        if (!Lean && Refs)
+        if (!Lean && Refs) {
           KeepVarParams(D, Frame, Unseen ? Slots : nullptr, Refs, Count, Vals, Back.Make(Count));
+          if (Unseen) UnshareVarArgs(Refs, Count, Frame->Vars.Items(), Slots);
+        }
         if (Unseen) {
           // Nobody else holds the frame: Result leaves it without a copy.
           // (Numbers up to varDate are copied bit for bit, to the caller's
@@ -4675,7 +4788,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       bool Range = false;
     };
     struct TArm {
-      std::vector<std::pair<Integer, Integer>> Ranges;
+      std::vector<std::pair<Int64, Int64>> Ranges;
       std::vector<TLabel> Labels;  // in place of Ranges
       PStmt S;
     };
@@ -4683,14 +4796,40 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool HasElse = false;
     Integer ElseTok = 0;
     TItems Else;
-    Integer Select(TFn& F, TRun& R) const {
-      Integer N;
-      if (FastInteger(F, R, Selector, N) || CallsInteger(F, R, Selector, N)) return N;
+    // A token in the else part that starts no statement (see TBadToken);
+    // -1 for none. Passing over the else part after an arm ran stops there
+    // with the statement interpreter's error of passing over it.
+    Integer ElseBadTok = -1;
+    [[gnu::cold, gnu::noinline]] void ElseBadSkipped(TFn& F, TRun& R) const;
+    // Selector and labels are compared as Int64s (a Cardinal past MaxInt
+    // selects the arm of its label).
+    Int64 Select(TFn& F, TRun& R) const {
+      Int64 N;
+      if (FastWhole(F, R, Selector, N) || CallsWhole(F, R, Selector, N, true)) return N;
       Variant V;
-      SlowValue(F, R, Selector, varInteger, V);
+      SlowValue(F, R, Selector, varInt64, V);
       if (F.FTTyp != ttOf) F.ErrorExpected("'of'");
       CheckAt(F, R, Selector.End);
-      return V.Data().VInteger;
+      return V.Data().VInt64;
+    }
+    // X's value when the tree gives a whole number of any width.
+    static bool FastWhole(TFn& F, TRun& R, const TX& X, Int64& N) {
+      TSmall K = skOther;
+      Integer I;
+      Variant V;
+      if (!FastAny(F, R, X, K, I, V)) return false;
+      if (K == skInt) {
+        N = I;
+        return true;
+      }
+      switch (K == skOther ? V.Data().VType : varEmpty) {
+        case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
+        case varLongWord: case varInt64:
+          N = V.AsInt64();
+          return true;
+        default:
+          return false;
+      }
     }
     // Some arm has labels worked out as it is reached (an arm has either
     // those or Integer ranges alone).
@@ -4698,7 +4837,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The arms from the selector on: each arm's labels compared in turn until
     // one hits, the others skipped; the else part when none hit.
     template <bool WithLabels>
-    void RunArms(TFn& F, TRun& R, Integer Sel) const {
+    void RunArms(TFn& F, TRun& R, Int64 Sel) const {
       bool Matched = false;
       for (const TArm& A : Arms) {
         bool Hit = false;
@@ -4718,37 +4857,43 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       if (!HasElse) return;
       if (Matched) {
-        for (const TStmt* S : Else.Stmts) SkipCheck(F, R, S->Tok, S->SkipDepth);
+        for (const TStmt* S : Else.Stmts) {
+          if (S->Tok == ElseBadTok) [[unlikely]]
+            return ElseBadSkipped(F, R);
+          SkipCheck(F, R, S->Tok, S->SkipDepth);
+        }
         return;
       }
       // A flag set before the else part ends it with the stream past 'else'.
       R.Lazy = ElseTok + 1;
       RunItems(F, R, Else);
     }
-    [[gnu::noinline]] void ExecLabels(TFn& F, TRun& R, Integer Sel) const { RunArms<true>(F, R, Sel); }
+    [[gnu::noinline]] void ExecLabels(TFn& F, TRun& R, Int64 Sel) const { RunArms<true>(F, R, Sel); }
     // X's value as the reading of an Integer expression gives it, for X
     // with calls run as a right side with calls is (X.Calls); false, with
     // nothing run, when the token-reading way has to read it.
     [[gnu::noinline]] static bool CallsInteger(TFn& F, TRun& R, const TX& X, Integer& N);
+    // The same for any whole number, past Integer too when Wide.
+    [[gnu::noinline]] static bool CallsWhole(TFn& F, TRun& R, const TX& X, Int64& N, bool Wide);
     // Every label of the arm, in order, as the statement interpreter
     // reads them before it knows whether one matched.
-    static bool LabelsHit(TFn& F, TRun& R, const TArm& A, Integer Sel) {
+    static bool LabelsHit(TFn& F, TRun& R, const TArm& A, Int64 Sel) {
       bool Hit = false;
       for (const TLabel& L : A.Labels) {
-        const Integer Low = LabelValue(F, R, L.Low);
-        const Integer High = L.Range ? LabelValue(F, R, L.High) : Low;
+        const Int64 Low = LabelValue(F, R, L.Low);
+        const Int64 High = L.Range ? LabelValue(F, R, L.High) : Low;
         if (Sel >= Low && Sel <= High) Hit = true;
       }
       return Hit;
     }
-    static Integer LabelValue(TFn& F, TRun& R, const TX& X) {
-      Integer N;
-      if (FastInteger(F, R, X, N)) return N;
-      if (X.Calls && CallsInteger(F, R, X, N)) return N;
+    static Int64 LabelValue(TFn& F, TRun& R, const TX& X) {
+      Int64 N;
+      if (FastWhole(F, R, X, N)) return N;
+      if (X.Calls && CallsWhole(F, R, X, N, true)) return N;
       Variant V;
-      SlowValue(F, R, X, varInteger, V);
+      SlowValue(F, R, X, varInt64, V);
       CheckAt(F, R, X.End);
-      return V.Data().VInteger;
+      return V.Data().VInt64;
     }
     void Exec(TFn& F, TRun& R) const override;
   };
@@ -4762,6 +4907,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer Bound(TFn& F, TRun& R, const TX& X, bool Last) const;
     void Exec(TFn& F, TRun& R) const override;
     [[gnu::cold, gnu::noinline]] void SetByName(TFn& F, TRun& R, Integer I) const;
+    // Counters of the whole types narrower or wider than Integer.
+    static bool NarrowCounter(Word Base) {
+      return Base == varByte || Base == varShortInt || Base == varSmallint || Base == varWord ||
+             Base == varLongWord || Base == varInt64;
+    }
+    void ExecNarrow(TFn& F, TRun& R) const;
   };
   // A name followed by an operand (with r do ..., a word the language has
   // no statement for): the statement interpreter reads the name as a
@@ -4894,6 +5045,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // reads it, once no event took it (see StoreByName).
     bool LoneByName = false;
     TX Value;
+    // What stored f for the class of the object met last (see KnownStore).
+    mutable TKxSetterSite Site;
     TObject* Object(TFn& F, const TRun& R) const {
       if (ObjSlot < 0) return NamedNow(F, R, ObjName);
       const TKxInterpreterVar* V = R.Slots[ObjSlot];
@@ -5207,7 +5360,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         TTokenKind T = Kind(P);
         if (T == ttLB || T == ttLS) ++Depth;
         else if ((T == ttRB || T == ttRS) && --Depth == 0) return P;
-        else if (!KxInExpressionVocabulary(T)) Fail();
+        else if (!KxInBracketsVocabulary(T)) Fail();
       }
     }
 
@@ -5458,8 +5611,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // and passes over by counting blocks (begin, a finally or except part,
     // the body), so a token in it that starts no statement raises only when
     // reached; other lists refuse such a token.
+    // BadReached: such a token raises when reached, while passing over
+    // the list reads its statements one by one (a case statement's else
+    // part).
     std::vector<TItem> Items(size_t& P, TTokenKind Close, TTokenKind OrClose = ttEmpty,
-                             bool BadRaises = false) {
+                             bool BadRaises = false, bool BadReached = false) {
       if (OrClose == ttEmpty) OrClose = Close;
       std::vector<TItem> Out;
       for (;;) {
@@ -5478,11 +5634,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           ++P;
         } else if (K == Close || K == OrClose) {
           return Out;
-        } else if (BadRaises && ((Close == ttEnd && OrClose == ttEnd) ||
-                                 (Close == ttExcept && OrClose == ttFinally))) {
+        } else if ((BadRaises && ((Close == ttEnd && OrClose == ttEnd) ||
+                                  (Close == ttExcept && OrClose == ttFinally))) ||
+                   (BadReached && K != ttEmpty)) {
           // In a try part the list is left at the try statement's end.
           auto S = Make<TBadToken>(P);
-          S->InTry = Close == ttExcept;
+          S->InTry = BadRaises && Close == ttExcept;
           ToListEnd(P);
           S->End = Integer(P);
           Out.push_back(TItem{std::move(S), 0});

@@ -21,6 +21,8 @@ inline bool KxInExpressionVocabulary(TTokenKind T) {
          (T >= ttNot && T <= ttXor) || T == ttLB || T == ttRB || T == ttCol || T == ttPoint ||
          T == ttLS || T == ttRS;
 }
+// Inside brackets a set constructor's range ([1..n]) adds '..'.
+inline bool KxInBracketsVocabulary(TTokenKind T) { return KxInExpressionVocabulary(T) || T == ttDoublePoint; }
 // The six comparisons of two numbers of one type, giving a Boolean. False,
 // with Out untouched, for any other operator.
 template <class T>

@@ -51,4 +51,33 @@ struct TKxMemberSite {
                 Integer Count, bool Cls = false);
 };
 
+// The answer a store o.f := e of a compiled body keeps, on the same terms:
+// the setter entry SetValue of the interpreter's adapters calls for f on
+// objects of one class, when no published property, variable or handler
+// is asked before it. Null: anything else may answer, and the store goes
+// SetValue's way.
+struct TKxSetterSite {
+  TClass Class = nullptr;
+  const TKxInterpreterAdapter* Adapter = nullptr;
+  const TKxInterpreterAdapter* Shared = nullptr;
+  uint64_t Epoch = 0;
+  uint64_t Tables = 0;
+  TKxInterpreterMethod* Setter = nullptr;
+  // The interpreter last seen here (its serial), and whether its SetValue
+  // for a member of an object is the adapters' (no override before them).
+  uint64_t Owner = 0;
+  bool OwnerPlain = false;
+
+  [[gnu::always_inline]] inline TKxInterpreterMethod* Find(TKxInterpreterAdapter* A,
+                                                           TKxInterpreterAdapter* S, TClass C,
+                                                           const String& Name) {
+    if (C == Class && A == Adapter && S == Shared && Epoch == KxInterpreterLookupEpoch() &&
+        Tables == PublishedTablesVersion())
+      return Setter;
+    return Resolve(A, S, C, Name);
+  }
+  TKxInterpreterMethod* Resolve(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S, TClass C,
+                                const String& Name);
+};
+
 }  // namespace kx

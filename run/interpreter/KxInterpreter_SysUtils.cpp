@@ -344,6 +344,8 @@ void ExcSetMessage(const Variant& V, TKxInterpreterArgs& A) {
 
 bool MakesException(TKxInterpreterGetProc Fn) { return Fn == ExcCreate; }
 
+bool ReadsMessage(TKxInterpreterGetProc Fn) { return Fn == ExcMessage; }
+
 Exception* NewExceptionOf(TClass C, const String& Msg) { return MakeException(C, Msg, 0); }
 
 bool ReadsNoStream(TKxInterpreterGetProc Fn) {
@@ -382,12 +384,42 @@ void Var2SearchRec(const Variant& Value, TSearchRec& SearchRec) {
 
 namespace {
 void FnIntToStr(Variant& V, TKxInterpreterArgs& A) { V = IntToStr(I64(A, 0)); }
+// IntToHex of a Cardinal gives its 32 unsigned bits (3000000000 is B2D05E00)
+// and of an Int64 past Integer its 64 bits; anything else is an Integer.
+String HexOf(TKxInterpreterArgs& A) {
+  const TVarData& D = A.Values[0].Data();
+  if (D.VType == varLongWord) return IntToHex(unsigned(D.VLongWord), I(A, 1));
+  if (D.VType == varInt64 && (D.VInt64 < INT32_MIN || D.VInt64 > INT32_MAX))
+    return IntToHex((long long)(D.VInt64), I(A, 1));
+  return IntToHex(I(A, 0), I(A, 1));
+}
+void FnUpperCase(Variant& V, TKxInterpreterArgs& A) {
+  String T0;
+  V = UpperCase(SRef(A, 0, T0));
+}
+void FnLowerCase(Variant& V, TKxInterpreterArgs& A) {
+  String T0;
+  V = LowerCase(SRef(A, 0, T0));
+}
+void FnTrim(Variant& V, TKxInterpreterArgs& A) {
+  String T0;
+  V = Trim(SRef(A, 0, T0));
+}
 }  // namespace
 
 bool DirectStringCall(TKxInterpreterGetProc Fn, const Variant* Args, Integer Count, Variant& Out) {
-  if (Fn != FnIntToStr || Count != 1 || Args[0].Data().VType != varInteger) return false;
+  if (Count != 1) return false;
   try {
-    Out = IntToStr(Int64(Args[0].Data().VInteger));
+    if (Fn == FnIntToStr) {
+      if (Args[0].Data().VType != varInteger) return false;
+      Out = IntToStr(Int64(Args[0].Data().VInteger));
+      return true;
+    }
+    if (Fn != FnUpperCase && Fn != FnLowerCase && Fn != FnTrim) return false;
+    // A string as it stands; any other value converts the routine's way.
+    const String* P = VarStrPtr(Args[0]);
+    if (!P) return false;
+    Out = Fn == FnUpperCase ? UpperCase(*P) : Fn == FnLowerCase ? LowerCase(*P) : Trim(*P);
     return true;
   } catch (...) {
     return false;
@@ -465,8 +497,8 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
 
   // Strings and comparisons.
   KX_FN("AllocMem", 1, V = NewScriptBlock(I(A, 0)), varInteger);
-  KX_FN("UpperCase", 1, { String T0; V = UpperCase(SRef(A, 0, T0)); }, varString);
-  KX_FN("LowerCase", 1, { String T0; V = LowerCase(SRef(A, 0, T0)); }, varString);
+  Adapter->AddFunction(U, "UpperCase", FnUpperCase, 1, {varString}, 0);
+  Adapter->AddFunction(U, "LowerCase", FnLowerCase, 1, {varString}, 0);
   KX_FN("CompareStr", 2, { String T0; String T1; V = CompareStr(SRef(A, 0, T0), SRef(A, 1, T1)); },
         varString, varString);
   KX_FN("CompareMem", 3, {
@@ -502,7 +534,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
         varString);
   KX_FN("AnsiStrLastChar", 1, { String T = S(A, 0); V = T.empty() ? String() : T.substr(T.size() - 1); },
         varString);
-  KX_FN("Trim", 1, { String T0; V = Trim(SRef(A, 0, T0)); }, varString);
+  Adapter->AddFunction(U, "Trim", FnTrim, 1, {varString}, 0);
   KX_FN("TrimLeft", 1, V = TrimLeft(S(A, 0)), varString);
   KX_FN("TrimRight", 1, V = TrimRight(S(A, 0)), varString);
   KX_FN("QuotedStr", 1, V = QuotedStr(S(A, 0)), varString);
@@ -520,7 +552,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   KX_FN("AdjustLineBreaks", 1, V = AdjustLineBreaks(S(A, 0), tlbsCRLF), varString);
   KX_FN("IsValidIdent", 1, V = IsValidIdent(S(A, 0)), varString);
   Adapter->AddFunction(U, "IntToStr", FnIntToStr, 1, {varInteger}, 0);
-  KX_FN("IntToHex", 2, V = IntToHex(I(A, 0), I(A, 1)), varInteger, varInteger);
+  KX_FN("IntToHex", 2, V = HexOf(A), varInteger, varInteger);
   KX_FN("StrToInt", 1, V = StrToInt(S(A, 0)), varString);
   KX_FN("StrToIntDef", 2, V = StrToIntDef(S(A, 0), I(A, 1)), varString, varInteger);
   KX_FN("LoadStr", 1, V = vcl::LoadStr(I(A, 0)), varInteger);

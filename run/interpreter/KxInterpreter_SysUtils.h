@@ -32,9 +32,9 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter);
 // The first N bytes at the script pointer V, which must lie in a block that
 // the scripts' AllocMem made; EInvalidOperation for any other address.
 const void* ScriptBlockBytes(const Variant& V, size_t N);
-// IntToStr as registered here, worked out straight from an Integer argument;
-// false for any other routine or argument (see the System unit's
-// DirectStringCall).
+// IntToStr as registered here, worked out straight from an Integer argument,
+// and UpperCase, LowerCase and Trim from a string; false for any other
+// routine or argument (see the System unit's DirectStringCall).
 bool DirectStringCall(TKxInterpreterGetProc Fn, const Variant* Args, Integer Count, Variant& Out);
 // Whether Fn is one of the exception class's constructors or its Message
 // getter as registered here: they make or read an exception object and
@@ -42,6 +42,9 @@ bool DirectStringCall(TKxInterpreterGetProc Fn, const Variant* Args, Integer Cou
 bool ReadsNoStream(TKxInterpreterGetProc Fn);
 // Whether Fn is Create(Msg) of the exception classes as registered here.
 bool MakesException(TKxInterpreterGetProc Fn);
+// Whether Fn is the exception class's Message getter as registered here: it
+// gives the message of the Exception the call is made on, and nothing else.
+bool ReadsMessage(TKxInterpreterGetProc Fn);
 // What that Create makes for class C (Exception or a descendant): the
 // object, not yet given to scripts.
 Exception* NewExceptionOf(TClass C, const String& Msg);

@@ -126,10 +126,18 @@ void FnOrd(Variant& V, TKxInterpreterArgs& A) {
     V = Byte(C(A, 0));
   else if (A.Values[0].Data().VType == varBoolean)
     V = Integer(A.Values[0].Data().VBoolean ? 1 : 0);  // False is 0 and True 1, as in Pascal
+  else if (A.Values[0].Data().VType == varLongWord || A.Values[0].Data().VType == varInt64)
+    V = A.Values[0];  // a Cardinal past MaxInt or an Int64 is its own ordinal
   else
     V = I(A, 0);
 }
-void FnChr(Variant& V, TKxInterpreterArgs& A) { V = OneCharString(Char(Byte(I(A, 0) & 0xFF))); }
+// Chr of a code outside 0..255 is a range error, as with range checks on
+// (a Char cast, by contrast, takes the low byte).
+void FnChr(Variant& V, TKxInterpreterArgs& A) {
+  const Int64 N = I64(A, 0);
+  if (N < 0 || N > 255) throw ERangeError(RsERangeCheckError);
+  V = OneCharString(Char(Byte(N)));
+}
 void FnAbs(Variant& V, TKxInterpreterArgs& A) {
   if (A.Values[0].Data().VType == varInteger)
     V = Integer(std::abs(Int64(I(A, 0))));  // Abs(MinInt) wraps as it does natively
@@ -198,13 +206,20 @@ void FnDelete(Variant& V, TKxInterpreterArgs& A) {
 }
 void FnInsert(Variant& V, TKxInterpreterArgs& A) {
   const Integer Index = EditBound(A, 2);
+  String Scratch0;
+  const String& Source = SRef(A, 0, Scratch0);
   if (String* Own = OwnText(A.Values[1])) {
-    Insert(S(A, 0), *Own, Index);
+    Insert(Source, *Own, Index);
     V = A.Values[1];
     return;
   }
-  String T = S(A, 1);
-  Insert(S(A, 0), T, Index);
+  // The new text in one allocation, room for the inserted text made first.
+  String Scratch1;
+  const String& Old = SRef(A, 1, Scratch1);
+  String T;
+  T.reserve(Old.size() + Source.size());
+  T = Old;
+  Insert(Source, T, Index);
   A.Values[1] = std::move(T);
   V = A.Values[1];
 }
@@ -257,14 +272,41 @@ bool DirectStringCall(TKxInterpreterGetProc Fn, const Variant* Args, Integer Cou
       return true;
     }
     if (Fn == FnChr && Count == 1) {
-      if (!Int(0)) return false;
-      Out = OneCharString(Char(Byte(Args[0].Data().VInteger & 0xFF)));
+      // Outside 0..255 the routine raises the range error.
+      if (!Int(0) || uint32_t(Args[0].Data().VInteger) > 255) return false;
+      Out = OneCharString(Char(Byte(Args[0].Data().VInteger)));
       return true;
     }
     if (Fn == FnPos && Count == 2) {
       const String *Sub = VarStrPtr(Args[0]), *P = VarStrPtr(Args[1]);
       if (!Sub || !P) return false;
       Out = Pos(*Sub, *P);
+      return true;
+    }
+  } catch (...) {
+  }
+  return false;
+}
+
+Integer EditedArg(TKxInterpreterGetProc Fn) { return Fn == FnDelete ? 0 : Fn == FnInsert ? 1 : -1; }
+
+bool DirectTextEdit(TKxInterpreterGetProc Fn, const Variant* Args, Integer Count, String& Text) {
+  if (Count != 3) return false;
+  auto Int = [&](Integer I) { return Args[I].Data().VType == varInteger; };
+  try {
+    if (Fn == FnDelete) {
+      const String* P = VarStrPtr(Args[0]);
+      if (!P || !Int(1) || !Int(2)) return false;
+      Text = *P;
+      Delete(Text, Args[1].Data().VInteger, Args[2].Data().VInteger);
+      return true;
+    }
+    if (Fn == FnInsert) {
+      const String *Source = VarStrPtr(Args[0]), *P = VarStrPtr(Args[1]);
+      if (!Source || !P || !Int(2)) return false;
+      Text.reserve(P->size() + Source->size());
+      Text = *P;
+      Insert(*Source, Text, Args[2].Data().VInteger);
       return true;
     }
   } catch (...) {

@@ -115,9 +115,9 @@ TEST_F(BodyForms, SetConstructorsOfVariablesRunCompiled) {
            "function main: String;\nvar a, b: Integer;\nbegin\n  a := 2;\n  if (BfTwice(a) = 4) and ([a b] = [2]) then Result := 'x';\nend;",
            "error", true},
           {"a bracketed element", "function main: String;\nvar s: Variant;\nbegin\n  s := [(1)];\nend;", "error", true},
-          {"a range: '..' ends no expression, so the whole body is read by tokens",
+          {"a range of variables",
            "function main: String;\nvar a, b: Integer; s: Variant;\nbegin\n  a := 1; b := 3;\n  s := [a..b];\nend;",
-           "error", false},
+           "= ", true},
       },
       BodyFormsRun);
 }

@@ -1357,7 +1357,9 @@ TEST_F(CompiledBodies, LibraryStringRoutinesAgree) {
       {"Ord and Chr of characters, numbers and the empty string",
        "unit A;\nfunction main: String;\nvar s: String; i: Integer;\nbegin\n  s := 'az';\n"
        "  for i := 1 to 2 do s[i] := Chr(Ord(s[i]) + 1);\n"
-       "  Result := s + Chr(321) + IntToStr(Ord('')) + IntToStr(Ord(5));\nend;\nend.",
+       // Chr(321) is a range error (as fpc -Cr gives): the Char cast takes
+       // the low byte.
+       "  Result := s + Char(321) + IntToStr(Ord('')) + IntToStr(Ord(5));\nend;\nend.",
        "= b{A05 "},
       {"procedures with var parameters and locals, called in turn",
        "unit A;\nvar g: Integer;\n"

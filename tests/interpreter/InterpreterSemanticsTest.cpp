@@ -1273,9 +1273,9 @@ TEST(InterpreterSemantics, CallsAndAssignmentTargets) {
       {"value string parameter changed in the callee", R"(
         unit U; procedure P(s: string); begin s := 'changed'; end;
         function main: string; var t: string; begin t := 'orig'; P(t); Result := t; end; end.)", "s:orig"},
-      {"var parameter writes back over the callee's own change of the variable", R"(
+      {"var parameter and the variable's own name reach one variable", R"(
         unit U; var g: Integer; procedure Inc1(var x: Integer); begin x := x + 1; g := g + 100; end;
-        function main: Integer; begin g := 0; Inc1(g); Result := g; end; end.)", "i:1"},
+        function main: Integer; begin g := 0; Inc1(g); Result := g; end; end.)", "i:101"},
       {"recursion passing a var parameter on", R"(
         unit U; procedure Cnt(n: Integer; var acc: Integer); begin if n > 0 then begin acc := acc + n; Cnt(n - 1, acc); end; end;
         function main: Integer; var a: Integer; begin a := 0; Cnt(4, a); Result := a; end; end.)", "i:10"},

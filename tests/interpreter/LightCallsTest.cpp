@@ -69,7 +69,9 @@ const TLightCase LightCases[] = {
      "unit T;\n"
      "function main: string;\nvar s, t, a, b: string;\nbegin\n"
      "  s := 'xyz';\n  t := s;\n  a := s[1];\n  b := s[1];\n  a[1] := 'q';\n"
-     "  s[2] := Chr(321);\n  b := b + Chr(66);\n"
+     // Chr(321) is a range error (as fpc -Cr gives): the Char cast takes
+     // the low byte.
+     "  s[2] := Char(321);\n  b := b + Chr(66);\n"
      "  Result := a + b + s + t + Chr(65) + IntToStr(Ord('')) + IntToStr(Ord(s[3])) + IntToStr(Ord(7));\n"
      "  Result := Result + '/' + IntToStr(Ord(s[3]) * 2000000000) + IntToStr(Ord(s[1]) - Ord(s[3]));\n"
      "  if Ord(s[1]) < Ord(s[3]) then Result := Result + '<';\n"

@@ -279,24 +279,35 @@ TEST_F(ReviewAskingTree, ClassesAnsweringNoNamesAheadOrFastLocalsAgreeWithTheTok
   ReviewAskingExpectAgrees<TReviewAskingFast>("fast locals");
 }
 
-// Two classes derived from one, the first running its bodies as the asking
-// tree and the second (overriding FastLocal too) reading tokens, run in
-// turn: what one class was found to be never stands for the other.
+// Two classes derived from one, the second answering FastLocal too, run
+// in turn: each asks its members as the token reader asks them (FastLocal
+// only in the second, where the reader's kept expressions ask it), and
+// neither reads a statement by tokens once its bodies are compiled: what
+// one class was found to be never stands for the other.
 TEST_F(ReviewAskingTree, DerivedClassesInTurnAreEachDetectedAsTheyAre) {
   const String Source =
       "unit A;\nfunction main: Integer;\nvar i: Integer;\nbegin\n  Result := 0;\n"
-      "  for i := 1 to 4 do Result := Result + i;\nend;\nend.";
+      "  for i := 1 to 4 do Result := Result + i * 1;\nend;\nend.";
+  auto Expect = [&](TReviewAskingAll& Run, TReviewAskingAll& Read, const char* Class, int Turn, int Pass) {
+    const std::uint64_t Before = KxTokenReadStatements();
+    const String Got = ReviewAskingRun(Run, Source, ltNothing, -1);
+    const std::uint64_t Reads = KxTokenReadStatements() - Before;
+    const String Want = ReviewAskingRun(Read, Source, ltNothing, -1);
+    EXPECT_EQ(Got, Want) << Class << ", turn " << Turn << ", run " << Pass << "\n"
+                         << ReviewAskingFirstDifference(Got, Want);
+    EXPECT_EQ(Got.substr(0, 5), "= 10 ") << Class;
+    if (Pass > 0) EXPECT_EQ(Reads, 0u) << Class << ", turn " << Turn << "\n" << KxTokenReadKinds();
+    return Want;
+  };
   for (int Turn = 0; Turn < 3; ++Turn) {
-    TReviewAskingAll Asking;
-    TReviewAskingFast Reading;
+    TReviewAskingAll Asking, AskingRead;
+    TReviewAskingFast Fast, FastRead;
+    KxSetTokenReading(AskingRead, true);
+    KxSetTokenReading(FastRead, true);
     for (int Pass = 0; Pass < 2; ++Pass) {
-      std::vector<String> Lines;
-      std::uint64_t Before = KxTokenReadStatements();
-      EXPECT_EQ(ListenedOutcomeOf(Asking, Source, ltNothing, Lines).substr(0, 5), "= 10 ");
-      EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << "turn " << Turn << "\n" << KxTokenReadKinds();
-      Before = KxTokenReadStatements();
-      EXPECT_EQ(ListenedOutcomeOf(Reading, Source, ltNothing, Lines).substr(0, 5), "= 10 ");
-      EXPECT_GT(KxTokenReadStatements() - Before, 0u) << "turn " << Turn;
+      Expect(Asking, AskingRead, "lookups", Turn, Pass);
+      const String Want = Expect(Fast, FastRead, "lookups and FastLocal", Turn, Pass);
+      if (Pass > 0) EXPECT_NE(Want.find("fast Result"), String::npos) << Want;
     }
   }
 }

@@ -203,7 +203,7 @@ TEST(ReviewCallsEvent, VarPlacesInsideExpressions) {
       {"an element given twice", "UA[3] := 1;\n  x := Two(UA[3], UA[3]) + 0;\n  Result := x * 100 + UA[3];",
        "= 21111"},
       {"a var argument aliasing a global the callee writes",
-       "G := 1;\n  x := SetG(G) * 1000;\n  Result := x + G;", "= 2002"},
+       "G := 1;\n  x := SetG(G) * 1000;\n  Result := x + G;", "= 51051"},
       {"an element the callee writes through its global",
        "UA[1] := 1;\n  x := SetG(UA[1]) * 1000;\n  Result := x + UA[1];", "= 2002"},
       {"a field of a local record given twice", "r.X := 1;\n  x := Two(r.X, r.X);\n  Result := x * 100 + r.X;",

@@ -183,7 +183,7 @@ TEST(ReviewRoomAndBodies, CaseLabelsWithCalls) {
        "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 5 do case i of RvTwo(3): break; RvTwo(9): RvMark(0) end;\n  Result := IntToStr(i);\nend;", "= 3", true},
       {"a label call giving a Variant", "function RvVar: Variant;\nbegin\n  Result := 2;\nend;\nfunction main: string;\nbegin\n  case 2 of RvVar: Result := 'v' end;\nend;", "= v", true},
       {"a label call giving an unassigned Variant", "function RvVar: Variant;\nbegin\nend;\nfunction main: string;\nbegin\n  case 2 of RvVar: Result := 'v' end;\nend;", "error 108", true},
-      {"a label call giving a huge Int64", "function RvBig: Int64;\nbegin\n  Result := 5000000000;\nend;\nfunction main: string;\nbegin\n  case 705032704 of RvBig: Result := 'wrapped' else Result := 'not' end;\nend;", "error 108", true},
+      {"a label call giving a huge Int64", "function RvBig: Int64;\nbegin\n  Result := 5000000000;\nend;\nfunction main: string;\nbegin\n  case 705032704 of RvBig: Result := 'wrapped' else Result := 'not' end;\nend;", "= not", true},
   });
 }
 

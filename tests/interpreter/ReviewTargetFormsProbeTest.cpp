@@ -530,7 +530,7 @@ TEST_F(ReviewTargetFormsProbe, SetElementsThatCallOrAreIndexed) {
 // The element a host routine was given is gone when the routine's value
 // goes back to it (a later argument emptied the array): the error is the
 // token reader's, and so is the last value, the text the routine made.
-TEST_F(ReviewTargetFormsProbe, DISABLED_PlaceGoneBeforeTheValueGoesBack) {
+TEST_F(ReviewTargetFormsProbe, PlaceGoneBeforeTheValueGoesBack) {
   ReviewTargetFormsCases({
       {"the array emptied by a later argument",
        "function main: string;\nbegin\n  SetLength(DS, 2);\n  DS[1] := 'abcdef';\n  Delete(DS[1], 1, RtpDropDS);\n"

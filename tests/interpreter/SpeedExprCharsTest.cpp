@@ -52,12 +52,14 @@ TEST_F(SpeedExprChars, CharactersWrittenFromChrAndReadBack) {
            "  v := 'vary';\n  for i := 1 to 4 do begin\n    G[i] := Chr(96 + i);\n"
            "    v[5 - i] := Chr(64 + i);\n  end;\n  Result := G + v;\nend;",
            "= ", true},
-          {"Chr of numbers past a byte and of its bounds",
+          // Chr of a number past a byte is a range error (as fpc -Cr gives):
+          // the Char cast takes the low byte.
+          {"Char of numbers past a byte and Chr of its bounds",
            "function main: string;\nvar s: string; i: Integer;\nbegin\n  s := 'abcdef';\n"
-           "  for i := 1 to 6 do s[i] := Chr(255 + i * 64);\n  s[1] := Chr(0);\n"
+           "  for i := 1 to 6 do s[i] := Char(255 + i * 64);\n  s[1] := Chr(0);\n  s[6] := Chr(255);\n"
            "  Result := IntToStr(Ord(s[1])) + ',' + IntToStr(Ord(s[2])) + ',' + IntToStr(Ord(s[6]));\n"
            "end;",
-           "= ", true},
+           "= 0,127,255 ", true},
           {"a text with characters of two bytes",
            "function main: string;\nvar s: string; i: Integer; c: Char;\nbegin\n  s := 'h\xC3\xA9llo w\xC3\xB6rld';\n"
            "  Result := '';\n  for i := 1 to Length(s) do begin\n    c := s[i];\n"

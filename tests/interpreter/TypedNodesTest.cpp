@@ -235,9 +235,12 @@ TEST(TypedNodes, StringIndexAndCharRoutinesAgree) {
       {"s := 'abcd'; for i := 1 to Length(s) do if i mod 2 = 0 then s[i] := Chr(64 + i); Result := s",
        "aBcD"},
       {"s := 'abc'; w := s; s[2] := Chr(88); Result := s + w", "aXcabc"},
-      {"s := 'abc'; i := 321; s[1] := Chr(i); Result := s", "Abc"},
+      // Chr of a code outside 0..255 is a range error (as fpc -Cr gives);
+      // the Char cast takes the low byte.
+      {"s := 'abc'; i := 321; s[1] := Chr(i); Result := s", "ERangeError: Range check error"},
+      {"s := 'abc'; i := 321; s[1] := Char(i); Result := s", "Abc"},
       {"s := 'abc'; v := 67; s[3] := Chr(v); Result := s", "abC"},
-      {"s := 'abc'; s[2] := Chr(-190); Result := s", "aBc"},
+      {"s := 'abc'; s[2] := Chr(-190); Result := s", "ERangeError: Range check error"},  // as Chr(321)
       {"s := 'abc'; s[4] := Chr(65); Result := s", ""},
       {"s := 'abc'; s[0] := Chr(65); Result := s", ""},
       {"s := ''; s[1] := Chr(65); Result := s", ""},

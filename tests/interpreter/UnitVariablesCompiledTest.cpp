@@ -782,7 +782,7 @@ TEST_F(UnitVariablesCompiled, VarParameterCallsAgree) {
           Result := n;
         end;
         end.)",
-       "1"},
+       "7"},
       {"recursion through a var parameter", R"(
         unit A;
         procedure Count(var total: Integer; depth: Integer);
