@@ -36,8 +36,6 @@ struct TUoCase {
 // Locals every shift case has: b = 200, w = 40000, c = 3000000000,
 // i = -5, j = -5 (Int64), si = -3 (ShortInt), sm = -3 (SmallInt). An Int64
 // local holds what is stored into it: j and k are given Int64 values, the
-// difference of two literals past MaxInt. An Int64
-// local holds what is stored into it: j is given an Int64 value, the
 // difference of two literals past MaxInt.
 #define UO_SHIFT_LOCALS "b: Byte; w: Word; c: Cardinal; i, n: Integer; j, k: Int64; si: ShortInt; sm: SmallInt;"
 #define UO_SHIFT_START "b := 200; w := 40000; c := 3000000000; i := -5; j := 5000000000 - 5000000005; si := -3; sm := -3; "
