@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "KxInterpreter.h"
+#include "KxInterpreterEval.internal.h"
 #include "SysUtils.h"
 
 namespace kx {
@@ -237,7 +238,7 @@ bool TKxInterpreterVarList::SetValue(const String& Identifier, const Variant& Va
       KxInterpreterArrayOf(Value) == KxInterpreterArrayOf(V->Value))
     return true;
   if (Base == 0 || Base == varVariant || Base == Value.Data().VType)
-    KxInterpreterVarAssignment(V->Value, Value);
+    KxInterpreterVarAssignment(V->Value, KxCharFit(V->Typ, Value));
   else
     KxInterpreterVarAssignment(V->Value, KxInterpreterVarAsType(Value, Base));
   return true;

@@ -340,7 +340,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
   };
 
   // [a, b, ...] as SetExpression1 reads it: each element an Integer
-  // literal or a designator, an ordinal of 0 to 31.
+  // literal or a designator, a whole number of 0 to 31.
   struct TSetA : TE {
     struct TElem {
       Variant Literal;
@@ -1568,6 +1568,13 @@ auto TKxInterpreterFunction::TCompiled::TAsk::Expr2(TRunA& R, const TTop& X, Wor
   if (T == ExpType) return;
   // A value of another type is refused with the stream past the expression.
   At(R, X.End);
+  // Any ordinal as it is (a for loop's bound): a whole number of any
+  // width, a Char or a Boolean.
+  if (ExpType == varVariant) {
+    Int64 Code;
+    if (KxOrdinalOf(Out, Code) == okNone) KxInterpreterError(108, Pos);
+    return;
+  }
   // Any whole number, as an Int64 (a case selector or label).
   if (ExpType == varInt64) {
     if (!(T == varByte || T == varSmallint || T == varShortInt || T == varWord || T == varLongWord ||
@@ -1874,18 +1881,10 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TSetA::Eval(TRunA& R, Variant& Out
     else V = E.Literal;
     // A literal is refused with the stream on it, a name past it.
     const Integer Here = E.Name ? E.After : E.Tok;
-    if (V.Data().VType == varInt64) {
+    const Integer N = KxSetElementOf(V);
+    if (N < 0) {
       At(R, Here);
-      KxInterpreterErrorN(31, Pos, "Set element out of range (0..31): " + VarToStr(V));
-    }
-    if (V.Data().VType != varInteger) {
-      At(R, Here);
-      KxInterpreterError(108, Pos);
-    }
-    const Integer N = V.Data().VInteger;
-    if (N < 0 || N > 31) {
-      At(R, Here);
-      KxInterpreterErrorN(31, Pos, "Set element out of range (0..31): " + IntToStr(N));
+      KxSetElementError(V, Pos);
     }
     Mask |= Integer(1u << unsigned(N));
   }
@@ -2184,21 +2183,27 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TForA::Exec(TRunA& R) const -> voi
   TNest Guard(R, Tok);
   Hook(R, Tok);
   TFn& F = R.F;
+  // Ordinals of one kind, as the statement interpreter reads them.
   Variant Start, Stop;
-  Expr2(R, From, varInteger, Start);
-  Expr2(R, To, varInteger, Stop);
-  const Int64 First = Start.AsInteger(), Last = Stop.AsInteger();
+  Expr2(R, From, varVariant, Start);
+  Expr2(R, To, varVariant, Stop);
+  Int64 First, Last;
+  const TKxOrdinalKind Kind = KxOrdinalOf(Start, First);
+  if (KxOrdinalOf(Stop, Last) != Kind) KxInterpreterError(108, R.T[size_t(To.First)].Start);
   const Integer VarPos = R.T[size_t(NameTok)].Start;
   R.Want = DoTok;
+  At(R, DoTok);
+  F.CheckForBounds(Name, KxOrdinalValue(Kind, First), KxOrdinalValue(Kind, Last));
   TKxInterpreterArgs* Args = F.AcquireArgs();
   try {
+    // The last pass ends the loop before the counter steps past Last.
     for (Int64 I = First; Down ? I >= Last : I <= Last; Down ? --I : ++I) {
       Args->Clear();
       At(R, R.Want);
-      if (!F.SetValue(Name, Variant(Integer(I)), *Args)) KxInterpreterErrorN(104, VarPos, Name);
+      if (!F.SetValue(Name, KxOrdinalValue(Kind, I), *Args)) KxInterpreterErrorN(104, VarPos, Name);
       F.FBreak = F.FContinue = false;
       Body->Exec(R);
-      if (F.FBreak || F.FExit) break;
+      if (F.FBreak || F.FExit || I == Last) break;
     }
   } catch (...) {
     F.ReleaseArgs(Args);

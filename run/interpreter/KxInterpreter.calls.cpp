@@ -34,7 +34,9 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreElementHere(TFn& F, TR
   // The right side's calls may have resized the array.
   if (!A || A->DimCount != 1 || At < A->LowBounds[0] || At > A->HighBounds[0]) return false;
   const Word T = X.Data().VType;
-  if (T == ArrayType || T == RecordType || !StoresAsIs(X, A->ElemType)) return false;
+  if (T == ArrayType || T == RecordType || !StoresAsIs(X, A->ElemType) ||
+      (T == varString && KxIsCharType(A->ElemDataType.get())))
+    return false;
   if (T == varInteger && A->ElemType == varInteger && A->ElemSize == Integer(sizeof(Integer)))
     std::memcpy(A->Raw.data() + size_t(At - A->LowBounds[0]) * sizeof(Integer), &X.Data().VInteger,
                 sizeof(Integer));
@@ -82,7 +84,8 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ReleaseTarget(TFn& F, TRun&
       V->Value.Data().VString != L.Data().VString || !IsText(Rv))
     return;
   const Word Base = V->VTyp & varTypeMask;
-  if (Base != 0 && Base != varVariant && Base != varString) return;
+  // A Char may refuse the text, keeping what it holds.
+  if ((Base != 0 && Base != varVariant && Base != varString) || KxIsCharName(V->Typ)) return;
   VarClear(V->Value);
   if (F.FValue.Data().VType == varString && F.FValue.Data().VString == L.Data().VString)
     VarClear(F.FValue);
@@ -143,10 +146,17 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Answer(TFn& F, const TPrepa
       // arguments to them are places only the evaluator records.
       for (Integer I = 0; I < Count && I < KxMaxArgs; ++I)
         if ((M->ParamTypes[size_t(I)] & varByRef) && C.Names[size_t(I)].empty() &&
-            !PlaceFor(C, size_t(I), true))
+            !PlaceFor(C, size_t(I)))
           return T;
       T.M = M;
       T.MA = X;
+      return T;
+    }
+    // A function a library gives (declared external) is asked for by its
+    // name where the evaluator asks it, with the arguments it gives (see
+    // CallAfterArgs), which calls it as the evaluator's reading does.
+    if (const TKxInterpreterExtFunction* E = X->PlainExtFunction(C.Name, C.Key)) {
+      T.Asked = VarArgsPlaced(C, *E->FunctionDesc);
       return T;
     }
     if (!X->PlainNameFree(C.Name, C.Key, Count)) return T;
@@ -346,7 +356,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallWithValues(TFn& F, TRun
     // As in Call: without code reading the stream since the statement
     // began (the arguments' calls ran compiled), the hook stands as it was.
     if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out,
-                        F.FStreamUses == S.Uses ? R.Hooked : F.StatementHooked())) {
+                        F.FStreamUses == S.Uses ? R.Hooked : F.StatementsWatched())) {
       ++S.CallsDone;
       if (C.Callee.Refs) S.Reading = true;
       return;
@@ -383,7 +393,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::DirectVarEdit(TFn& F, TRun&
   TKxInterpreterVar* const V = R.Slots[Slot];
   const Word Base = V ? V->VTyp & varTypeMask : 0;
   if (!V || V->Value.Data().VType != varString ||
-      !(Base == 0 || Base == varVariant || Base == varString))
+      !(Base == 0 || Base == varVariant || Base == varString) || KxIsCharName(V->Typ))
     return false;
   String Text;
   if (!KxInterpreter_System::DirectTextEdit(T.M->Func, Vals, Count, Text)) return false;
@@ -817,7 +827,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallInBlock(TFn& F, TRun& R
   TTarget T;
   if (!S.Reading) T = Answered(F, C, S);
   if (T.D && FastCall(F, R, C, T.D, Args->Values.data(), Integer(C.Args.size()), Out,
-                      F.StatementHooked())) {
+                      F.StatementsWatched())) {
     ++S.CallsDone;
     if (C.Callee.Refs) S.Reading = true;
     return;
@@ -908,7 +918,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreLibraryVarArgs(TFn& F,
     const TKxInterpreterVar* V = R.Slots[Slot];
     const Word Base = V ? V->VTyp & varTypeMask : 0;
     if (!V || Args.Values[size_t(I)].Data().VType != varString ||
-        !(Base == 0 || Base == varVariant || Base == varString))
+        !(Base == 0 || Base == varVariant || Base == varString) || KxIsCharName(V->Typ))
       return false;
   }
   const Integer Count = Args.Count;
@@ -1242,6 +1252,11 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::RunPurePlaced(TFn& F, TRun&
     // The marked way reads the arguments again and meets what failed here.
     return false;
   }
+  // Two parameters given one element or one field run compiled: each
+  // write is seen by the other.
+  for (Integer I = 0; I < Count; ++I)
+    for (Integer J = I + 1; J < Count; ++J)
+      if ((Refs & (1u << I)) && (Refs & (1u << J)) && Where[I] == Where[J]) return false;
   TKxPureDepth At;
   const TKxPureRoutine* PR = PureFor(F, C, D, *B, At);
   // A run that stops is counted (see PureRan) when the marked way runs it
@@ -1260,6 +1275,19 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::RunPurePlaced(TFn& F, TRun&
       std::memcpy(Where[I], &Frame[I], sizeof(Integer));
   }
   return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::SamePlace(const TPlace& A, const TPlace& B) -> bool {
+  if (A.Kind != B.Kind) return false;
+  switch (A.Kind) {
+    case TPlace::pkElement:
+      return A.Arr == B.Arr && A.At == B.At && A.Two == B.Two && (!A.Two || A.At2 == B.At2);
+    case TPlace::pkField:
+      return A.Rec == B.Rec && A.Name && B.Name && Cmp(*A.Name, *B.Name);
+    case TPlace::pkChar:
+      return false;
+  }
+  return false;
 }
 
 auto TKxInterpreterFunction::TCompiled::TCallAssign::TPlaces::Clear() -> void {
@@ -2273,7 +2301,9 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreMember(TFn& F, TRun& R
   Rebind(F, R);
 }
 
-const TKxPureRoutine* TKxInterpreterFunction::TCompiled::TCallAssign::PureFor(
+// (Made in place where the light calls run the tree: the checks are the
+// whole of the work on the way in.)
+[[gnu::always_inline]] inline const TKxPureRoutine* TKxInterpreterFunction::TCompiled::TCallAssign::PureFor(
     TFn& F, const TCall& C, TKxInterpreterFunctionDesc* D, const TBody& B, TKxPureDepth& At) {
   // Answers the calls' names may not rest on, and names looked up other
   // than locals first (the answer kept once known, read without a call).
@@ -2388,6 +2418,11 @@ bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPureGeneral(TFn& F, TRun
     if (Vals[I].Data().VType != Word(D->ParamTypes[size_t(I)] & ~varByRef)) return false;
   // Var parameters that share a variable with another name run compiled.
   if (C.Callee.Refs && SharesSeen(F, Caller, C, C.Callee.Refs, Count)) return false;
+  // So do two given one element or one field: each write is seen by the other.
+  if (Places)
+    for (Integer I = 0; I < Places->size(); ++I)
+      for (Integer J = I + 1; J < Places->size(); ++J)
+        if (SamePlace((*Places)[I], (*Places)[J])) return false;
   TKxPureDepth At;
   const TKxPureRoutine* R = PureFor(F, C, D, B, At);
   if (!R) return false;

@@ -332,8 +332,10 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CheckStops(size_t First, size
     } else if (Depth == 0 && T == ttPoint) {
       if (P == First) Fail();
       size_t Q = P - 1;
-      if (B.T[Q].Kind == ttRB || B.T[Q].Kind == ttRS) {
-        // Back to the opening bracket: it must follow a name.
+      // Back to the opening bracket: it must follow a name, or (a[i][j].f)
+      // close an index of the element before it.
+      for (bool Group = B.T[Q].Kind == ttRB || B.T[Q].Kind == ttRS; Group;) {
+        const bool Square = B.T[Q].Kind == ttRS;
         Integer D = 0;
         for (;;) {
           TTokenKind K = B.T[Q].Kind;
@@ -344,6 +346,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CheckStops(size_t First, size
         }
         if (Q == First) Fail();
         --Q;
+        Group = Square && B.T[Q].Kind == ttRS;
       }
       if (B.T[Q].Kind != ttIdentifier) Fail();
     }
@@ -474,7 +477,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
 // reads where it stands, as it reads every element of a set, or a range
 // low..high of two of them; P goes past the ']'. Any other token after an
 // element (an operator, a second '..') is where the evaluator says "']'
-// expected". The node gives
+// expected", and any token but those where a range's high bound should
+// stand is where it says "expression expected". The node gives
 // its value or raises wherever it stands, also beside calls: each element
 // is read where the constructor stands.
 auto TKxInterpreterFunction::TCompiled::TCompiler::SetOf(size_t& P, size_t End, Integer Depth) -> PExpr {
@@ -521,11 +525,19 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::SetOf(size_t& P, size_t End, 
     }
     S->Elems.push_back(std::move(E));
     if (!High && Kind(Q) == ttDoublePoint) {
-      // A range: a high bound that is no literal nor name (the
-      // evaluator's "expression expected") is left to the evaluator.
+      // A range: a high bound that is no literal nor name is where the
+      // evaluator says "expression expected", once the low bound is read.
       S->Elems.back().ToNext = true;
       ++Q;
-      if (Q >= End || (Kind(Q) != ttInteger && Kind(Q) != ttIdentifier)) return nullptr;
+      if (Q >= End) return nullptr;
+      if (Kind(Q) != ttInteger && Kind(Q) != ttIdentifier) {
+        S->BadTok = Integer(Q);
+        S->BadHigh = true;
+        Q = Closing(P);
+        if (Q >= End) return nullptr;
+        P = Q + 1;
+        return S;
+      }
       High = true;
       continue;
     }
@@ -561,7 +573,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::RoomPlan() const -> std::shar
 // then gives the value or the error there as reading the statement would.
 template <class TMake>
 auto TKxInterpreterFunction::TCompiled::TCompiler::InOrder(TMake&& Make, Integer Depth) -> PExpr {
-  const bool SavedOther = SawOther, SavedField = SawField;
+  const bool SavedOther = SawOther, SavedField = SawField, SavedArgFields = ArgFields;
   const Integer CallsBefore = Calls, StackBefore = StackCount;
   PExpr E = Make();
   // A field of an element (a[F(i)].x) marks itself a field: what counts is
@@ -576,14 +588,18 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::InOrder(TMake&& Make, Integer
   if (E && Calls == CallsBefore) {
     SawOther = SavedOther;
     SawField = SavedField;
-  } else if (E && AllowCalls && !FieldBefore && !ArgFields &&
+  } else if (E && AllowCalls && !FieldBefore &&
              (dynamic_cast<const TElem*>(E.get()) || dynamic_cast<const TElem2*>(E.get()) ||
               dynamic_cast<const TField*>(E.get()))) {
     // Its indexes call: the node cannot give it (a call gives no value
     // there), so the evaluator reads the whole designator where it stands,
-    // making those calls in order as reading the statement does.
+    // making those calls in order as reading the statement does. The
+    // fields in its indexes (la[(r.A or F(x)) mod 5] in an argument) are
+    // read by that reading too, in their order; fields in arguments before
+    // it are read in order with the calls (see InOrderOf).
     SawOther = SavedOther;
     SawField = SavedField;
+    ArgFields = SavedArgFields;
     ReadCalls = true;
     B.ReadRooms[E->Tok] = {Depth + 1, StackBefore};
   }
@@ -658,6 +674,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Operand(size_t& P, size_t End
       return E;
     }
   }
+  if ((Next == ttPoint || Next == ttLS) && AllowCalls)
+    if (PExpr E = FieldElementRead(P, End, Depth)) return E;
   if (Next == ttPoint) return InOrder([&] { return Field(P, P + 1, End, nullptr); }, Depth);
   // (A case label's ':' ends it.)
   if (Next == ttLB || (Next == ttColon && !(InLabel && P + 1 == End))) return nullptr;
@@ -676,6 +694,69 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Operand(size_t& P, size_t End
   return InOrder([&] { return Element(P, End, Depth); }, Depth);
 }
 
+// a[i][j] alone, both indexes without calls, of a variable (see
+// TElemOfElem), or the target of a[i][j] := e (AsTarget): found in place,
+// as TElem finds its element. Where the node cannot find it, it gives up:
+// beside calls the evaluator then reads it where it stands (see
+// TCallAssign::ValueHere), else the statement's twin does. Null for
+// another form.
+auto TKxInterpreterFunction::TCompiled::TCompiler::ElementOfElement(size_t& P, size_t Close, size_t End, Integer Depth, bool AsTarget) -> PExpr {
+  const size_t Close2 = Closing(Close + 1);
+  if (Close2 >= End || B.T[P].Slot < 0) return nullptr;
+  const TTokenKind After = Kind(Close2 + 1);
+  if (After == ttLS || After == ttPoint || After == ttLB || (After == ttColon && !AsTarget)) return nullptr;
+  // A whole argument may be given for a var parameter: its place is the
+  // evaluator's to mark, reading it where it stands (see PlaceFor).
+  if (InArgs > 0 && P > 0 && (Kind(P - 1) == ttLB || Kind(P - 1) == ttCol) &&
+      (After == ttRB || After == ttCol))
+    return nullptr;
+  const bool SavedCalls = AllowCalls;
+  const Integer SavedStack = StackCount;
+  AllowCalls = false;
+  size_t Q1 = P + 2, Q2 = Close + 2;
+  PExpr I1 = Q1 < Close ? Eval(Q1, -1, Close, Depth + 1) : nullptr;
+  StackCount = SavedStack;
+  PExpr I2 = I1 && Q1 == Close && Q2 < Close2 ? Eval(Q2, -1, Close2, Depth + 1) : nullptr;
+  StackCount = SavedStack;
+  AllowCalls = SavedCalls;
+  if (!I2 || Q2 != Close2) return nullptr;
+  auto E = std::make_unique<TElemOfElem>();
+  E->Tok = Integer(P);
+  E->Slot = B.T[P].Slot;
+  E->ArrayType = ArrayType;
+  E->Index1 = std::move(I1);
+  E->Index2 = std::move(I2);
+  E->Alone = true;
+  P = Close2 + 1;
+  return E;
+}
+
+// r.f[i]..., r.s[i], a[i].f[j]... of a local or unit-level name at P: an
+// element of a field, read by the evaluator where it stands as an element
+// of an element is (see TElemOfElem), the statement running as one with
+// calls. Null for another form (a call at its end among them).
+auto TKxInterpreterFunction::TCompiled::TCompiler::FieldElementRead(size_t& P, size_t End, Integer Depth) -> PExpr {
+  size_t Q = P + 1;
+  auto Brackets = [&] {
+    while (Q < End && Kind(Q) == ttLS) Q = Closing(Q) + 1;
+  };
+  Brackets();
+  bool Indexed = false;
+  while (Q + 1 < End && Kind(Q) == ttPoint && Kind(Q + 1) == ttIdentifier) {
+    Q += 2;
+    Indexed = Indexed || (Q < End && Kind(Q) == ttLS);
+    Brackets();
+  }
+  if (!Indexed || Q > End || Kind(Q) == ttPoint || Kind(Q) == ttLB || Kind(Q) == ttColon) return nullptr;
+  auto E = std::make_unique<TElemOfElem>();
+  E->Tok = Integer(P);
+  ++Calls;
+  ReadCalls = true;
+  B.ReadRooms[E->Tok] = {Depth + 1, StackCount};
+  P = Q;
+  return E;
+}
+
 // a[i], a[i, j] and a[i].f for a local or unit-level array a (see
 // Operand).
 auto TKxInterpreterFunction::TCompiled::TCompiler::Element(size_t& P, size_t End, Integer Depth) -> PExpr {
@@ -685,12 +766,21 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Element(size_t& P, size_t End
   size_t Close = Closing(P + 1);
   if (Close >= End) return nullptr;
   const TTokenKind After = B.T[Close + 1].Kind;
+  if (After == ttLS)
+    if (PExpr E = ElementOfElement(P, Close, End, Depth)) return E;
   if (After == ttLS && AllowCalls) {
-    // a[i][j]...: read by the evaluator where it stands, as a designator
-    // beside calls is (see TElemOfElem); a member or a call after it is
-    // left to the other forms.
+    // a[i][j]... and a[i][j].f...: read by the evaluator where it stands,
+    // as a designator beside calls is (see TElemOfElem); a call at its end
+    // is left to the other forms.
     size_t Q = Close + 1;
-    while (Q < End && Kind(Q) == ttLS) Q = Closing(Q) + 1;
+    auto Brackets = [&] {
+      while (Q < End && Kind(Q) == ttLS) Q = Closing(Q) + 1;
+    };
+    Brackets();
+    while (Q + 1 < End && Kind(Q) == ttPoint && Kind(Q + 1) == ttIdentifier) {
+      Q += 2;
+      Brackets();
+    }
     if (Q > End || Kind(Q) == ttPoint || Kind(Q) == ttLB || Kind(Q) == ttColon) return nullptr;
     auto E = std::make_unique<TElemOfElem>();
     E->Tok = Integer(P);
@@ -2042,7 +2132,14 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ChainAssign(size_t Tok, size_
   auto* Top = static_cast<TCall*>(E.get());
   if (Top->Base)
     for (TCall* L = Top; L; L = static_cast<TCall*>(L->Base.get())) L->ChainTop = Top;
+  // A lone name on the right (C.Brush.Color := clRed, o.f.OnClick :=
+  // Clicked) is offered to the member as an event once the owner is read,
+  // and read as what answers it when the statement runs else (a host's
+  // constant or value, a routine's call), as in LinkedDesignator.
+  const bool Lone = Q == Last + 4 && Kind(Last + 3) == ttIdentifier && B.T[Last + 3].Slot < 0;
+  LoneEventSide = Lone;
   TX V = Expr(Last + 3, true);
+  LoneEventSide = false;
   if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q, "chain assignment: right side");
   auto CA = CallAssignOf(Tok, Q, B.T[Last].Text, V, std::move(E));
   if (!CA) return Fallback(Tok, Q, "chain assignment: right side with calls");
@@ -2050,6 +2147,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ChainAssign(size_t Tok, size_
   CA->Slot = -1;
   CA->MemberTarget = true;
   CA->TargetTok = Integer(Last);
+  if (Lone) CA->LoneEvent = B.T[Last + 3].Text;
   return CA;
 }
 
@@ -2380,6 +2478,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldAssign(size_t Tok, size_
   }
   std::vector<TFieldRef::TVia> Via;
   NestedFields(Dot, Q, Via);
+  if (Kind(Dot + 1) == ttIdentifier && Kind(Dot + 2) == ttLS)
+    if (PStmt S = FieldElementAssign(Tok, Q, Dot + 2)) return S;
   if (Kind(Dot + 1) != ttIdentifier || Kind(Dot + 2) != ttColon || Kind(Dot + 3) != ttEqu)
     return Fallback(Tok, Q, "field assignment: other form");
   auto S = Make<TFieldAssign>(Tok);
@@ -2417,6 +2517,78 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldAssign(size_t Tok, size_
   CA->FieldIndex2 = std::move(S->Index2);
   CA->FieldAt.Index2 = CA->FieldIndex2.Fast.get();
   return CA;
+}
+
+// The ':=' ending a designator's brackets and member names from P on
+// ([i][j].f[k]...), Last moved to the last member name; 0 when no ':='
+// follows them before Q.
+auto TKxInterpreterFunction::TCompiled::TCompiler::AssignedDesignatorEnd(size_t P, size_t Q, size_t& Last) -> size_t {
+  auto Brackets = [&] {
+    while (P < Q && Kind(P) == ttLS) P = Closing(P) + 1;
+  };
+  Brackets();
+  while (P + 1 < Q && Kind(P) == ttPoint && Kind(P + 1) == ttIdentifier) {
+    Last = P + 1;
+    P += 2;
+    Brackets();
+  }
+  if (P + 2 >= Q || Kind(P) != ttColon || Kind(P + 1) != ttEqu) return 0;
+  return P;
+}
+
+// a[i][j] := e, a[i][j].f := e and deeper designators after a[i][: the
+// designator up to the ':=' read whole as the statement interpreter reads
+// it, its indexes' calls among it (see TCallAssign::ExecWhole), which
+// leaves the place it stores into; only the right side is compiled. Null
+// when no ':=' follows the brackets and the names after them.
+auto TKxInterpreterFunction::TCompiled::TCompiler::NestedElementAssign(size_t Tok, size_t Q, size_t Close) -> PStmt {
+  size_t Last = Tok;
+  const size_t P = AssignedDesignatorEnd(Close + 1, Q, Last);
+  if (!P) return nullptr;
+  // a[i][j] := e without calls: stored in place where it can be, else by
+  // its twin, the designator read whole.
+  if (Last == Tok && Closing(Close + 1) + 1 == P) {
+    size_t I = Tok;
+    PExpr Target = ElementOfElement(I, Close, Q, 0, true);
+    if (Target && I == P) {
+      auto S = Make<TElemOfElemAssign>(Tok);
+      S->End = Integer(Q);
+      auto& T = static_cast<TElemOfElem&>(*Target);
+      S->Target.Tok = T.Tok;
+      S->Target.Slot = T.Slot;
+      S->Target.ArrayType = T.ArrayType;
+      S->Target.Index1 = std::move(T.Index1);
+      S->Target.Index2 = std::move(T.Index2);
+      S->Target.Alone = true;
+      S->Value = Expr(P + 2);
+      if (S->Value.Fast && size_t(S->Value.End) == Q) {
+        Later(TwinJobs, Integer(Tok), [this, Tok, Q, P] {
+          PStmt W = WholeOwnerAssign(Tok, Q, P, Tok - 1, P - 1);
+          if (auto* CA = dynamic_cast<TCallAssign*>(W.get())) {
+            W.release();
+            B.StmtTwins[Integer(Tok)] = std::shared_ptr<const TCallAssign>(CA);
+          }
+        });
+        return S;
+      }
+    }
+  }
+  // A lone name on the right is offered as an event only to a member the
+  // designator ends on.
+  return WholeOwnerAssign(Tok, Q, P, Last - 1, Last + 1 == P ? 0 : P - 1);
+}
+
+// r.f[i] := e, r.s[i] := c, a[i].f[j] := e and the deeper designators
+// after a field's '[': the designator up to the ':=' read whole as the
+// statement interpreter reads it, which leaves the place it stores into
+// (see TCallAssign::ExecWhole); only the right side is compiled. Open is
+// the '[' after the field's name. Null when no ':=' follows the brackets
+// and the names after them.
+auto TKxInterpreterFunction::TCompiled::TCompiler::FieldElementAssign(size_t Tok, size_t Q, size_t Open) -> PStmt {
+  size_t Last = Open - 1;
+  const size_t P = AssignedDesignatorEnd(Open, Q, Last);
+  if (!P) return nullptr;
+  return WholeOwnerAssign(Tok, Q, P, Last - 1, Last + 1 == P ? 0 : P - 1);
 }
 
 // a[F(i)].f := e: one index that calls, read first (its calls made in
@@ -2553,6 +2725,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStm
     Rhs = Tok + 3;
   } else if (Kind(Tok + 1) == ttLS) {
     size_t Close = Closing(Tok + 1);
+    if (Kind(Close + 1) == ttLS)
+      if (PStmt S2 = NestedElementAssign(Tok, Q, Close)) return S2;
     if (Kind(Close + 1) != ttColon) return Fallback(Tok, Q, "element assignment: other form");
     size_t I = Tok + 2;
     RoomStart();

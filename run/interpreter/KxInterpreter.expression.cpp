@@ -1,7 +1,11 @@
 // The expression evaluator: token stream, operator precedence over a value
 // stack, designators (names, calls, indexes, members) and argument lists.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <memory>
 
 #include "KxInterpreter.h"
@@ -157,19 +161,44 @@ TKxInterpreterArgs* TKxInterpreterExpression::AcquireArgs() {
   return A;
 }
 
-void TKxInterpreterExpression::ReleaseArgs(TKxInterpreterArgs* Args) {
-  // Calls fill the front slots; the others nearly always stand empty, so
-  // they are looked at four at a time, their types folded together.
-  Variant* V = Args->Values.data();
-  for (size_t I = 0; I < size_t(KxMaxArgs); I += 4) {
-    const size_t Last = std::min(I + 4, size_t(KxMaxArgs));
-    if (Last - I == 4 &&
-        (V[I].Data().VType | V[I + 1].Data().VType | V[I + 2].Data().VType |
-         V[I + 3].Data().VType) == varEmpty)
-      continue;
-    for (size_t J = I; J < Last; ++J)
-      if (V[J].Data().VType != varEmpty) VarClear(V[J]);
+namespace {
+// Empties the N values at V: a number, a date, a Boolean or Null holds
+// nothing to let go of and is reset in place, anything else is cleared.
+[[gnu::always_inline]] inline void ClearReleasedArgValues(Variant* V, size_t N) {
+  for (size_t I = 0; I < N; ++I) {
+    TVarData& D = V[I].Data();
+    const Word T = D.VType;
+    if (T == varEmpty) continue;
+    if (T <= varDate || T == varBoolean) D = TVarData();
+    else VarClear(V[I]);
   }
+}
+}  // namespace
+
+void TKxInterpreterExpression::ReleaseArgs(TKxInterpreterArgs* Args) {
+  // Calls fill the front slots and nearly always leave the others empty:
+  // the types of the front four and of the rest are folded apart, and only
+  // a part holding something is gone through.
+  Variant* V = Args->Values.data();
+  constexpr size_t Front = 4;
+  static_assert(size_t(KxMaxArgs) > Front, "the front slots are some of them");
+  Word Head = 0, Tail = 0;
+  for (size_t I = 0; I < Front; ++I) Head |= V[I].Data().VType;
+#ifdef __SSE2__
+  // Whole values folded together: the type is the low word of the fold.
+  static_assert(sizeof(TVarData) == sizeof(__m128i) && offsetof(TVarData, VType) == 0,
+                "a value's type is its first word");
+  __m128i Fold = _mm_setzero_si128();
+#pragma GCC unroll 32
+  for (size_t I = Front; I < size_t(KxMaxArgs); ++I)
+    Fold = _mm_or_si128(Fold, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&V[I].Data())));
+  Tail = Word(_mm_cvtsi128_si32(Fold));
+#else
+  for (size_t I = Front; I < size_t(KxMaxArgs); ++I) Tail |= V[I].Data().VType;
+#endif
+  if (Head != varEmpty) ClearReleasedArgValues(V, Front);
+  if (Tail != varEmpty) [[unlikely]]
+    ClearReleasedArgValues(V + Front, size_t(KxMaxArgs) - Front);
   Args->OpenArrayItems.clear();
   Args->OpenArrayValues.clear();
   if (!Args->Places.empty()) Args->Places.clear();
@@ -497,6 +526,13 @@ void TKxInterpreterExpression::Expression2(Word ExpType, Variant& Result) {
   FAllowAssignment = SavedAllow;
   Word T = Result.Data().VType;
   if (T == ExpType) return;
+  // varVariant asks for any ordinal as it is (a for loop's bound): a whole
+  // number of any width, a Char or a Boolean.
+  if (ExpType == varVariant) {
+    Int64 Code;
+    if (KxOrdinalOf(Result, Code) == okNone) KxInterpreterError(108, Pos);
+    return;
+  }
   // varInt64 asks for any whole number (a case selector or label, which
   // may be a Cardinal past MaxInt), given as an Int64.
   if (ExpType == varInt64) {
@@ -716,6 +752,12 @@ void TKxInterpreterExpression::Evaluate(TTokenKind OpTyp, Variant& Result) {
   }
 }
 
+void KxSetElementError(const Variant& V, Integer Pos) {
+  Int64 N;
+  if (!KxWholeNumberOf(V, N)) KxInterpreterError(108, Pos);
+  KxInterpreterErrorN(31, Pos, "Set element out of range (0..31): " + IntToStr(N));
+}
+
 void TKxInterpreterExpression::SetExpression1(Variant& Result) {
   Integer Mask = 0;
   // Each element is an ordinal of the set, 0 to 31, read and checked where
@@ -729,12 +771,8 @@ void TKxInterpreterExpression::SetExpression1(Variant& Result) {
       FCurrArgs->Clear();
       InternalGetValue(nullptr, 0, V);
     }
-    if (V.Data().VType == varInt64)
-      KxInterpreterErrorN(31, Pos, "Set element out of range (0..31): " + VarToStr(V));
-    if (V.Data().VType != varInteger) KxInterpreterError(108, Pos);
-    const Integer E = V.Data().VInteger;
-    if (E < 0 || E > 31)
-      KxInterpreterErrorN(31, Pos, "Set element out of range (0..31): " + IntToStr(E));
+    const Integer E = KxSetElementOf(V);
+    if (E < 0) KxSetElementError(V, Pos);
     return E;
   };
   while (FTTyp == ttInteger || FTTyp == ttIdentifier) {

@@ -773,7 +773,7 @@ bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc
   }
   // Flags set by the caller (a routine called from a loop's condition) end
   // the body at once, the stream past 'begin'.
-  TCompiled::TRun R{B.get(), Frame, Slots, 1, StatementHooked()};
+  TCompiled::TRun R{B.get(), Frame, Slots, 1, StatementsWatched()};
   R.Fn = this;
   TCompiled::FieldsAgain(*this, R);
   TCompiled::TAhead Ahead;

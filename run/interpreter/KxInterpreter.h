@@ -946,6 +946,10 @@ class TKxInterpreterAdapter : public TObject {
   // The host routine GetValue would call for that plain name, when one of
   // this adapter's routines answers it; null otherwise.
   TKxInterpreterMethod* PlainFunction(const String& Key);
+  // The external function GetValue would call for that plain name, when
+  // none of this adapter's classes, constants or routines answers it first;
+  // null otherwise (also while external functions are disabled).
+  TKxInterpreterExtFunction* PlainExtFunction(const String& Identifier, const String& Key);
   // The unit variable GetValue would read for a plain name without arguments
   // in code of unit CurUnit, when none of this adapter's classes, constants or
   // routines answers the name first; null otherwise.
@@ -1453,6 +1457,31 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   // it makes next (null: the current unit).
   const String* FCallerUnit = nullptr;
 
+  // A var parameter given an element of an interpreter array or a field of
+  // a record, while its routine runs: the parameter and the place are made
+  // one again as every statement starts, before a loop's condition and as
+  // a routine ends (see SyncHeldPlaces), so that a write through either is
+  // seen by the other, as for a lone variable.
+  struct THeldPlace {
+    TKxInterpreterVar* Param = nullptr;
+    TKxInterpreterArgs::TVarPlace Place;
+    // The value both held when they were last made one.
+    Variant Seen;
+    // The place could no longer be read or written: the value goes back
+    // after the call, which then raises as it would.
+    bool Lost = false;
+  };
+  std::vector<THeldPlace> FHeld;
+  bool FHeldSyncing = false;
+  // Holds the place P for the var parameter Param of type T, when P and T
+  // are of the kinds SyncHeldPlaces keeps one with a parameter.
+  void HoldPlace(TKxInterpreterVar* Param, Word T, const TKxInterpreterArgs::TVarPlace& P);
+  // Each held parameter written since it was last made one with its place
+  // goes there; then each place written by another name since goes to its
+  // parameters. Raises nothing: a place that fails is lost (see THeldPlace).
+  void SyncHeldPlaces() noexcept;
+  bool ReadHeldPlace(const TKxInterpreterArgs::TVarPlace& P, Variant& Out);
+
   void InterpretStatement();
   // A statement once the nesting guard and the statement hook are done.
   void DispatchStatement();
@@ -1461,6 +1490,9 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   void InterpretWhile();
   void InterpretRepeat();
   void InterpretFor();
+  // Raises the range error of storing First or Last into the script
+  // variable VarName names, when its type cannot hold one of them.
+  void CheckForBounds(const String& VarName, const Variant& First, const Variant& Last);
   void InterpretCase();
   void InterpretTry();
   void InterpretRaise();
@@ -1524,6 +1556,9 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   bool RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc, TFrame* Frame, Integer ParamCount);
   // Whether DoOnStatement would tell anybody.
   virtual bool StatementHooked() const { return false; }
+  // Whether compiled code must stop at every statement: somebody listens,
+  // or a var parameter holds an element or a field (see FHeld).
+  bool StatementsWatched() const { return !FHeld.empty() || StatementHooked(); }
   bool LocalsFirst();
   // Descendants whose GetValue answers some plain names itself, ahead of
   // the running routine's locals or of the unit-level names, have their

@@ -481,6 +481,18 @@ bool TKxInterpreterAdapter::PlainNameFree(const String& Identifier, const String
   return FOnGetHandlers.empty();
 }
 
+TKxInterpreterExtFunction* TKxInterpreterAdapter::PlainExtFunction(const String& Identifier,
+                                                                    const String& Key) {
+  EnsureSorted();
+  Integer Index;
+  if (FDisableExternalFunctions || FClasses->FindKey(Key, Index) || FConsts->FindKey(Key, Index) ||
+      FFunctions->FindKey(Key, Index))
+    return nullptr;
+  for (auto* E : std::as_const(*FExtFunctions).Items())
+    if (Cmp(E->Identifier, Identifier)) return static_cast<TKxInterpreterExtFunction*>(E);
+  return nullptr;
+}
+
 TKxInterpreterVar* TKxInterpreterAdapter::PlainUnitVar(const String& Identifier,
                                                        const String& Key,
                                                        const String& CurUnit) {

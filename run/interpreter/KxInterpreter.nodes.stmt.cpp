@@ -199,7 +199,11 @@ auto TKxInterpreterFunction::TCompiled::BindUnitsBeside(TFn& F, TRun& R) -> void
   const Word T = Out.Data().VType;
   if (T != Type) {
     const Integer Pos = R.B->T[size_t(X.First)].Start;
-    if (Type == varInt64) {
+    Int64 Code;
+    if (Type == varVariant) {
+      // Any ordinal as it is (a for loop's bound).
+      if (KxOrdinalOf(Out, Code) == okNone) KxInterpreterError(108, Pos);
+    } else if (Type == varInt64) {
       // Any whole number, as an Int64 (a case selector or label).
       switch (T) {
         case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
@@ -567,7 +571,7 @@ auto TKxInterpreterFunction::TCompiled::TAssign::StoreElement(TFn& F, TRun& R, T
 
 auto TKxInterpreterFunction::TCompiled::TAssign::AppendInPlace(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const -> bool {
   if (V->Value.Data().VType != varString ||
-      (Base != 0 && Base != varVariant && Base != varString) || !Usable(F, Value))
+      (Base != 0 && Base != varVariant && Base != varString) || KxIsCharName(V->Typ) || !Usable(F, Value))
     return false;
   Variant Rv;
   if (!AppendRight->Eval(R, Rv)) return false;
@@ -591,7 +595,7 @@ auto TKxInterpreterFunction::TCompiled::TAssign::AppendInPlace(TFn& F, TRun& R, 
   Word T = X.Data().VType;
   if (T == RecordType || T == ArrayType) return false;
   try {
-    if (Base == 0 || Base == varVariant || Base == T) V->Value = X;
+    if (Base == 0 || Base == varVariant || Base == T) V->Value = KxCharFit(V->Typ, X);
     else V->Value = KxInterpreterVarAsType(X, Base);
   } catch (...) {
     return false;
@@ -722,6 +726,17 @@ auto TKxInterpreterFunction::TCompiled::TElemAssign::Exec(TFn& F, TRun& R) const
   if (!StoreSmall(F, R)) General(F, R);
 }
 
+namespace {
+// Whether a value of type T goes into an element of type E as it stands:
+// an untyped or Variant element takes the simple values, a typed one a
+// number, Boolean or text of its own type; anything else is converted (or
+// refused) by the statement's twin.
+inline bool ElementTakesAsIs(Word T, Word E) {
+  if (E == 0 || E == varVariant) return T <= varDate || T == varBoolean || T == varByte || T == varString;
+  return T == E && (T == varInteger || T == varDouble || T == varBoolean || T == varString);
+}
+}  // namespace
+
 auto TKxInterpreterFunction::TCompiled::TElem2Assign::TryFast(TFn& F, TRun& R) const -> bool {
   if (!Usable(F, Index1) || !Usable(F, Index2)) return false;
   std::array<Integer, 2> At;
@@ -736,15 +751,35 @@ auto TKxInterpreterFunction::TCompiled::TElem2Assign::TryFast(TFn& F, TRun& R) c
   }
   if (!A || !FastAny(F, R, Value, K, N, X)) return false;
   if (K != skOther) X = FromSmall(K, N);
-  const Word T = X.Data().VType;
-  const Word E = A->ElemType;
-  const bool AsIs = (E == 0 || E == varVariant) ? (T <= varDate || T == varBoolean || T == varByte || T == varString)
-                                                : T == E && (T == varInteger || T == varDouble ||
-                                                             T == varBoolean || T == varString);
-  if (!AsIs) return false;
+  if (!ElementTakesAsIs(X.Data().VType, A->ElemType)) return false;
   KxInterpreterArraySet(A, At.data(), 2, X);
   F.FValue = std::move(X);
   return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TElemOfElemAssign::TryFast(TFn& F, TRun& R) const -> bool {
+  Integer At;
+  TKxInterpreterArrayRec* A = Target.Inner(R, At);
+  TSmall K = skOther;
+  Integer N = 0;
+  Variant X;
+  if (!A || !FastAny(F, R, Value, K, N, X)) return false;
+  if (K == skInt && A->ElemType == varInteger && A->ElemSize == Integer(sizeof(Integer))) {
+    std::memcpy(A->Raw.data() + size_t(At - A->LowBounds[0]) * sizeof(Integer), &N, sizeof(Integer));
+    Put(F.FValue, K, N);
+    return true;
+  }
+  if (K != skOther) X = FromSmall(K, N);
+  if (!ElementTakesAsIs(X.Data().VType, A->ElemType)) return false;
+  KxInterpreterArraySet(A, &At, 1, X);
+  F.FValue = std::move(X);
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TElemOfElemAssign::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  if (!TryFast(F, R)) MemberTwin(F, R, *this, StmtTwin(R, Tok));
 }
 
 auto TKxInterpreterFunction::TCompiled::TElem2Assign::Exec(TFn& F, TRun& R) const -> void {
@@ -795,6 +830,8 @@ auto TKxInterpreterFunction::TCompiled::TFieldAssign::StoreIn(TFn& F, const TKxI
     const Word T = X.Data().VType;
     if (T == Ref.RecordType || T == Ref.ArrayType) return false;
     if (Base == 0 || Base == T) {
+      // A text for a Char field is fitted (or refused) the reading path's way.
+      if (T == varString && KxIsCharType(Fd->DataType.get())) return false;
       *Field = X;
     } else {
       // One that cannot be converted raises where the reading path does.
@@ -1056,21 +1093,41 @@ auto TKxInterpreterFunction::TCompiled::TCase::Exec(TFn& F, TRun& R) const -> vo
 }
 
   // Body when it is a begin..end
-auto TKxInterpreterFunction::TCompiled::TFor::Bound(TFn& F, TRun& R, const TX& X, bool Last) const -> Integer {
-  Integer N;
-  // A local, a literal or an Integer operation on them, without a Variant.
-  if (TAssign::QuickSmall(F, R, X, N) == skInt) [[likely]]
-    return N;
-  if (FastInteger(F, R, X, N) || TCase::CallsInteger(F, R, X, N)) return N;
+auto TKxInterpreterFunction::TCompiled::TFor::SlowBound(TFn& F, TRun& R, const TX& X, bool Last, TKxOrdinalKind Kind, Integer& N, Variant& W) const -> bool {
+  TSmall K = skOther;
   Variant V;
-  SlowValue(F, R, X, varInteger, V);
-  if (Last) {
-    if (F.FTTyp != ttDo) F.ErrorExpected("'do'");
-  } else if (F.FTTyp != ttTo && F.FTTyp != ttDownTo) {
-    F.ErrorExpected("'to" + RsEXOrX + "downto'");
+  Int64 Code;
+  if (FastAny(F, R, X, K, N, V) || (X.Calls && X.Calls->ValueOf(F, R, V))) {
+    if (K == skInt) V = Variant(N);
+    else if (K != skOther) V = FromSmall(K, N);
+    const TKxOrdinalKind Of = KxOrdinalOf(V, Code);
+    if (Of == okNone || (Kind != okNone && Of != Kind)) {
+      Sync(F, R, X.End);
+      KxInterpreterError(108, R.B->T[size_t(X.First)].Start);
+    }
+  } else {
+    SlowValue(F, R, X, varVariant, V);
+    if (Kind != okNone && KxOrdinalOf(V, Code) != Kind) KxInterpreterError(108, R.B->T[size_t(X.First)].Start);
+    if (Last) {
+      if (F.FTTyp != ttDo) F.ErrorExpected("'do'");
+    } else if (F.FTTyp != ttTo && F.FTTyp != ttDownTo) {
+      F.ErrorExpected("'to" + RsEXOrX + "downto'");
+    }
+    CheckAt(F, R, X.End);
   }
-  CheckAt(F, R, X.End);
-  return V.AsInteger();
+  if (KxOrdinalOf(V, Code) == okWhole && Code >= INT32_MIN && Code <= INT32_MAX) {
+    N = Integer(Code);
+    return true;
+  }
+  W = std::move(V);
+  return false;
+}
+
+auto TKxInterpreterFunction::TCompiled::TFor::AnyBound(TFn& F, TRun& R, const TX& X, bool Last, TKxOrdinalKind Kind) const -> Variant {
+  Integer N;
+  Variant W;
+  if (Bound(F, R, X, Last, Kind, N, W)) return Variant(N);
+  return W;
 }
 
 auto TKxInterpreterFunction::TCompiled::TFor::Exec(TFn& F, TRun& R) const -> void {
@@ -1079,17 +1136,22 @@ auto TKxInterpreterFunction::TCompiled::TFor::Exec(TFn& F, TRun& R) const -> voi
   TKxInterpreterVar* V = R.Slots[Slot];
   Word Base = V ? Word(V->VTyp & varTypeMask) : Word(varEmpty);
   if (!V || !(Base == varInteger || Base == 0 || Base == varVariant)) {
-    if (V && NarrowCounter(Base)) return ExecNarrow(F, R);
+    if (V && OrdinalCounter(Base)) return ExecOrdinal(F, R, AnyBound(F, R, From, false, okNone), nullptr);
     RunOld(F, R, *this);
     return;
   }
   const bool Down = R.B->T[size_t(ToTok)].Kind == ttDownTo;
-  const Int64 First = Bound(F, R, From, false);
-  const Int64 Last = Bound(F, R, To, true);
+  Integer A, B;
+  Variant W;
+  if (!Bound(F, R, From, false, okNone, A, W)) [[unlikely]]
+    return ExecOrdinal(F, R, W, nullptr);
+  if (!Bound(F, R, To, true, okWhole, B, W)) [[unlikely]]
+    return ExecOrdinal(F, R, Variant(A), &W);
+  const Int64 First = A, Last = B;
   for (Int64 I = First; Down ? I >= Last : I <= Last; Down ? --I : ++I) {
     V = R.Slots[Slot];
     if (V) Put(V->Value, skInt, Integer(I));
-    else SetByName(F, R, Integer(I));
+    else SetByName(F, R, Variant(Integer(I)));
     F.FBreak = F.FContinue = false;
     if (BodyBlock) BodyBlock->Run(F, R);
     else Body->Exec(F, R);
@@ -1100,30 +1162,43 @@ auto TKxInterpreterFunction::TCompiled::TFor::Exec(TFn& F, TRun& R) const -> voi
   R.Lazy = End;
 }
 
-// A counter of a narrower whole type (Byte, ShortInt, SmallInt, Word,
-// Cardinal, Int64): each pass converts the Integer to the counter's type as
-// the statement interpreter's store does, so a value outside the type
-// raises that conversion's range error on the pass that reaches it, with
-// the stream where the statement interpreter's stands then: on 'do'
-// before the first pass, after the body before a later one.
-[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TFor::ExecNarrow(TFn& F, TRun& R) const -> void {
+// A counter of another type than Integer (Byte, ShortInt, SmallInt, Word,
+// Cardinal, Int64, Char, Boolean) or bounds of another kind: each pass
+// stores its ordinal into the counter as the statement interpreter's store
+// does, converted to the counter's type, so a value outside the type raises
+// that conversion's range error on the pass that reaches it, with the
+// stream where the statement interpreter's stands then: on 'do' before the
+// first pass, after the body before a later one. The last pass ends the
+// loop before the counter would step past the last bound (the top of
+// Int64 too).
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TFor::ExecOrdinal(TFn& F, TRun& R, const Variant& First, const Variant* Last) const -> void {
   const bool Down = R.B->T[size_t(ToTok)].Kind == ttDownTo;
-  const Int64 First = Bound(F, R, From, false);
-  const Int64 Last = Bound(F, R, To, true);
+  Int64 A, B;
+  const TKxOrdinalKind Kind = KxOrdinalOf(First, A);
+  KxOrdinalOf(Last ? *Last : AnyBound(F, R, To, true, Kind), B);
+  // Both bounds fit the counter's type, or the loop raises before its
+  // first pass (see CheckForBounds).
+  if (TKxInterpreterVar* V = R.Slots[Slot]) {
+    try {
+      KxCheckFitsVar(*V, KxOrdinalValue(Kind, A));
+      KxCheckFitsVar(*V, KxOrdinalValue(Kind, B));
+    } catch (...) {
+      Sync(F, R, DoTok);
+      R.Lazy = -1;
+      throw;
+    }
+  }
   bool Passed = false;
-  for (Int64 I = First; Down ? I >= Last : I <= Last; Down ? --I : ++I) {
+  for (Int64 I = A; Down ? I >= B : I <= B; Down ? --I : ++I) {
+    const Variant X = KxOrdinalValue(Kind, I);
     TKxInterpreterVar* V = R.Slots[Slot];
     if (!V) {
       if (!Passed) Sync(F, R, DoTok);
       else if (R.Lazy >= 0) Sync(F, R, R.Lazy);
-      SetByName(F, R, Integer(I));
+      SetByName(F, R, X);
     } else {
-      const Word Base = Word(V->VTyp & varTypeMask);
       try {
-        if (Base == 0 || Base == varVariant || Base == varInteger)
-          KxInterpreterVarAssignment(V->Value, Variant(Integer(I)));
-        else
-          KxInterpreterVarAssignment(V->Value, KxInterpreterVarAsType(Variant(Integer(I)), Base));
+        KxStoreInVar(*V, X);
       } catch (...) {
         // After a pass the stream stands past the body, or where the
         // continue that ended it left it (Lazy means nothing otherwise).
@@ -1136,7 +1211,7 @@ auto TKxInterpreterFunction::TCompiled::TFor::Exec(TFn& F, TRun& R) const -> voi
     F.FBreak = F.FContinue = false;
     if (BodyBlock) BodyBlock->Run(F, R);
     else Body->Exec(F, R);
-    if (F.FBreak || F.FExit) break;
+    if (F.FBreak || F.FExit || I == B) break;
   }
   SkipCheck(F, R, BodyTok, Body->SkipDepth);
   F.FBreak = F.FContinue = false;
@@ -1146,7 +1221,7 @@ auto TKxInterpreterFunction::TCompiled::TFor::Exec(TFn& F, TRun& R) const -> voi
 // The counter's name no longer means the variable of its slot (a host
 // took a unit-level one away or gave its name to something else): the
 // value goes where the statement interpreter sends it, by the name.
-[[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TFor::SetByName(TFn& F, TRun& R, Integer I) const -> void {
+[[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TFor::SetByName(TFn& F, TRun& R, const Variant& X) const -> void {
   const String& Name = R.B->T[size_t(VarTok)].Text;
   Sync(F, R, VarTok);
   const Integer At = F.PosBeg();
@@ -1154,7 +1229,7 @@ auto TKxInterpreterFunction::TCompiled::TFor::Exec(TFn& F, TRun& R) const -> voi
   bool Done;
   try {
     Args->Clear();
-    Done = F.SetValue(Name, Variant(I), *Args);
+    Done = F.SetValue(Name, X, *Args);
   } catch (...) {
     F.ReleaseArgs(Args);
     throw;
@@ -1180,8 +1255,57 @@ auto TKxInterpreterFunction::TCompiled::TNameBeforeOperand::Exec(TFn& F, TRun& R
   if (!KxEndsStatement(F.FTTyp)) F.ErrorExpected("';'");
 }
 
+auto TKxInterpreterFunction::TCompiled::TElemOfElem::Inner(TRun& R, Integer& At) const -> TKxInterpreterArrayRec* {
+  if (!Index1) return nullptr;
+  try {
+    size_t Offset;
+    TKxInterpreterArrayRec* A = ElementOf(R, R.Slots[Slot], ArrayType, *Index1, Offset);
+    if (!A || Offset >= A->Vars.size()) return nullptr;
+    TKxInterpreterArrayRec* E = ArrayRec(A->Vars[Offset], ArrayType);
+    if (!E || E->DimCount != 1) return nullptr;
+    if (SmallOf(*Index2, R, At) != skInt) {
+      Variant I;
+      if (!Index2->Eval(R, I) || I.Data().VType != varInteger) return nullptr;
+      At = I.Data().VInteger;
+    }
+    return At >= E->LowBounds[0] && At <= E->HighBounds[0] ? E : nullptr;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+auto TKxInterpreterFunction::TCompiled::TElemOfElem::Small(TRun& R, Integer& V) const -> TSmall {
+  Integer At;
+  TKxInterpreterArrayRec* E = Inner(R, At);
+  if (!E || E->ElemType != varInteger || E->ElemSize != Integer(sizeof(Integer))) return skOther;
+  std::memcpy(&V, E->Raw.data() + size_t(At - E->LowBounds[0]) * sizeof(Integer), sizeof(Integer));
+  return skInt;
+}
+
 auto TKxInterpreterFunction::TCompiled::TElemOfElem::Eval(TRun& R, Variant& Out) const -> bool {
-  if (!R.Fn) return false;
+  Integer At;
+  if (TKxInterpreterArrayRec* E = Inner(R, At)) {
+    Out = KxInterpreterArrayGet(E, &At, 1);
+    return true;
+  }
+  // s[i][j] of an array of strings: the character, as TElem gives one of
+  // a string's.
+  if (Index1 && SmallOf(*Index2, R, At) == skInt) {
+    size_t Offset;
+    TKxInterpreterArrayRec* A = nullptr;
+    try {
+      A = ElementOf(R, R.Slots[Slot], ArrayType, *Index1, Offset);
+    } catch (...) {
+    }
+    if (A && Offset < A->Strs.size()) {
+      const String& Text = A->Strs[Offset];
+      if (At >= 1 && At <= Integer(Text.size())) {
+        Out = KxInterpreter_System::OneCharString(Text[size_t(At - 1)]);
+        return true;
+      }
+    }
+  }
+  if (Alone || !R.Fn) return false;
   TFn& F = *R.Fn;
   TCallAssign::ReadInRoom(F, R, Tok, Out);
   // What the reading ran (calls in the indexes) may have touched the locals.
@@ -1222,18 +1346,14 @@ auto TKxInterpreterFunction::TCompiled::TSetCons::Eval(TRun& R, Variant& Out) co
         ByEvaluator = true;
       }
     }
-    const Word T = V->Data().VType;
-    const Integer N = T == varInteger ? V->Data().VInteger : -1;
-    if (N < 0 || N > 31) {
+    const Integer N = KxSetElementOf(*V);
+    if (N < 0) {
       if (!R.Fn) return false;
       TFn& F = *R.Fn;
       // Reading a name leaves the stream on the token after it; the
       // evaluator's reading left it where it stands.
       if (!ByEvaluator) Sync(F, R, E.Slot >= 0 ? E.Tok + 1 : E.Tok);
-      const Integer Pos = R.B->T[size_t(E.Tok)].Start;
-      if (T == varInt64) KxInterpreterErrorN(31, Pos, "Set element out of range (0..31): " + VarToStr(*V));
-      if (T != varInteger) KxInterpreterError(108, Pos);
-      KxInterpreterErrorN(31, Pos, "Set element out of range (0..31): " + IntToStr(N));
+      KxSetElementError(*V, R.B->T[size_t(E.Tok)].Start);
     }
     if (ByEvaluator) R.Fn->FBacked = false;
     if (E.ToNext) {
@@ -1246,7 +1366,7 @@ auto TKxInterpreterFunction::TCompiled::TSetCons::Eval(TRun& R, Variant& Out) co
   if (BadTok >= 0) {
     if (!R.Fn) return false;
     Sync(*R.Fn, R, BadTok);
-    R.Fn->ErrorExpected("']'");
+    R.Fn->ErrorExpected(BadHigh ? RsEInterpreter301 : String("']'"));
   }
   Out = S2V(Mask);
   return true;
@@ -1260,10 +1380,14 @@ auto TKxInterpreterFunction::TCompiled::TForNamed::Exec(TFn& F, TRun& R) const -
   TDepth D(F, R, Tok);
   Hook(F, R, Tok);
   const bool Down = R.B->T[size_t(ToTok)].Kind == ttDownTo;
-  const Int64 First = Bound(F, R, From, false);
-  const Int64 Last = Bound(F, R, To, true);
+  Int64 First, Last;
+  const TKxOrdinalKind Kind = KxOrdinalOf(AnyBound(F, R, From, false, okNone), First);
+  KxOrdinalOf(AnyBound(F, R, To, true, Kind), Last);
   const String& Name = R.B->T[size_t(VarTok)].Text;
   const Integer NamePos = R.B->T[size_t(VarTok)].Start;
+  Sync(F, R, DoTok);
+  R.Lazy = -1;
+  F.CheckForBounds(Name, KxOrdinalValue(Kind, First), KxOrdinalValue(Kind, Last));
   Integer At = DoTok;
   for (Int64 I = First; Down ? I >= Last : I <= Last; Down ? --I : ++I) {
     if (At >= 0) Sync(F, R, At);
@@ -1272,7 +1396,7 @@ auto TKxInterpreterFunction::TCompiled::TForNamed::Exec(TFn& F, TRun& R) const -
     bool Done;
     try {
       Args->Clear();
-      Done = F.SetValue(Name, Variant(Integer(I)), *Args);
+      Done = F.SetValue(Name, KxOrdinalValue(Kind, I), *Args);
     } catch (...) {
       F.ReleaseArgs(Args);
       throw;
@@ -1283,7 +1407,7 @@ auto TKxInterpreterFunction::TCompiled::TForNamed::Exec(TFn& F, TRun& R) const -
     F.FBreak = F.FContinue = false;
     if (BodyBlock) BodyBlock->Run(F, R);
     else Body->Exec(F, R);
-    if (F.FBreak || F.FExit) break;
+    if (F.FBreak || F.FExit || I == Last) break;
     // A continue leaves the stream where it ended the pass.
     At = F.FContinue ? R.Lazy : Body->End;
   }

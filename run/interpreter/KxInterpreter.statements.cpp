@@ -211,6 +211,9 @@ bool TKxInterpreterFunction::StatementStarts(TTokenKind T) {
 
 void TKxInterpreterFunction::InterpretStatement() {
   TNesting Guard(*this);
+  // Var parameters holding elements or fields are made one with them as
+  // each statement starts, before a loop's condition and as a routine ends.
+  if (!FHeld.empty()) [[unlikely]] SyncHeldPlaces();
   DoOnStatement();
   DispatchStatement();
 }
@@ -466,6 +469,7 @@ void TKxInterpreterFunction::InterpretWhile() {
       const TParserState& S = FStateStack[size_t(Top)];
       JumpTo(S.CurPos, ttWhile);
       NextToken();
+      if (!FHeld.empty()) [[unlikely]] SyncHeldPlaces();
       Variant Cond;
       Expression2(varBoolean, Cond);
       if (FTTyp != ttDo) ErrorExpected("'do'");
@@ -497,6 +501,7 @@ void TKxInterpreterFunction::InterpretRepeat() {
     for (;;) {
       if (FTTyp == ttUntil) {
         NextToken();
+        if (!FHeld.empty()) [[unlikely]] SyncHeldPlaces();
         Variant Cond;
         Expression2(varBoolean, Cond);
         if (Cond.Data().VBoolean) {
@@ -541,6 +546,21 @@ void TKxInterpreterFunction::InterpretRepeat() {
   }
 }
 
+// Both bounds are checked before the first pass, as compiled Pascal
+// checks them: a loop never runs up to a value its counter cannot hold.
+void TKxInterpreterFunction::CheckForBounds(const String& VarName, const Variant& First, const Variant& Last) {
+  TKxInterpreterVar* V = FFrame ? FFrame->Vars.FindVar(String(), VarName) : nullptr;
+  if (!V) V = GetAdapter()->SrcVars()->FindVisibleVar(FCurUnitName, VarName);
+  if (!V) return;
+  try {
+    KxCheckFitsVar(*V, First);
+    KxCheckFitsVar(*V, Last);
+  } catch (Exception& E) {
+    UpdateExceptionPos(E, FCurUnitName);
+    throw;
+  }
+}
+
 void TKxInterpreterFunction::InterpretFor() {
   NextToken();
   if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
@@ -551,27 +571,38 @@ void TKxInterpreterFunction::InterpretFor() {
   NextToken();
   if (FTTyp != ttEqu) ErrorExpected("'='");
   NextToken();
+  // The bounds are ordinals of one kind (whole numbers of any width, Chars
+  // or Booleans), each stored into the counter, converted to its type, as
+  // the pass that starts with it begins.
   Variant Start, Stop;
-  Expression2(varInteger, Start);
+  Expression2(varVariant, Start);
   bool Down;
   if (FTTyp == ttTo) Down = false;
   else if (FTTyp == ttDownTo) Down = true;
   else ErrorExpected("'to" + RsEXOrX + "downto'");
   NextToken();
-  Expression2(varInteger, Stop);
+  const Integer StopPos = PosBeg();
+  Expression2(varVariant, Stop);
+  Int64 From, To;
+  const TKxOrdinalKind Kind = KxOrdinalOf(Start, From);
+  if (KxOrdinalOf(Stop, To) != Kind) KxInterpreterError(108, StopPos);
   if (FTTyp != ttDo) ErrorExpected("'do'");
+  CheckForBounds(VarName, KxOrdinalValue(Kind, From), KxOrdinalValue(Kind, To));
   const Integer BodyPos = GetCurPos();
-  Int64 From = Start.AsInteger(), To = Stop.AsInteger();
   TKxInterpreterArgs* Args = AcquireArgs();
   try {
-    for (Int64 I = From; Down ? I >= To : I <= To; Down ? --I : ++I) {
-      Args->Clear();
-      if (!SetValue(VarName, Variant(Integer(I)), *Args)) KxInterpreterErrorN(104, VarPos, VarName);
-      FBreak = FContinue = false;
-      JumpTo(BodyPos, ttDo);
-      NextToken();
-      InterpretStatement();
-      if (FBreak || FExit) break;
+    // The last pass ends the loop before the counter steps past To, which
+    // may be the top (or the bottom) of Int64.
+    if (Down ? From >= To : From <= To) {
+      for (Int64 I = From;; Down ? --I : ++I) {
+        Args->Clear();
+        if (!SetValue(VarName, KxOrdinalValue(Kind, I), *Args)) KxInterpreterErrorN(104, VarPos, VarName);
+        FBreak = FContinue = false;
+        JumpTo(BodyPos, ttDo);
+        NextToken();
+        InterpretStatement();
+        if (FBreak || FExit || I == To) break;
+      }
     }
   } catch (...) {
     ReleaseArgs(Args);
@@ -1104,6 +1135,93 @@ TKxInterpreterVar* TKxInterpreterFunction::VarArgument(const TKxInterpreterArgs&
   return V;
 }
 
+void TKxInterpreterFunction::HoldPlace(TKxInterpreterVar* Param, Word T,
+                                       const TKxInterpreterArgs::TVarPlace& P) {
+  // Numbers, Booleans and texts: values both sides can tell apart.
+  const Word Base = Word(T & varTypeMask);
+  const bool Scalar = (Base >= varSmallint && Base <= varDate) || Base == varBoolean ||
+                      (Base >= varShortInt && Base <= varInt64) || KxIsStrType(Base);
+  // Only where the storage is all there is: an adapter answering names
+  // its own way would see the place read and written at every statement.
+  if (!Scalar || !KxLooksUpAsOwnClass(*this) || KxFieldsAsked(FAdapter, FSharedAdapter)) return;
+  // An element of an interpreter array (the array itself is held by the
+  // place), or a field of a record (held as its owner).
+  const bool Element = !P.Indexes.empty() && P.Container.Data().VType == varArray() &&
+                       std::none_of(P.Indexes.begin(), P.Indexes.end(),
+                                    [](const Variant& X) { return X.Data().VType == varNull; });
+  const bool Field = P.Indexes.empty() && P.Obj && P.ObjTyp == varRecord();
+  if (!Element && !Field) return;
+  THeldPlace& H = FHeld.emplace_back();
+  H.Param = Param;
+  H.Place = P;
+  H.Seen = Param->Value;
+}
+
+// The value at the held place P now, read as the designator reads it;
+// false when it cannot be read.
+bool TKxInterpreterFunction::ReadHeldPlace(const TKxInterpreterArgs::TVarPlace& P, Variant& Out) {
+  TKxInterpreterArgs* Block = AcquireArgs();
+  bool Read = false;
+  try {
+    Block->Obj = P.Obj;
+    Block->ObjTyp = P.ObjTyp;
+    if (P.Indexes.empty()) {
+      Read = GetValue(P.Identifier, Out, *Block);
+    } else {
+      Block->Indexed = true;
+      Block->Count = Integer(P.Indexes.size());
+      std::copy(P.Indexes.begin(), P.Indexes.end(), Block->Values.begin());
+      Read = GetElement(P.Container, Out, *Block);
+    }
+  } catch (...) {
+    Read = false;
+  }
+  ReleaseArgs(Block);
+  return Read;
+}
+
+void TKxInterpreterFunction::SyncHeldPlaces() noexcept {
+  // (Storing and reading the interpreter's own storage runs no statement;
+  // should one run all the same, it finds the places being made one.)
+  if (FHeldSyncing) return;
+  FHeldSyncing = true;
+  auto Same = [](const Variant& A, const Variant& B) {
+    return A.Data().VType == B.Data().VType && VarSameValue(A, B);
+  };
+  // Writes through the parameters first, in the order they were given
+  // (of two written since, the later one's value stays)...
+  for (size_t I = 0; I < FHeld.size(); ++I) {
+    if (FHeld[I].Lost || Same(FHeld[I].Param->Value, FHeld[I].Seen)) continue;
+    try {
+      const Variant V = FHeld[I].Param->Value;
+      const TKxInterpreterArgs::TVarPlace P = FHeld[I].Place;
+      WriteToPlace(P, V, PosBeg());
+      if (I < FHeld.size()) FHeld[I].Seen = V;
+    } catch (...) {
+      // The place is gone (its array was emptied, say): the value goes
+      // back after the call, which raises there as it would have.
+      if (I < FHeld.size()) FHeld[I].Lost = true;
+    }
+  }
+  // ...then what the places hold now goes to every parameter holding one.
+  for (size_t I = 0; I < FHeld.size(); ++I) {
+    if (FHeld[I].Lost) continue;
+    Variant Now;
+    const TKxInterpreterArgs::TVarPlace P = FHeld[I].Place;
+    const bool Read = ReadHeldPlace(P, Now);
+    if (I >= FHeld.size()) break;
+    THeldPlace& H = FHeld[I];
+    if (!Read || Now.Data().VType != H.Param->Value.Data().VType) {
+      H.Lost = true;
+      continue;
+    }
+    if (Same(Now, H.Seen)) continue;
+    H.Param->Value = Now;
+    H.Seen = std::move(Now);
+  }
+  FHeldSyncing = false;
+}
+
 void TKxInterpreterFunction::InFunction(TKxInterpreterFunctionDesc* FunDesc) {
   TKxInterpreterArgs* Caller = FCurrArgs;
   // The unit the call was read in (ExecFunction may have switched to the
@@ -1125,7 +1243,9 @@ void TKxInterpreterFunction::InFunction(TKxInterpreterFunctionDesc* FunDesc) {
   KxInterpreterVarFree(FValue);
   bool HasVarArgs = false;
   TKxInterpreterArgs* Own = nullptr;
+  const size_t HeldBefore = FHeld.size();
   auto Leave = [&] {
+    FHeld.resize(HeldBefore);
     if (Own) ReleaseArgs(Own);
     FCurrArgs = Caller;
     FFunStack.pop_back();
@@ -1143,8 +1263,13 @@ void TKxInterpreterFunction::InFunction(TKxInterpreterFunctionDesc* FunDesc) {
         Frame->Vars.AddVar(FCurUnitName, FunDesc->ParamNames[size_t(I)],
                            FunDesc->ParamTypeNames[size_t(I)], T,
                            KxInterpreterParamValue(T, Caller->Values[size_t(I)]), nullptr);
-        if (T & varByRef)
-          Frame->Vars[0]->StandFor(VarArgument(*Caller, I, T, Frame->Prev, CallerUnit));
+        if (T & varByRef) {
+          TKxInterpreterVar* const Param = Frame->Vars[0];
+          Param->StandFor(VarArgument(*Caller, I, T, Frame->Prev, CallerUnit));
+          // An element or a field is held by the parameter while it runs.
+          if (!Param->Ref && !Caller->Places.empty())
+            if (const TKxInterpreterArgs::TVarPlace* P = Caller->PlaceOf(I)) HoldPlace(Param, T, *P);
+        }
       }
       if (FunDesc->ResTyp) {
         Variant R;
@@ -1175,6 +1300,8 @@ void TKxInterpreterFunction::InFunction(TKxInterpreterFunctionDesc* FunDesc) {
       InterpretBegin();
     if (FunDesc && !FExit && FTTyp != ttSemicolon) ErrorExpected("';'");
 
+    // What the last statement wrote to a held place by another name.
+    if (FHeld.size() > HeldBefore) SyncHeldPlaces();
     if (FunDesc && HasVarArgs) {
       Integer N = std::min(Caller->Count, FunDesc->ParamCount);
       for (Integer I = 0; I < N; ++I)
@@ -1247,6 +1374,7 @@ IKxInterpreterDataTypePtr TKxInterpreterFunction::ParseDataType() {
     TKxInterpreterRecord* R = GetAdapter()->GetRec(Name);
     if (!R) R = FSharedAdapter->GetRec(Name);
     if (R) return std::make_shared<TKxInterpreterRecordDataType>(R);
+    if (Cmp(Name, "Char")) return std::make_shared<TKxInterpreterCharDataType>();
     return std::make_shared<TKxInterpreterSimpleDataType>(TypeName2VarTyp(Name));
   }
   if (FTTyp != ttArray) ErrorExpected(RsEInterpreter302);

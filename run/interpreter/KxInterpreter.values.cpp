@@ -13,6 +13,8 @@
 
 #include "KxInterpreter.h"
 #include "KxInterpreterEval.internal.h"
+#include "KxInterpreter_System.h"
+#include "SysConst.h"
 #include "SysUtils.h"
 
 namespace kx {
@@ -775,6 +777,13 @@ void KxInterpreterVarAssignment(Variant& Dest, const Variant& Source) {
   Dest = std::move(Copy);
 }
 
+const Variant& KxCharFitSlow(const String& Typ, const Variant& X) {
+  const String* Text = VarStrPtr(X);
+  if (!Text || Text->size() == 1 || !Cmp(Typ, "Char")) return X;
+  if (Text->empty()) return KxInterpreter_System::OneCharString('\0');
+  throw EVariantRangeCheckError(Format(SVarTypeRangeCheck2, {VarTypeAsText(varString), String("Char")}));
+}
+
 Variant KxInterpreterVarAsType(const Variant& V, Integer VarType) {
   Word T = V.Data().VType;
   if (T == varEmpty || T == varNull) {
@@ -1012,7 +1021,7 @@ void KxInterpreterWriteField(const TKxInterpreterRecField& F, void* Data, const 
       const Word Base = F.DataType ? F.DataType->GetTyp() : Word(0);
       const Word T = Value.Data().VType;
       if (Base == 0 || Base == varVariant || Base == T || Base == varArray())
-        KxInterpreterVarAssignment(*reinterpret_cast<Variant*>(P), Value);
+        KxInterpreterVarAssignment(*reinterpret_cast<Variant*>(P), KxCharFit(F.DataType.get(), Value));
       else
         KxInterpreterVarAssignment(*reinterpret_cast<Variant*>(P), KxInterpreterVarAsType(Value, Base));
       break;
@@ -1170,7 +1179,7 @@ void KxInterpreterArraySet(TKxInterpreterArrayRec* A, const Integer* Indexes, In
         A->Vars[I] = KxInterpreterVarAsType(Value, A->ElemType);
       return;
     case TStorage::Strs:
-      A->Strs[I] = Value.AsString();
+      A->Strs[I] = KxCharFit(A->ElemDataType.get(), Value).AsString();
       return;
     case TStorage::Raw:
       break;

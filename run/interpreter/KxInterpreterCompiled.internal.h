@@ -408,8 +408,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // [a, 3, b, 1..n] of Integer literals and lone variable names, and
   // ranges of them, read as the evaluator's set constructor reads it: each
   // element or bound in turn, which must
-  // be an Integer of 0 to 31 (error 31 past that range or for an Int64,
-  // error 108 for another type, at the element with the stream on it). A
+  // be a whole number (Byte to Int64) of 0 to 31 (error 31 outside that
+  // range, error 108 for another type, at the element with the stream on
+  // it; see KxSetElementOf). A
   // variable its slot cannot give (a var parameter, a name answered ahead)
   // is read by the evaluator at its token. It always gives its value or
   // raises, so a statement's calls around it never read it again.
@@ -429,15 +430,31 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The token after the elements when it is no ']' (a range's '..'):
     // "']' expected" there once they are read; -1 for none.
     Integer BadTok = -1;
+    // BadTok stands where a range's high bound should: "expression
+    // expected" there once the low bound is read.
+    bool BadHigh = false;
     bool Eval(TRun& R, Variant& Out) const override;
     int Num(TRun&, Double&) const override { return 0; }
   };
-  // a[i][j] (an element of an element, a character of a text element),
-  // read by the evaluator at its first token where it stands, giving the
+  // a[i][j] (an element of an element, a character of a text element)
+  // and the fields and members after it (a[i][j].f), read by the evaluator at its first token where it stands, giving the
   // value or the error there as reading the statement does; the statement
   // runs as one with calls (see TSetCons's designators).
   struct TElemOfElem : TExpr {
+    // a[i][j] of a local or unit-level array whose elements are arrays,
+    // both indexes without calls (Index1 null for any other form): the
+    // element is found in place while it stands there. Alone: what it
+    // cannot find there it gives up, as TElem does (beside calls the
+    // evaluator then reads it where it stands, else the statement's twin).
+    Integer Slot = -1;
+    Word ArrayType = 0;
+    PExpr Index1, Index2;
+    bool Alone = false;
+    // The inner array holding the element and its index; null when it
+    // cannot be found in place.
+    TKxInterpreterArrayRec* Inner(TRun& R, Integer& At) const;
     bool Eval(TRun& R, Variant& Out) const override;
+    TSmall Small(TRun& R, Integer& V) const override;
     int Num(TRun&, Double&) const override { return 0; }
   };
   static TKxInterpreterArrayRec* ElementOf(TRun& R, TKxInterpreterVar* V, Word ArrayType,
@@ -1590,7 +1607,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
   // After the token-reading way ran: the host may have touched the locals.
   [[gnu::always_inline]] static inline void Rebind(TFn& F, TRun& R) {
-    R.Hooked = F.StatementHooked();
+    R.Hooked = F.StatementsWatched();
     // Clause variables standing that hide no slot (R.Grown of them) leave
     // every slot naming what it named: a frame grown by just them needs no
     // lookup again.
@@ -1700,8 +1717,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   }
   [[gnu::noinline]] static void HookNow(TFn& F, TRun& R, Integer Tok) {
     Sync(F, R, Tok);
+    // A var parameter holding an element or a field is made one with it
+    // where the statement interpreter makes them one (see InterpretStatement).
+    if (!F.FHeld.empty()) F.SyncHeldPlaces();
     F.DoOnStatement();
-    R.Hooked = F.StatementHooked();
+    R.Hooked = F.StatementsWatched();
     CheckUnits(F, R);
   }
 
@@ -2334,6 +2354,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     void Exec(TFn& F, TRun& R) const override;
   };
 
+  // a[i][j] := e, indexes and e without calls, into an array whose
+  // elements are arrays (see TElemOfElem): stored in place; what that
+  // refuses runs through its twin, the designator read whole (see
+  // TCallAssign::ExecWhole).
+  struct TElemOfElemAssign : TStmt {
+    TElemOfElem Target;
+    TX Value;
+    bool TryFast(TFn& F, TRun& R) const;
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
   // r.f := e, a[i].f := e and a[i, j].f := e (see TFieldRef), e without calls.
   struct TFieldAssign : TStmt {
     TFieldRef Ref;
@@ -2683,25 +2714,25 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // running between (calls in the arguments before it have run by then
     // either way). The bit, once set, stays (marking a place for a value
     // parameter does nothing).
-    static bool PlaceFor(const TCall& C, size_t I, bool Host = false) {
+    static bool PlaceFor(const TCall& C, size_t I) {
       if (I >= 32) return false;
       if ((C.Places | C.ReadPlaces) & (1u << I)) return true;
       if (C.IsMember) return false;
       const TExpr* E = C.Args[I].get();
       const bool Designator =
           dynamic_cast<const TElem*>(E) || dynamic_cast<const TElem2*>(E) || dynamic_cast<const TField*>(E);
-      // An element or field whose index calls is read whole by the
-      // evaluator, in order with the other arguments: its place is marked
-      // by that reading (see ReadPlace).
+      // An element or field whose index calls, and an element of an
+      // element, is read whole by the evaluator, in order with the other
+      // arguments: its place is marked by that reading (see ReadPlace).
       if (!C.ArgPure[I]) {
-        if (!C.InOrder || !Designator) return false;
+        if (!C.InOrder || !(Designator || dynamic_cast<const TElemOfElem*>(E))) return false;
         C.ReadPlaces |= 1u << I;
         return true;
       }
-      // A host routine's places may come before arguments that call: they
-      // are taken in order then (see MarkEarly).
+      // Places may come before arguments that call, a host's routine's or
+      // a script routine's: they are taken in order then (see MarkEarly).
       for (size_t J = I; J < C.ArgPure.size(); ++J)
-        if (!C.ArgPure[J] && !(Host && C.EarlyPlaces)) return false;
+        if (!C.ArgPure[J] && !C.EarlyPlaces) return false;
       if (!Designator) return false;
       C.Places |= 1u << I;
       return true;
@@ -3071,7 +3102,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         // hook is as the statement found it.
         const uint32_t PureBefore = C.PureRuns;
         if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out,
-                            F.FStreamUses == S.Uses ? R.Hooked : F.StatementHooked())) {
+                            F.FStreamUses == S.Uses ? R.Hooked : F.StatementsWatched())) {
           ++S.CallsDone;
           if (C.PureRuns != PureBefore) ++S.PureDone;
           // Values worked out before may be stale, as after any var argument.
@@ -3277,6 +3308,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       alignas(TPlace) unsigned char Raw[sizeof(TPlace) * MaxPlaces];
       Integer N = 0;
     };
+    // Whether A and B are one element or one field.
+    static bool SamePlace(const TPlace& A, const TPlace& B);
     [[gnu::noinline]] static void MarkPlaces(TRun& R, const TCall& C, TKxInterpreterArgs& Args,
                                              TRunState* S = nullptr) {
       Args.Places.clear();
@@ -3331,7 +3364,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static bool FieldTakesAsIs(const TKxInterpreterRecField& Fd, const Variant& V) {
       if (Fd.Typ == 0 && Fd.DataType) {
         const Word Base = Fd.DataType->GetTyp();
-        if (Base != 0 && Base != varVariant) return V.Data().VType == Base && StoresAsIs(V, Base);
+        if (Base != 0 && Base != varVariant)
+          return V.Data().VType == Base && StoresAsIs(V, Base) &&
+                 !(Base == varString && KxIsCharType(Fd.DataType.get()));
       }
       return StoresAsIs(V, Fd.Typ);
     }
@@ -3901,6 +3936,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           ++C.PureRuns;
           return true;
         }
+      // A routine that is more than a computation, given an element or a
+      // field, is called the full way: the parameter holds the place while
+      // the routine runs (see TKxInterpreterFunction::FHeld).
+      if constexpr (!Lean)
+        if (Marks && F.LocalsFirst())
+          for (Integer I = 0; I < Marks->size(); ++I)
+            if ((*Marks)[I].Kind != TPlace::pkChar) return false;
       const bool HasResult = D->ResTyp != 0;
       // Kept while it runs, as RunCompiledBody keeps it; a routine calling
       // itself already holds it.
@@ -3978,6 +4020,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           } else {
             RunItems(F, CR, B->Root);
           }
+          // What its last statement wrote to a place a caller's parameter
+          // holds, as InFunction finds it.
+          if (!F.FHeld.empty()) [[unlikely]]
+            F.SyncHeldPlaces();
           // Where reading the body would have left the stream, and its check.
           // A raise on its way out leaves the stream where it stands, as a
           // thrown one does.
@@ -4512,7 +4558,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const Word T = X.Data().VType;
       if (V && T != ArrayType && T != RecordType) {
         const Word Base = V->VTyp & varTypeMask;
-        if (Base == 0 || Base == varVariant || Base == T) {
+        if ((Base == 0 || Base == varVariant || Base == T) && KxCharTakesAsIs(V->Typ, X)) {
           V->Value = X;
           F.FValue = std::move(X);
           // A routine may have left a flag set: the stream would stand here.
@@ -4904,15 +4950,32 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TX From, To;
     PStmt Body;
     const TBlock* BodyBlock = nullptr;
-    Integer Bound(TFn& F, TRun& R, const TX& X, bool Last) const;
-    void Exec(TFn& F, TRun& R) const override;
-    [[gnu::cold, gnu::noinline]] void SetByName(TFn& F, TRun& R, Integer I) const;
-    // Counters of the whole types narrower or wider than Integer.
-    static bool NarrowCounter(Word Base) {
-      return Base == varByte || Base == varShortInt || Base == varSmallint || Base == varWord ||
-             Base == varLongWord || Base == varInt64;
+    // The bound X as an Integer in N; false, with the bound in W, when it
+    // is another ordinal (a whole number past Integer, a Char, a Boolean).
+    // Kind is the first bound's kind for the last one (okNone for the
+    // first): a bound of another kind, or no ordinal, raises error 108.
+    [[gnu::always_inline]] bool Bound(TFn& F, TRun& R, const TX& X, bool Last, TKxOrdinalKind Kind,
+                                      Integer& N, Variant& W) const {
+      if (Kind <= okWhole && TAssign::QuickSmall(F, R, X, N) == skInt) [[likely]]
+        return true;
+      return SlowBound(F, R, X, Last, Kind, N, W);
     }
-    void ExecNarrow(TFn& F, TRun& R) const;
+    [[gnu::noinline]] bool SlowBound(TFn& F, TRun& R, const TX& X, bool Last, TKxOrdinalKind Kind,
+                                     Integer& N, Variant& W) const;
+    // The bound X of any ordinal kind (see Bound).
+    Variant AnyBound(TFn& F, TRun& R, const TX& X, bool Last, TKxOrdinalKind Kind) const;
+    void Exec(TFn& F, TRun& R) const override;
+    [[gnu::cold, gnu::noinline]] void SetByName(TFn& F, TRun& R, const Variant& X) const;
+    // Counters of the whole types narrower or wider than Integer, Chars
+    // (and Strings) and Booleans.
+    static bool OrdinalCounter(Word Base) {
+      return Base == varByte || Base == varShortInt || Base == varSmallint || Base == varWord ||
+             Base == varLongWord || Base == varInt64 || Base == varString || Base == varBoolean;
+    }
+    // The loop from First, past the Integer way: a counter of another type
+    // or a bound of another kind. Last is the last bound when it is read
+    // already.
+    [[gnu::noinline]] void ExecOrdinal(TFn& F, TRun& R, const Variant& First, const Variant* Last) const;
   };
   // A name followed by an operand (with r do ..., a word the language has
   // no statement for): the statement interpreter reads the name as a
@@ -5151,9 +5214,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // form.
   // Condition of a loop whose condition has the form K, L, W (ttEmpty for
   // any other form).
+  [[gnu::cold, gnu::noinline]] static void HeldBeforeCondition(TFn& F) {
+    if (!F.FHeld.empty()) F.SyncHeldPlaces();
+  }
   template <TTokenKind K, TOperandWay L, TOperandWay W>
   [[gnu::always_inline]] static inline bool LoopCondition(TFn& F, TRun& R, const TX& X,
                                                           TTokenKind Term, const char* Expected) {
+    // Held places are made one before the condition reads them, as the
+    // statement interpreter makes them (see InterpretWhile).
+    if (R.Hooked) [[unlikely]]
+      HeldBeforeCondition(F);
     if constexpr (K != ttEmpty) {
       const int T = LoopTest<K, L, W>(F, R, X);
       if (T >= 0) return T != 0;
@@ -5400,6 +5470,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
     }
     PExpr Field(size_t& P, size_t Dot, size_t End, PExpr Index, PExpr Index2 = nullptr);
+    PExpr FieldElementRead(size_t& P, size_t End, Integer Depth);
 
     PExpr Builtin(size_t& P, size_t End, Integer Depth);
     static void ByteOperands(TBinary& Bin);
@@ -5761,6 +5832,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool FieldIndexes(size_t Tok, size_t Close, TX& Index, TX& Index2);
     // a[F(i)].f := e (see the definition).
     PStmt FieldIndexCalls(size_t Tok, size_t Q, size_t Close);
+    // The ':=' after a designator's brackets and member names (see the
+    // definition).
+    size_t AssignedDesignatorEnd(size_t P, size_t Q, size_t& Last);
+    // a[i][j] := e and a[i][j].f := e (see the definition).
+    PStmt NestedElementAssign(size_t Tok, size_t Q, size_t Close);
+    // a[i][j] with indexes without calls (see the definition).
+    PExpr ElementOfElement(size_t& P, size_t Close, size_t End, Integer Depth, bool AsTarget = false);
+    // r.f[i] := e and a[i].f[j] := e (see the definition).
+    PStmt FieldElementAssign(size_t Tok, size_t Q, size_t Open);
 
     // The declared type of the local in Slot when it is Integer, Boolean or
     // Double (see TTypedAssign); 0 for anything else.

@@ -2,7 +2,10 @@
 // kept (pre-read) forms.
 #pragma once
 
+#include <typeinfo>
+
 #include "KxInterpreter.h"
+#include "KxInterpreter_System.h"
 
 namespace kx {
 
@@ -23,6 +26,108 @@ inline bool KxInExpressionVocabulary(TTokenKind T) {
 }
 // Inside brackets a set constructor's range ([1..n]) adds '..'.
 inline bool KxInBracketsVocabulary(TTokenKind T) { return KxInExpressionVocabulary(T) || T == ttDoublePoint; }
+// The whole number V holds, of any width (Byte to Int64, signed or not),
+// in N; false for any other value.
+inline bool KxWholeNumberOf(const Variant& V, Int64& N) {
+  const TVarData& D = V.Data();
+  switch (D.VType) {
+    case varInteger: N = D.VInteger; return true;
+    case varByte: N = D.VByte; return true;
+    case varShortInt: N = D.VShortInt; return true;
+    case varSmallint: N = D.VSmallInt; return true;
+    case varWord: N = D.VWord; return true;
+    case varLongWord: N = D.VLongWord; return true;
+    case varInt64: N = D.VInt64; return true;
+    default: return false;
+  }
+}
+// A set constructor's element or range bound read into V: its ordinal,
+// 0 to 31, or -1 when V is no whole number of that range (see
+// KxSetElementError).
+inline Integer KxSetElementOf(const Variant& V) {
+  Int64 N;
+  return KxWholeNumberOf(V, N) && N >= 0 && N <= 31 ? Integer(N) : -1;
+}
+// Raises what a set element V that KxSetElementOf refuses raises at Pos:
+// error 31 naming a whole number outside 0..31, error 108 for any other
+// value.
+[[noreturn]] void KxSetElementError(const Variant& V, Integer Pos);
+// X as a variable declared of type Typ holds it once stored. A Char holds
+// one character: an empty text stores #0, and a longer text raises the
+// range error of a conversion its type refuses, before anything is stored.
+// Any other type or value is X itself.
+const Variant& KxCharFitSlow(const String& Typ, const Variant& X);
+inline const Variant& KxCharFit(const String& Typ, const Variant& X) {
+  if (Typ.size() != 4 || X.Data().VType != varString) return X;
+  return KxCharFitSlow(Typ, X);
+}
+// A variable of type Typ is a Char (see KxCharFit).
+inline bool KxIsCharName(const String& Typ) { return Typ.size() == 4 && Cmp(Typ, "Char"); }
+// X goes as it is into a variable of type Typ whose base type is X's:
+// false for a text a Char cannot hold as it is (see KxCharFit).
+inline bool KxCharTakesAsIs(const String& Typ, const Variant& X) {
+  if (Typ.size() != 4 || X.Data().VType != varString) return true;
+  const String* Text = VarStrPtr(X);
+  return (Text && Text->size() == 1) || !Cmp(Typ, "Char");
+}
+// The three kinds of ordinal a for loop runs through, each by its code: a
+// whole number of any width, a Char (a text of one character) and a
+// Boolean (False 0, True 1).
+enum TKxOrdinalKind { okNone, okWhole, okChar, okBoolean };
+inline TKxOrdinalKind KxOrdinalOf(const Variant& V, Int64& Code) {
+  if (KxWholeNumberOf(V, Code)) return okWhole;
+  const TVarData& D = V.Data();
+  if (D.VType == varBoolean) {
+    Code = D.VBoolean ? 1 : 0;
+    return okBoolean;
+  }
+  if (D.VType == varString) {
+    const String* Text = VarStrPtr(V);
+    if (Text && Text->size() == 1) {
+      Code = static_cast<unsigned char>((*Text)[0]);
+      return okChar;
+    }
+  }
+  return okNone;
+}
+// The ordinal of Kind whose code is Code: a whole number is an Integer
+// where it fits and an Int64 past it.
+inline Variant KxOrdinalValue(TKxOrdinalKind Kind, Int64 Code) {
+  if (Kind == okChar) return KxInterpreter_System::OneCharString(Char(Code));
+  if (Kind == okBoolean) return Variant(Code != 0);
+  if (Code >= INT32_MIN && Code <= INT32_MAX) return Variant(Integer(Code));
+  return Variant(Code);
+}
+// Raises what storing X into the variable V raises when V's type cannot
+// hold X (see KxStoreInVar); stores nothing.
+inline void KxCheckFitsVar(const TKxInterpreterVar& V, const Variant& X) {
+  const Word Base = Word(V.VTyp & varTypeMask);
+  if (Base == 0 || Base == varVariant || Base == X.Data().VType) (void)KxCharFit(V.Typ, X);
+  else (void)KxInterpreterVarAsType(X, Base);
+}
+// Stores X into the variable V as storing it by V's name does: converted
+// to V's declared type (a Char keeping one character).
+inline void KxStoreInVar(TKxInterpreterVar& V, const Variant& X) {
+  const Word Base = Word(V.VTyp & varTypeMask);
+  if (Base == 0 || Base == varVariant || Base == X.Data().VType)
+    KxInterpreterVarAssignment(V.Value, KxCharFit(V.Typ, X));
+  else
+    KxInterpreterVarAssignment(V.Value, KxInterpreterVarAsType(X, Base));
+}
+// The type Char of elements and fields: a text of one character (see
+// KxCharFit), kept as a String is.
+class TKxInterpreterCharDataType : public TKxInterpreterSimpleDataType {
+ public:
+  TKxInterpreterCharDataType() : TKxInterpreterSimpleDataType(varString) {}
+};
+inline bool KxIsCharType(IKxInterpreterDataType* T) {
+  return T && typeid(*T) == typeid(TKxInterpreterCharDataType);
+}
+// X as an element or field of data type T holds it (see KxCharFit).
+inline const Variant& KxCharFit(IKxInterpreterDataType* T, const Variant& X) {
+  if (X.Data().VType != varString || !KxIsCharType(T)) return X;
+  return KxCharFitSlow("Char", X);
+}
 // The six comparisons of two numbers of one type, giving a Boolean. False,
 // with Out untouched, for any other operator.
 template <class T>

@@ -224,6 +224,13 @@ const std::initializer_list<TAskingDescCase>& AskingDescCases() {
        "    case i of 1: Result := Result + 'a'; else Result := Result + 'b'; end;\n  end;\n"
        "  Result := Result + X.Message;\n  X.Free;\nend;\nend.",
        "= atwobbm13", true},
+      {"for counters past MaxInt, at the Int64 top, of Chars and of Booleans",
+       "unit A;\nvar GC: Cardinal;\nfunction main: String;\nvar j: Int64; ch: Char; z: Boolean;\nbegin\n  Result := '';\n"
+       "  for GC := 2147483647 to 2147483648 do Result := Result + IntToStr(GC) + ',';\n"
+       "  for j := 9223372036854775806 to 9223372036854775807 do Result := Result + IntToStr(j) + ',';\n"
+       "  for ch := 'z' downto 'x' do Result := Result + ch;\n"
+       "  for z := False to True do if z then Result := Result + 'T' else Result := Result + 'F';\nend;\nend.",
+       "= 2147483647,2147483648,9223372036854775806,9223372036854775807,zyxFT", true},
   };
   return Cases;
 }

@@ -104,8 +104,10 @@ TEST_F(BodyForms, SetConstructorsOfVariablesRunCompiled) {
           {"a literal past 31", "function main: String;\nvar s: Variant;\nbegin\n  s := [3, 32];\nend;", "error 31", true},
           {"an Int64 literal", "function main: String;\nvar s: Variant;\nbegin\n  s := [5000000000];\nend;", "error 31",
            true},
-          {"a Byte variable", "function main: String;\nvar b: Byte; s: Variant;\nbegin\n  b := 3;\n  s := [b];\nend;",
-           "error 108", true},
+          // A Byte is a set element as any whole number is: one past 31
+          // raises error 31 (one of 0..31 is taken).
+          {"a Byte variable past 31", "function main: String;\nvar b: Byte; s: Variant;\nbegin\n  b := 40;\n  s := [b];\nend;",
+           "error 31", true},
           {"a string variable in a condition",
            "function main: String;\nvar t: String;\nbegin\n  t := '3';\n  if [t] = [3] then Result := 't';\nend;",
            "error 108", true},

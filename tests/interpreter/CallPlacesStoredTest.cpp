@@ -57,7 +57,8 @@ TEST_F(CallPlacesStored, ComputingRoutinesGiveBackToElementsAndFields) {
         end;
         end.)",
        "-23520601", 0},
-      {"the same element for two var parameters: the later one's value stays", R"(
+      // fpc: 50 (both parameters are the element: 5, then 50)
+      {"the same element for two var parameters: both are the element", R"(
         unit A;
         var G: array [0..3] of Integer;
         procedure Two(var a, b: Integer); begin a := a + 1; b := b * 10; end;
@@ -68,7 +69,7 @@ TEST_F(CallPlacesStored, ComputingRoutinesGiveBackToElementsAndFields) {
           Result := G[2];
         end;
         end.)",
-       "40", 0},
+       "50", 0},
       {"fields of a local record, of nested records and of array elements", R"(
         unit A;
         type TP = record X, Y: Integer; end;
@@ -111,6 +112,7 @@ TEST_F(CallPlacesStored, ComputingRoutinesGiveBackToElementsAndFields) {
 // What the routine does meanwhile to the array or record the place is in.
 TEST_F(CallPlacesStored, PlacesOfStorageTheRoutineChanges) {
   ExpectStoredCases({
+      // fpc: 165604 (each depth writes the element it was given at once)
       {"a recursive routine giving elements of the same array at each depth", R"(
         unit A;
         var G: array [0..4] of Integer;
@@ -128,7 +130,7 @@ TEST_F(CallPlacesStored, PlacesOfStorageTheRoutineChanges) {
           Result := G[0] * 10000 + G[1] * 100 + G[4];
         end;
         end.)",
-       "61004", 0},
+       "165604", 0},
       {"a field of an element of a dynamic array the routine empties", R"(
         unit A;
         type TC = record X, Y: Integer; end;
@@ -143,6 +145,7 @@ TEST_F(CallPlacesStored, PlacesOfStorageTheRoutineChanges) {
         end;
         end.)",
        "0", 0},
+      // fpc: 7170 (the field takes 70 with the record, then 71)
       {"a field of a unit-level record the routine replaces whole", R"(
         unit A;
         type TC = record X, Y: Integer; end;
@@ -155,7 +158,8 @@ TEST_F(CallPlacesStored, PlacesOfStorageTheRoutineChanges) {
           Result := R.X * 100 + Q.X;
         end;
         end.)",
-       "270", -1},
+       "7170", -1},
+      // fpc: 9 (the write through the parameter stays)
       {"a raise after the routine changed its var parameter", R"(
         unit A;
         type TC = record X, Y: Integer; end;
@@ -168,7 +172,7 @@ TEST_F(CallPlacesStored, PlacesOfStorageTheRoutineChanges) {
           Result := G[1].Y;
         end;
         end.)",
-       "3", 0},
+       "9", 0},
   });
 }
 

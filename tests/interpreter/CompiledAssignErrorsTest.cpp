@@ -228,8 +228,8 @@ TEST_F(CompiledAssignErrors, ConditionsSelectorsAndBounds) {
        "EDivByZero"},
       {"an Int64 for a for bound",
        "unit A;\nfunction main: Integer;\nvar i: Integer; h: Int64;\nbegin\n  h := 5000000000;\n  Result := 0;\n"
-       "  for i := h to 3 do Result := Result + i;\nend;\nend.",
-       "error 108"},
+       "  for i := h downto 3 do Result := Result + i;\nend;\nend.",
+       "EVariantRangeCheckError"},
       {"an Int64 that fits for a for bound",
        "unit A;\nfunction main: Integer;\nvar i: Integer; h: Int64;\nbegin\n  h := 3;\n  Result := 0;\n"
        "  for i := 1 to h do Result := Result + i;\nend;\nend.",

@@ -782,10 +782,11 @@ TEST_F(CompiledBodies, OnClausesAgreeWithReadingTheTokens) {
 // form the tree has no node for counts each time it runs.
 TEST_F(CompiledBodies, TokenReadKindsNameWhatRanTheTokenReadingWay) {
   auto CountOf = [](const String& Kind) -> std::uint64_t {
-    const String All = KxTokenReadKinds();
-    const size_t At = All.find(Kind + " ");
+    // A kind is a whole line: "chain assignment: right side" is another.
+    const String All = "\n" + KxTokenReadKinds();
+    const size_t At = All.find("\n" + Kind + " ");
     if (At == String::npos) return 0;
-    return std::stoull(All.substr(At + Kind.size() + 1));
+    return std::stoull(All.substr(At + Kind.size() + 2));
   };
   const char* Source = R"(
     unit A;

@@ -160,7 +160,8 @@ TEST_F(CompiledPlaces, PlacesTheRoutineChangesOrCannotTake) {
         end;
         end.)",
        "EVariantTypeCastError: Could not convert variant of type (String) into type (Integer)", -1},
-      {"an exception in the routine leaves the element as it was", R"(
+      // fpc: 9 (the parameter is the element: the write stays)
+      {"an exception in the routine keeps what it wrote to the element", R"(
         unit A;
         var g: array [0..1] of Integer;
         procedure Fail(var x: Integer); begin x := 9; raise Exception.Create('no'); end;
@@ -171,7 +172,7 @@ TEST_F(CompiledPlaces, PlacesTheRoutineChangesOrCannotTake) {
           Result := g[0];
         end;
         end.)",
-       "1", -1},
+       "9", -1},
       {"an index outside the array", R"(
         unit A;
         var g: array [0..1] of Integer;

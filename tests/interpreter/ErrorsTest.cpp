@@ -103,7 +103,7 @@ TEST(Errors, PositionsPointAtTheOffendingToken) {
       {"begin x := 1 end", 6},
       {"begin Result := 1 + zz end", 20},
       {"begin if true do Result := 1 end", 14},
-      {"var i: Integer; begin for i := 'a' to 3 do end", 31},
+      {"var i: Integer; begin for i := 'a' to 3 do end", 38},
   };
   for (auto& C : Cases) EXPECT_EQ(ErrorOf(C.Source).Pos, C.Pos) << C.Source;
 }

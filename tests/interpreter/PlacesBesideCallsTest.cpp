@@ -122,6 +122,10 @@ TEST_F(PlacesBesideCalls, ElementsWhoseIndexCallsBeforeArgumentsThatCall) {
        "function main: string;\nbegin\n  IA[1] := 5;\n  MI[1, 2] := 7;\n  PbAdd(IA[PbNote(1)], PbNote(3));\n"
        "  PbAdd(MI[PbNote(1), PbNote(2)], 10);\n  Result := IntToStr(IA[1]) + IntToStr(MI[1, 2]) + Trace;\nend;",
        "= 8171,3,1,2,", true},
+      {"a script routine's var parameter given plain elements and a field before arguments that call",
+       "function main: string;\nbegin\n  IA[1] := 5;\n  MI[1, 2] := 7;\n  PbAdd(IA[1], PbNote(3));\n  PbAdd(MI[1, 2], PbNote(4));\n"
+       "  PbAdd(RA[0].N, PbNote(5));\n  Result := IntToStr(IA[1]) + IntToStr(MI[1, 2]) + IntToStr(RA[0].N) + Trace;\nend;",
+       "= 81153,4,5,", true},
       {"Delete on a field of an element whose index calls",
        "function main: string;\nbegin\n  RA[2].T := 'wxyz';\n  Delete(RA[PbNote(2)].T, PbNote(1), 2);\n"
        "  Result := RA[2].T + RA[1].T + Trace;\nend;",
@@ -222,7 +226,7 @@ TEST_F(PlacesBesideCalls, PlaceGoneBeforeTheValueGoesBack) {
       {"a script routine's field of an element whose array a later argument empties",
        "function main: string;\nbegin\n  SetLength(DR, 2);\n  DR[1].N := 4;\n  PbAdd(DR[1].N, PbDropDR(2));\n"
        "  Result := IntToStr(Length(DR)) + Trace;\nend;",
-       "", false},
+       "", true},
       {"an element whose index a later argument moves past the end",
        "function main: string;\nvar i: Integer;\nbegin\n  SetLength(DS, 3);\n  i := 2;\n  DS[i] := 'abc';\n"
        "  Delete(DS[i], 1, PbDropDS);\n  Result := IntToStr(Length(DS)) + Trace;\nend;",

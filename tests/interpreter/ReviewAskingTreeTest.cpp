@@ -185,7 +185,7 @@ const std::initializer_list<TReviewAskingCase>& ReviewAskingCases() {
        "unit A;\nfunction main: Integer;\nvar i: Integer;\nbegin\n  Result := 0;\n"
        "  for i := 2147483646 to 2147483647 do Result := Result + 1;\n"
        "  for i := Tick to 3000000000 do Result := Result + 1;\nend;\nend.",
-       "error 108"},
+       "EVariantRangeCheckError"},
       {"comparisons beside and, or and not the way the evaluator ranks them",
        "unit A;\nfunction main: String;\nbegin\n  Result := '';\n  if not (Tick = 1) or (Tick = 2) then Result := 'a';\n"
        "  if Tick < 4 and Tick then Result := Result + 'b';\nend;\nend.",

@@ -207,8 +207,9 @@ TEST(ReviewRaisePath, TravellingRaisesAgreeWithTheTokenReader) {
       {"var arguments two calls deep, nothing raised", "v: Integer",
        "  v := 5;\n  try Pass(v, 0); except end;\n  Result := IntToStr(v) + ' ' + Log;",
        "111 F!"},
-      {"an element's field as var argument, not written back", "v: Integer",
-       "  Cells[1].Y := 4;\n  try Bump(Cells[1].Y, 2); except end;\n  Result := IntToStr(Cells[1].Y);", "4"},
+      // fpc: 5 (the field is the parameter: the write before the raise stays)
+      {"an element's field as var argument keeps what was written before the raise", "v: Integer",
+       "  Cells[1].Y := 4;\n  try Bump(Cells[1].Y, 2); except end;\n  Result := IntToStr(Cells[1].Y);", "5"},
       {"a finally part's break in a function called in an expression", "s: Integer",
        "  try s := LoopF(1); Log := Log + 'x'; except Log := Log + 'h'; end;\n  Result := Log;",
        ""},

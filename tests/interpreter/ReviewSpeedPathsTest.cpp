@@ -112,7 +112,7 @@ TEST(ReviewSpeedPaths, LoopConditionsOnOtherKindsOfOperands) {
            "function main: Integer;\nvar i, n, s: Integer;\nbegin\n"
            "  n := 2147483647; s := 0;\n  for i := n - 2 to n + 1 do begin s := s + 1; if s > 10 then break; end;\n"
            "  Result := s;\nend;",
-           "error 108", false},
+           "EVariantRangeCheckError", true},
           {"for from a Boolean",
            "function main: Integer;\nvar i, s: Integer; b: Boolean;\nbegin\n"
            "  b := True; s := 0;\n  for i := b to 3 do s := s + i;\n  Result := s;\nend;",

@@ -127,7 +127,8 @@ TEST(ReviewVarPlaces, PlacesThatAliasOrShareStorage) {
        "    for i := 0 to 1 do for j := 0 to 2 do M2[i, j].X := i * 10 + j;\n"
        "    Shift(M2[1, 2].X, 300);\n    Two(M2[0, 1].X, M2[0, 1].X);\n    Two(M2[1, 0].X, M2[0, 2].X);\n  end;\n"
        "  Result := '';\n  for i := 0 to 1 do for j := 0 to 2 do Result := Result + IntToStr(M2[i, j].X) + ' ';\nend;",
-       "= 0 10 20 11 11 312 ", false},
+       // fpc: M2[0, 1] is both parameters of Two: 2, then 20
+       "= 0 20 20 11 11 312 ", false},
       {"Variant places holding Booleans, Integers and other numbers",
        "function main: string;\nvar n: Integer;\nbegin\n  for n := 1 to 3 do begin\n    Result := '';\n    Fill;\n"
        "    VA[0] := True;\n    Flip(VA[0]);\n    Bs[0].W := False;\n    Flip(Bs[0].W);\n"

@@ -76,7 +76,8 @@ TEST(VarPlacesPure, ValuesGoBackToTheirPlaces) {
        "    Two(Bs[2].Hits, G[3]);\n    Two(Pt.X, Pt.X);\n  end;\n"
        "  Result := IntToStr(G[1]) + ' ' + IntToStr(Bs[0].P.X) + ' ' + IntToStr(Bs[1].P.X) + ' ' +\n"
        "    IntToStr(Bs[2].Hits) + ' ' + IntToStr(G[3]) + ' ' + IntToStr(Pt.X);\nend;",
-       "= 20 0 12 1 40 30", true},
+       // fpc: 30 10 12 1 40 40 (a parameter given the place another one holds is that place)
+       "= 30 10 12 1 40 40", true},
       {"Booleans of a record field and of an array",
        "function main: string;\nvar i: Integer;\nbegin\n  Bs[0].Lit := False;\n  BA[0] := True;\n"
        "  BA[1] := False;\n  for i := 1 to 5 do begin\n    Flip(Bs[0].Lit);\n    Flip(BA[i and 1]);\n  end;\n"
