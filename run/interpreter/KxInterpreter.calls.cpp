@@ -2301,9 +2301,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreMember(TFn& F, TRun& R
   Rebind(F, R);
 }
 
-// (Made in place where the light calls run the tree: the checks are the
-// whole of the work on the way in.)
-[[gnu::always_inline]] inline const TKxPureRoutine* TKxInterpreterFunction::TCompiled::TCallAssign::PureFor(
+const TKxPureRoutine* TKxInterpreterFunction::TCompiled::TCallAssign::PureFor(
     TFn& F, const TCall& C, TKxInterpreterFunctionDesc* D, const TBody& B, TKxPureDepth& At) {
   // Answers the calls' names may not rest on, and names looked up other
   // than locals first (the answer kept once known, read without a call).
