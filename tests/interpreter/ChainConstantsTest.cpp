@@ -22,45 +22,22 @@ struct TChainConstantsHost {
 
 String ChainConstantsRun(TKxInterpreterProgram& P, const String& Source, TListenTo Listen,
                          std::vector<String>& Lines) {
-  auto& E = static_cast<TKxInterpreterExpression&>(P);
   TChainConstantsHost H;
-  if (Listen != ltNothing)
-    P.SetOnStatement(TNotifyEvent([&](TObject*) { Lines.push_back("stmt@" + IntToStr(E.PosBeg())); }));
-  else
-    P.SetOnStatement(TNotifyEvent());
-  P.SetOnGetValue(TKxInterpreterGetValue(
-      [&, Listen](TObject*, const String& Name, Variant& V, TKxInterpreterArgs& Args, bool& Done) {
-        if (Listen == ltAll)
-          Lines.push_back("get " + Name + "/" + IntToStr(Args.Count) + (Args.Indexed ? "[]" : "") + "@" +
-                          IntToStr(E.PosBeg()));
-        if (SameText(Name, "Shade")) {
-          H.Shade += 10;
-          V = H.Shade;
-          Done = true;
-        } else if (SameText(Name, "Gone") && !H.Forgotten) {
-          V = 7;
-          Done = true;
-        } else if (SameText(Name, "Forget")) {
-          H.Forgotten = true;
-          V = 0;
-          Done = true;
-        }
-      }));
-  P.SetOnSetValue(TKxInterpreterSetValue(
-      [&, Listen](TObject*, const String& Name, const Variant& Value, TKxInterpreterArgs& Args, bool&) {
-        if (Listen == ltAll)
-          Lines.push_back("set " + Name + "=" + VarToStr(Value) + "/" + IntToStr(Args.Count) + "@" +
-                          IntToStr(E.PosBeg()));
-      }));
-  P.SetSource(Source);
-  String Out = PlacedOutcomeOf(P);
-  Out += " stream@" + IntToStr(E.GetCurPos());
-  P.SetOnStatement(TNotifyEvent());
-  P.SetOnGetValue(TKxInterpreterGetValue());
-  P.SetOnSetValue(TKxInterpreterSetValue());
-  if (const EKxInterpreterError* L = P.LastError())
-    Out += Format(" last %d at %d line %d: %s", {L->ErrCode, L->ErrPos, L->ErrLine, L->Message()});
-  return Out;
+  auto Answer = [&H](const String& Name, Variant& V) {
+    if (SameText(Name, "Shade")) {
+      H.Shade += 10;
+      V = H.Shade;
+    } else if (SameText(Name, "Gone") && !H.Forgotten) {
+      V = 7;
+    } else if (SameText(Name, "Forget")) {
+      H.Forgotten = true;
+      V = 0;
+    } else {
+      return false;
+    }
+    return true;
+  };
+  return WithLastErrorLine(P, AnsweredOutcomeOf(P, Source, Listen, Lines, Answer));
 }
 
 // A button and a popup menu; Clicked traces the menu's clicks, Named the

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
+#include <functional>
 #include <vector>
 
 #include "KxInterpreter.h"
@@ -102,28 +103,39 @@ inline String PlacedOutcomeOf(TKxInterpreterProgram& P, bool WithLine = true) {
 // hook and the host name events.
 enum TListenTo { ltNothing, ltStatements, ltAll };
 
+// How a host answers a name the script reads: true with V set when it
+// does.
+using THostAnswer = std::function<bool(const String& Name, Variant& V)>;
+
 // Source run in P (PlacedOutcomeOf) with the listeners Listen asks for
 // writing into Lines where each statement, read and store of a host name
-// stood; the outcome ends with where the stream stands. The listeners are
-// taken away before and after.
-inline String ListenedOutcomeOf(TKxInterpreterProgram& P, const String& Source, TListenTo Listen,
-                                std::vector<String>& Lines) {
+// stood (a stored value written by Shown, VarToStr when none); Answer,
+// when given, answers reads of host names whatever Listen is. The outcome
+// ends with where the stream stands. The listeners are taken away before
+// and after.
+inline String AnsweredOutcomeOf(TKxInterpreterProgram& P, const String& Source, TListenTo Listen,
+                                std::vector<String>& Lines, const THostAnswer& Answer,
+                                String (*Shown)(const Variant&) = nullptr) {
   auto& E = static_cast<TKxInterpreterExpression&>(P);
   P.SetOnStatement(TNotifyEvent());
   P.SetOnGetValue(TKxInterpreterGetValue());
   P.SetOnSetValue(TKxInterpreterSetValue());
   if (Listen != ltNothing)
     P.SetOnStatement(TNotifyEvent([&](TObject*) { Lines.push_back("stmt@" + IntToStr(E.PosBeg())); }));
-  if (Listen == ltAll) {
+  if (Listen == ltAll || Answer) {
     P.SetOnGetValue(TKxInterpreterGetValue(
-        [&](TObject*, const String& Name, Variant&, TKxInterpreterArgs& Args, bool&) {
-          Lines.push_back("get " + Name + "/" + IntToStr(Args.Count) + (Args.Indexed ? "[]" : "") + "@" +
-                          IntToStr(E.PosBeg()));
+        [&, Listen](TObject*, const String& Name, Variant& V, TKxInterpreterArgs& Args, bool& Done) {
+          if (Listen == ltAll)
+            Lines.push_back("get " + Name + "/" + IntToStr(Args.Count) + (Args.Indexed ? "[]" : "") + "@" +
+                            IntToStr(E.PosBeg()));
+          if (Answer && Answer(Name, V)) Done = true;
         }));
+  }
+  if (Listen == ltAll) {
     P.SetOnSetValue(TKxInterpreterSetValue(
         [&](TObject*, const String& Name, const Variant& Value, TKxInterpreterArgs& Args, bool&) {
-          Lines.push_back("set " + Name + "=" + VarToStr(Value) + "/" + IntToStr(Args.Count) + "@" +
-                          IntToStr(E.PosBeg()));
+          Lines.push_back("set " + Name + "=" + (Shown ? Shown(Value) : VarToStr(Value)) + "/" +
+                          IntToStr(Args.Count) + "@" + IntToStr(E.PosBeg()));
         }));
   }
   P.SetSource(Source);
@@ -132,6 +144,21 @@ inline String ListenedOutcomeOf(TKxInterpreterProgram& P, const String& Source, 
   P.SetOnGetValue(TKxInterpreterGetValue());
   P.SetOnSetValue(TKxInterpreterSetValue());
   return Out + " stream@" + IntToStr(E.GetCurPos());
+}
+
+// The outcome of Source with nothing answering host names (see
+// AnsweredOutcomeOf).
+inline String ListenedOutcomeOf(TKxInterpreterProgram& P, const String& Source, TListenTo Listen,
+                                std::vector<String>& Lines) {
+  return AnsweredOutcomeOf(P, Source, Listen, Lines, nullptr);
+}
+
+// What LastError holds after Out, as " last <code> at <place> line <line>:
+// <message>" (nothing when it holds nothing).
+inline String WithLastErrorLine(TKxInterpreterProgram& P, String Out) {
+  if (const EKxInterpreterError* L = P.LastError())
+    Out += Format(" last %d at %d line %d: %s", {L->ErrCode, L->ErrPos, L->ErrLine, L->Message()});
+  return Out;
 }
 
 // The outcome (see ListenedOutcomeOf), then what LastError holds.

@@ -15,7 +15,7 @@ namespace kxtest {
 namespace {
 
 // The host's names: HostList gives a list it owns holding two lines,
-// HostName a text, HostGone frees the list and gives 3.
+// HostName a text, HostLast the value the run holds now, between <>.
 struct TPlacesBesideHost {
   TStringList* List = nullptr;
   void Renew() {
@@ -37,36 +37,16 @@ String PlacesBesideShown(const Variant& V) {
 
 String PlacesBesideRun(TKxInterpreterProgram& P, TPlacesBesideHost& H, const String& Source, TListenTo Listen,
                        std::vector<String>& Lines) {
-  auto& E = static_cast<TKxInterpreterExpression&>(P);
   H.Renew();
-  if (Listen != ltNothing)
-    P.SetOnStatement(TNotifyEvent([&](TObject*) { Lines.push_back("stmt@" + IntToStr(E.PosBeg())); }));
-  else
-    P.SetOnStatement(TNotifyEvent());
-  P.SetOnGetValue(TKxInterpreterGetValue(
-      [&, Listen](TObject*, const String& Name, Variant& V, TKxInterpreterArgs& Args, bool& Done) {
-        if (Listen == ltAll)
-          Lines.push_back("get " + Name + "/" + IntToStr(Args.Count) + (Args.Indexed ? "[]" : "") + "@" +
-                          IntToStr(E.PosBeg()));
-        if (SameText(Name, "HostList") && H.List) V = O2V(H.List), Done = true;
-        if (SameText(Name, "HostName")) V = "hn", Done = true;
-        if (SameText(Name, "HostLast")) V = "<" + PlacesBesideShown(P.Value()) + ">", Done = true;
-      }));
-  P.SetOnSetValue(TKxInterpreterSetValue(
-      [&, Listen](TObject*, const String& Name, const Variant& Value, TKxInterpreterArgs& Args, bool&) {
-        if (Listen == ltAll)
-          Lines.push_back("set " + Name + "=" + PlacesBesideShown(Value) + "/" + IntToStr(Args.Count) + "@" +
-                          IntToStr(E.PosBeg()));
-      }));
-  P.SetSource(Source);
-  String Out = PlacedOutcomeOf(P);
-  Out += " stream@" + IntToStr(E.GetCurPos());
-  P.SetOnStatement(TNotifyEvent());
-  P.SetOnGetValue(TKxInterpreterGetValue());
-  P.SetOnSetValue(TKxInterpreterSetValue());
-  if (const EKxInterpreterError* L = P.LastError())
-    Out += Format(" last %d at %d line %d: %s", {L->ErrCode, L->ErrPos, L->ErrLine, L->Message()});
-  return Out + " value " + PlacesBesideShown(P.Value());
+  auto Answer = [&](const String& Name, Variant& V) {
+    if (SameText(Name, "HostList") && H.List) V = O2V(H.List);
+    else if (SameText(Name, "HostName")) V = "hn";
+    else if (SameText(Name, "HostLast")) V = "<" + PlacesBesideShown(P.Value()) + ">";
+    else return false;
+    return true;
+  };
+  const String Out = AnsweredOutcomeOf(P, Source, Listen, Lines, Answer, PlacesBesideShown);
+  return WithLastErrorLine(P, Out) + " value " + PlacesBesideShown(P.Value());
 }
 
 const char* const PlacesBesideDecls =

@@ -13,8 +13,7 @@ namespace {
 String FieldAssignRun(TKxInterpreterProgram& P, const String& Source, TListenTo Listen,
                       std::vector<String>& Lines) {
   String Out = ListenedOutcomeOf(P, Source, Listen, Lines);
-  if (const EKxInterpreterError* L = P.LastError())
-    Out += Format(" last %d at %d line %d: %s", {L->ErrCode, L->ErrPos, L->ErrLine, L->Message()});
+  Out = WithLastErrorLine(P, Out);
   return Out;
 }
 

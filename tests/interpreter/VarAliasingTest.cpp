@@ -22,8 +22,7 @@ String VarAliasingRun(TKxInterpreterProgram& P, const String& Source, TListenTo 
   VaRunning = &P;
   String Out = ListenedOutcomeOf(P, Source, Listen, Lines);
   VaRunning = nullptr;
-  if (const EKxInterpreterError* L = P.LastError())
-    Out += Format(" last %d at %d line %d: %s", {L->ErrCode, L->ErrPos, L->ErrLine, L->Message()});
+  Out = WithLastErrorLine(P, Out);
   return Out;
 }
 
