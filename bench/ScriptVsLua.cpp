@@ -12,7 +12,8 @@
 // a loop, Format-built lines, var arguments that are fields of records nested
 // in array elements, calls beside array elements and record fields in one
 // expression, and exceptions raised in a try part and taken by one of
-// several 'on' clauses. Each shape is a script in scripts/ beside
+// several 'on' clauses, and a program's main block looping over the
+// program's own variables. Each shape is a script in scripts/ beside
 // a Lua script computing the same result, written the way a Lua programmer
 // would; both run here, in one
 // run. For each shape the best times of both sides are printed, the ratio
@@ -216,7 +217,7 @@ int main(int argc, char** argv) {
                                 "strings", "search",  "strindex",  "strlist",  "varparams",
                                 "globals", "proccalls", "unitcalls", "objects",  "varelems",
                                 "nestedrec", "tokenizer", "strbuild", "hash64",  "raises",
-                                "report", "varnested", "callmix", "onclauses"};
+                                "report", "varnested", "callmix", "onclauses", "mainblock"};
   if (!Only.empty() && std::find_if(std::begin(Shapes), std::end(Shapes), [&](const char* N) {
                          return Only == N;
                        }) == std::end(Shapes)) {

@@ -239,8 +239,8 @@ bool TKxInterpreterVarList::SetValue(const String& Identifier, const Variant& Va
     return true;
   if (Base == 0 || Base == varVariant || Base == Value.Data().VType)
     KxInterpreterVarAssignment(V->Value, KxCharFit(V->Typ, Value));
-  else
-    KxInterpreterVarAssignment(V->Value, KxInterpreterVarAsType(Value, Base));
+  else if (!KxNilIntoArray(V->Value, Value))
+    KxInterpreterVarAssignment(V->Value, KxVarAsTypeFor(V->Typ, Value, Base));
   return true;
 }
 

@@ -253,7 +253,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       }
       Out = std::move(V);
     } catch (EVariantError&) {
-      KxInterpreterError(53, R.F.PosBeg());
+      KxExpressionConversionError(R.F.PosBeg());
     }
   }
   // As Expression2 reads it: of the type asked, with its errors at its start.
@@ -1732,7 +1732,7 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::EvalKept(TRunA& R, Varian
       try {
         L.Args[0].Root->Eval(R, Index);
       } catch (EVariantError&) {
-        KxInterpreterError(53, F.PosBeg());
+        KxExpressionConversionError(F.PosBeg());
       }
     } catch (...) {
       F.FCurrArgs = Args;
@@ -2419,6 +2419,155 @@ auto TKxInterpreterFunction::TCompiled::RunAsking(TFn& F, TKxInterpreterFunction
   if (!F.AnyFlag()) TAsk::At(R, B->EndIdx);
   else TAsk::At(R, R.Want);
   return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::LoneExpression(TFn& F, Variant& Out) -> bool {
+  // The tokens of the script up to the source's end, and the tree reading
+  // them (null where it does not read them all).
+  struct TKxLoneExpression {
+    std::vector<TTok> T;
+    std::shared_ptr<const TAsk::TTop> Made;
+  };
+  // The evaluator's value stack as it reads the tokens (see Evaluate): it
+  // keeps the value of each operand, group and operator it reads until an
+  // operator takes it as its left side, and Expression1 takes off what an
+  // argument left. The tree keeps no values there, so it stands for the
+  // evaluator only where every name is read (and whatever it runs finds
+  // the stack) with no value of the expression on it, and where the stack
+  // never fills. Forms not followed here (elements, members, sets, named
+  // places) leave the script to the evaluator.
+  struct TStackWalk {
+    const std::vector<TTok>& T;
+    size_t P = 0;
+    Integer Top = 0, Max = 0;
+    bool Fits = true;
+    TTokenKind Kind(size_t I) const { return I < T.size() ? T[I].Kind : ttEmpty; }
+    void Expr1() {
+      const Integer Was = Top;
+      Eval(TTokenKind(-1));
+      Top = Was;
+    }
+    // A name, with the arguments of a call after it; P ends on its last token.
+    bool Name() {
+      if (Top != 0) return Fits = false;
+      const TTokenKind Next = Kind(P + 1);
+      if (Next != ttLB) return Fits = Next != ttLS && Next != ttPoint && Next != ttColon;
+      P += 2;
+      if (Kind(P) == ttRB) return true;
+      for (;;) {
+        const TTokenKind After = Kind(P + 1);
+        if (Kind(P) == ttLS || (Kind(P) == ttIdentifier && (After == ttLS || After == ttPoint)))
+          return Fits = false;
+        Expr1();
+        if (!Fits) return false;
+        if (Kind(P) == ttCol) {
+          ++P;
+          continue;
+        }
+        return Fits = Kind(P) == ttRB;
+      }
+    }
+    void Eval(TTokenKind Op) {
+      if (Op != TTokenKind(-1)) ++P;
+      while (Fits) {
+        const TTokenKind K = Kind(P);
+        const TTokenKind Prev = P > 0 ? Kind(P - 1) : ttEmpty;
+        if (KxIsOperandToken(K)) {
+          if (K == ttIdentifier && !Name()) return;
+          ++P;
+          if (KxIsOperandToken(Kind(P))) {
+            Fits = false;
+            return;
+          }
+          if (Prior(Kind(P)) < Prior(Op)) return;
+        } else if (K == ttNot ||
+                   ((K == ttPlus || K == ttMinus) && !KxIsOperandToken(Prev) && Prev != ttRB && Prev != ttRS)) {
+          Eval(ttNot);
+        } else if (KxIsBinaryOperator(K)) {
+          if (Prior(Op) >= Prior(K)) return;
+          if (Top == 0) {
+            Fits = false;
+            return;
+          }
+          --Top;
+          Eval(K);
+        } else if (K == ttLB) {
+          Eval(ttLB);
+          if (Kind(P) != ttRB) Fits = false;
+          ++P;
+        } else {
+          if (K == ttLS) Fits = false;
+          return;
+        }
+        Max = std::max(Max, ++Top);
+      }
+    }
+  };
+  if (F.FParsed || F.FBacked) return false;
+  const TKxAskingClass& Class = KxAskingClassOf(F);
+  if (!Class.Asks) return false;
+  {
+    std::lock_guard<std::mutex> Hold(KxAskingLock());
+    if (KxAskingSwitched().count(F.FSerial)) return false;
+  }
+  // Kept with the source's compiled bodies, under a key no body uses.
+  std::shared_ptr<void>* Slot = F.CompiledBodySlot(std::numeric_limits<Integer>::min() + 2);
+  if (!Slot) return false;
+  if (!*Slot) {
+    auto K = std::make_shared<TKxLoneExpression>();
+    const TTokenMark Saved = F.Mark();
+    try {
+      for (;;) {
+        TTok Tk{F.FTTyp, F.FTokenStart, F.FTokenStr, Variant(), -1};
+        if (KxIsOperandToken(Tk.Kind) && Tk.Kind != ttIdentifier) Tk.Value = F.FToken;
+        K->T.push_back(std::move(Tk));
+        if (F.FTTyp == ttEmpty) break;
+        if (K->T.size() > MaxBodyTokens) throw TAsk::TMalformed{};
+        F.NextToken();
+      }
+      F.Restore(Saved);
+      TAsk::TMaker M{K->T};
+      auto Top = std::make_shared<TAsk::TTop>(M.Top(0));
+      // Text after the expression is left to the evaluator, which stops
+      // before it.
+      if (!M.Bad && size_t(Top->End) + 1 == K->T.size()) {
+        TStackWalk W{K->T};
+        W.Expr1();
+        if (W.Fits && W.P == size_t(Top->End) && W.Max < KxStackSize - 1) K->Made = std::move(Top);
+      }
+    } catch (...) {
+      // A text the scanner refuses, or a form the tree does not read: the
+      // evaluator reads it, with its errors.
+      F.Restore(Saved);
+      F.FBacked = false;
+      K->Made.reset();
+    }
+    *Slot = K;
+  }
+  // Kept while it runs: a call may drop the source's caches.
+  const std::shared_ptr<TKxLoneExpression> K = std::static_pointer_cast<TKxLoneExpression>(*Slot);
+  if (!K->Made) {
+    NoteTokenRead("expression script read by the evaluator");
+    return false;
+  }
+  TAsk::OwnArgs(F);
+  TAsk::TRunA A{F, K->T};
+  A.Cur = 0;
+  A.OwnHook = false;
+  A.AskFast = Class.OwnFastLocal;
+  TAsk::Expr1(A, *K->Made, Out);
+  TAsk::At(A, K->Made->End);
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::RunsAsking(TFn& F) -> bool {
+  if (!KxAskingClassOf(F).Asks) return false;
+  std::lock_guard<std::mutex> Hold(KxAskingLock());
+  return !KxAskingSwitched().count(F.FSerial);
+}
+
+void TKxInterpreterFunction::RunExpressionScript() {
+  if (!TCompiled::LoneExpression(*this, FValue)) Expression1(FValue);
 }
 
 }  // namespace kx

@@ -170,13 +170,22 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Answer(TFn& F, const TPrepa
     T.Asked = !D || VarArgsPlaced(C, *D);
     return T;
   }
-  if (!D || D->ParamCount != Count) return T;
+  // A name nothing declares, a routine given another number of arguments,
+  // or a var parameter given a value that is no variable: the name is asked
+  // for after the arguments, where the evaluator asks it, and the error
+  // comes from there as it does for the evaluator.
+  if (!D || D->ParamCount != Count) {
+    T.Asked = D ? VarArgsPlaced(C, *D) : NoPlacesGiven(C);
+    return T;
+  }
   // A var parameter given a lone local's name: the routine runs the
   // evaluator's way, which writes the value back to that name (see
   // CallAfterArgs). Other arguments to var parameters are places.
   for (Integer I = 0; I < Count; ++I)
-    if ((D->ParamTypes[size_t(I)] & varByRef) && C.Names[size_t(I)].empty() && !PlaceFor(C, size_t(I)))
+    if ((D->ParamTypes[size_t(I)] & varByRef) && C.Names[size_t(I)].empty() && !PlaceFor(C, size_t(I))) {
+      T.Asked = VarArgsPlaced(C, *D);
       return T;
+    }
   T.D = D;
   return T;
 }
@@ -203,7 +212,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Apply(TFn& F, TRun& R, cons
     Out = KxApplyOperator(E.Op, L, Rv);
   } catch (EVariantError&) {
     Sync(F, R, E.After);
-    KxInterpreterError(53, F.PosBeg());
+    KxExpressionConversionError(F.PosBeg());
   } catch (...) {
     Sync(F, R, E.After);
     throw;
@@ -219,7 +228,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::UnaryHere(TFn& F, TRun& R, 
     else Out = std::move(V);
   } catch (EVariantError&) {
     Sync(F, R, U.After);
-    KxInterpreterError(53, F.PosBeg());
+    KxExpressionConversionError(F.PosBeg());
   } catch (...) {
     Sync(F, R, U.After);
     throw;
@@ -634,7 +643,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ForgetFreed(TFn& F, TRun& R
     if (ReadNeedsCompletion(Held, *Args)) F.CompleteRead(IdentPos, Held, *Args);
     if (!F.GetElement(Held, Out, *Args)) KxInterpreterError(176, IdentPos);
   } catch (EVariantError&) {
-    KxInterpreterError(53, F.PosBeg());
+    KxExpressionConversionError(F.PosBeg());
   }
 }
 
@@ -813,7 +822,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::KnownMember(TFn& F, TRun& R
     if (R.Ahead && ApplyAhead(F, R)) S.Reading = true;
   } catch (EVariantError&) {
     if (C.ErrorsThrough()) throw;
-    KxInterpreterError(53, F.PosBeg());
+    KxExpressionConversionError(F.PosBeg());
   }
   if (ReadNeedsCompletion(Out, *Args)) CompleteCall(F, C, IdentPos, Out, *Args);
   return true;
@@ -890,7 +899,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallAfterArgs(TFn& F, TRun&
     // A call statement lets it through, as the statement does (see
     // FastCallBody).
     if (C.ErrorsThrough()) throw;
-    KxInterpreterError(53, F.PosBeg());
+    KxExpressionConversionError(F.PosBeg());
   }
   // Var arguments go back to their names with the conversion errors of
   // an assignment, which an expression's reading turns into its own.
@@ -1181,7 +1190,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::RunPurePlaced(TFn& F, TRun&
   // a call the interpreter answers ahead stores its places the
   // evaluator's way (see StorePlaces).
   if (Count > KxPureMaxSlots || D->ParamCount != Count || F.FParsed || F.FBreak || F.FContinue ||
-      F.FStateTop >= KxStackSize - 1 || F.AheadMode())
+      F.FStateTop >= KxStackSize - 1 || (F.FAheadMode < 0 ? F.AheadMode() : F.FAheadMode > 0))
     return false;
   TBody* const B = ReadyNow(F, K, D);
   // (What the body was found for tells the var parameters.)
@@ -1398,7 +1407,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::StorePlaces(TFn& F, TRun& R
     for (Integer I = 0; I < Count; ++I) {
       const Word T = D->ParamTypes[size_t(I)];
       Vars.AddVar(F.FCurUnitName, D->ParamNames[size_t(I)], D->ParamTypeNames[size_t(I)], T,
-                  KxInterpreterParamValue(T, Vals[I]), nullptr);
+                  KxParamValue(T, D->ParamTypeNames[size_t(I)], Vals[I]), nullptr);
     }
     if (HasResult) {
       Variant R;
@@ -1417,8 +1426,8 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::StorePlaces(TFn& F, TRun& R
     TKxInterpreterVar* V = Items[I];
     SetVar(V, F.FCurUnitName, D->ParamNames[size_t(I)], D->ParamTypeNames[size_t(I)], T);
     Variant& A = Vals[I];
-    if (A.Data().VType == T) V->Value = std::move(A);
-    else V->Value = KxInterpreterParamValue(T, A);
+    if (A.Data().VType == T && !KxIsCharName(D->ParamTypeNames[size_t(I)])) V->Value = std::move(A);
+    else V->Value = KxParamValue(T, D->ParamTypeNames[size_t(I)], A);
   }
   for (Integer I = Count + HasResult; I < B.VarCount; ++I) {
     const TBody::TDecl& L = B.Decls[size_t(I)];
@@ -1452,6 +1461,16 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::LoneValue(TFn& F, TRun& R, 
   // Elements and fields given for var parameters have their places marked
   // the general way.
   if (!Standing(C, D, true) || (C.Places & C.Callee.Refs)) return false;
+  // A routine that only computes runs on its tree straight from the
+  // arguments' numbers: nothing else runs, nothing reads the stream.
+  if (LeanPureFits(R, C, D) && LeanPureFree<N>(F, R, C, D, X)) {
+    if (NotEmpty && X.Data().VType == varEmpty) {
+      Sync(F, R, End);
+      F.ErrorExpected(RsEInterpreter301);
+    }
+    R.Lazy = End;
+    return true;
+  }
   TArgValues<N> Vals;
   if (!PureValues<N>(R, C, Vals)) return false;
   const uint64_t Uses = F.FStreamUses;
@@ -1761,18 +1780,20 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ComputedCall(TFn& F, TRun& 
   TKxInterpreterFunctionDesc* const D = Found[size_t(C.Index)].D;
   if (!Standing(C, D, false)) return false;
   TArgValues<N> Vals;
+  Integer Frame[KxPureMaxSlots];
+  TSmall Kinds[N ? N : 1];
   bool Ran = false;
   for (size_t I = 0; I < N; ++I) {
-    Integer V;
-    TSmall K;
-    if (!ComputedValue(F, R, *C.Args[I], Ran, V, K)) return false;
-    Put(Vals[I], K, V);
+    if (!ComputedValue(F, R, *C.Args[I], Ran, Frame[I], Kinds[I])) return false;
+    Put(Vals[I], Kinds[I], Frame[I]);
   }
   // As the calls' trees leave the interpreter (see PureLeave).
   if (Ran) F.FExit = false;
   // The unit-level slots checked as before a call reading its arguments in
   // order (see ReadArgsInOrder).
   if (C.InOrder) CheckUnits(F, R);
+  // A routine that only computes runs on its tree straight from the numbers.
+  if (LeanPureFits(R, C, D) && LeanPure(F, R, C, D, Frame, Kinds, Integer(N), X)) return true;
   return FastCallN<N>(F, R, C, D, Vals, X, R.Hooked);
 }
 
@@ -1866,7 +1887,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
     return;
   }
   Integer At = 0;
-  if (Index.Fast && !ElementAt(F, R, At)) {
+  if (Index.Fast && !ElementAt(F, R, At) && !OutsideAt(F, R, At)) {
     ++Bails;
     RunOld(F, R, *this);
     return;
@@ -1907,6 +1928,10 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
   Variant Owner;
   if (FieldTarget ? (FieldIndexCalls ? R.FieldsAsked || !FieldArrayReady(R) : !FieldOwner(F, R, Owner))
                   : !TargetBase && !DefaultTarget && !TargetObject(F, R, Owner)) {
+    if (FieldTarget && !FieldIndexCalls && !R.FieldsAsked) FieldOutside(F, R);
+    // o.f := e (no chain, no index) on an object that is not there.
+    if (!FieldTarget && !TargetBase && !DefaultTarget && TargetIndex.empty())
+      NilObjectRefused(F, R, ObjSlot, Tok + 2);
     ++Bails;
     RunOld(F, R, *this);
     return;
@@ -2062,6 +2087,49 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldOwner(TFn& F, TRun& R,
     return false;
   Owner = *Rec;
   return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::OutsideAt(TFn& F, TRun& R, Integer& At) const -> bool {
+  const TKxInterpreterVar* V = R.Slots[Slot];
+  if (!V) return false;
+  const TKxInterpreterArrayRec* A = ArrayRec(V->Value, ArrayType);
+  if (A ? A->DimCount != 1 : V->Value.Data().VType != varString) return false;
+  return TAssign::QuickSmall(F, R, Index, At) == skInt;
+}
+
+// a[i].f := e or a[i, j].f := e with an index (read without calls) outside
+// the array: the designator reader refuses it as it refuses an index that
+// calls (see FieldElement), before the right side runs.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldOutside(TFn& F, TRun& R) const -> void {
+  const TFieldRef& Ref = FieldAt;
+  if (!Ref.Index) return;
+  TKxInterpreterVar* V = R.Slots[Ref.Slot];
+  TKxInterpreterArrayRec* A = V ? ArrayRec(V->Value, Ref.ArrayType) : nullptr;
+  if (!A || A->DimCount != (Ref.Index2 ? 2 : 1)) return;
+  bool Outside = false;
+  const TExpr* Index[2] = {Ref.Index, Ref.Index2};
+  for (size_t K = 0; K < 2 && Index[K]; ++K) {
+    Integer Pos;
+    try {
+      if (SmallOf(*Index[K], R, Pos) != skInt) return;
+    } catch (...) {
+      return;
+    }
+    Outside = Outside || Pos < A->LowBounds[K] || Pos > A->HighBounds[K];
+  }
+  if (!Outside) return;
+  // The token after the index's closing bracket.
+  Integer At = Tok + 1;
+  for (Integer Depth = 0;; ++At) {
+    if (At + 1 >= End) return;
+    const TTokenKind K = R.B->T[size_t(At)].Kind;
+    if (K == ttLS) ++Depth;
+    else if (K == ttRS && --Depth == 0) break;
+  }
+  ++At;
+  Sync(F, R, At);
+  F.FValue = V->Value;
+  KxInterpreterError(171, R.B->T[size_t(At)].Start);
 }
 
 // FieldOwner's record under adapters answering fields their own way
@@ -2301,24 +2369,33 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreMember(TFn& F, TRun& R
   Rebind(F, R);
 }
 
-const TKxPureRoutine* TKxInterpreterFunction::TCompiled::TCallAssign::PureFor(
+bool TKxInterpreterFunction::TCompiled::TCallAssign::PureAgain(TFn& F,
+                                                               TKxInterpreterFunctionDesc* D,
+                                                               const TBody& B) {
+  if (!B.Pure) B.Pure = std::make_unique<TPure>();
+  TPure& P = *B.Pure;
+  if ((P.D != D || !PureStands(F, P)) && !MakePure(F, D, B, P)) return false;
+  if (!PureLive(P) || (P.Routines[0]->ResultSlot < 0 && !PureLastAssign(*P.Routines[0]))) {
+    B.PureOff = true;
+    return false;
+  }
+  P.QuietUses = F.FStreamUses;
+  return true;
+}
+
+inline const TKxPureRoutine* TKxInterpreterFunction::TCompiled::TCallAssign::PureFor(
     TFn& F, const TCall& C, TKxInterpreterFunctionDesc* D, const TBody& B, TKxPureDepth& At) {
   // Answers the calls' names may not rest on, and names looked up other
   // than locals first (the answer kept once known, read without a call).
   const signed char Locals = F.FLocalsFirst;
   if (F.FOnGetValue || (Locals < 0 ? !F.LocalsFirst() : !Locals)) return nullptr;
-  if (!B.Pure) B.Pure = std::make_unique<TPure>();
+  const TPure* const Kept = B.Pure.get();
+  if (!(Kept && Kept->Made && Kept->D == D && Kept->QuietUses == F.FStreamUses &&
+        Kept->Serial == F.FSerial && Kept->Epoch == KxInterpreterLookupEpoch() &&
+        (Kept->Units.empty() || Kept->Unit == F.FCurUnitSerial)) &&
+      !PureAgain(F, D, B))
+    return nullptr;
   TPure& P = *B.Pure;
-  if (!(P.Made && P.D == D && P.QuietUses == F.FStreamUses && P.Serial == F.FSerial &&
-        P.Epoch == KxInterpreterLookupEpoch() &&
-        (P.Units.empty() || P.Unit == F.FCurUnitSerial))) {
-    if ((P.D != D || !PureStands(F, P)) && !MakePure(F, D, B, P)) return nullptr;
-    if (!PureLive(P) || (P.Routines[0]->ResultSlot < 0 && !PureLastAssign(*P.Routines[0]))) {
-      B.PureOff = true;
-      return nullptr;
-    }
-    P.QuietUses = F.FStreamUses;
-  }
   // Where the compiled call would run the body: inside the call's own
   // depths (see TAtCall), one saved state up (see TLightFrame).
   At = TKxPureDepth{F.FValueTop + C.StackDepth, F.FNesting + C.EvalDepth + 1, F.FStateTop + 1};
@@ -2329,7 +2406,9 @@ const TKxPureRoutine* TKxInterpreterFunction::TCompiled::TCallAssign::PureFor(
     // them, each still holding a number of its type (see TPure::Units);
     // names answered ahead go the compiled way.
     TKxInterpreterAdapter* const A = F.FAdapter;
-    if (F.AheadMode() || !A || A != P.A || F.FCurUnitSerial != P.Unit ||
+    // (The answer kept once known, read without a call.)
+    const bool Ahead = F.FAheadMode < 0 ? F.AheadMode() : F.FAheadMode > 0;
+    if (Ahead || !A || A != P.A || F.FCurUnitSerial != P.Unit ||
         A->SrcVars()->Changes() != P.VarsA || P.Units.size() > size_t(KxPureMaxUnits))
       return nullptr;
     for (size_t I = 0; I < P.Units.size(); ++I) {
@@ -2458,7 +2537,7 @@ bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPureGeneral(TFn& F, TRun
     WriteBack(F, Caller, C, D, Refs, Count, Values, true, Out, Places);
   } catch (EVariantError&) {
     if (C.ErrorsThrough()) throw;
-    KxInterpreterError(53, F.PosBeg());
+    KxExpressionConversionError(F.PosBeg());
   }
   return true;
 }
@@ -2493,6 +2572,12 @@ bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPureLocals(TFn& F, TRun&
           !(Base == 0 || Base == varVariant || Base == T))
         return false;
       Vars[I] = V;
+      // Its number read here, as SlotSmall reads it from the same variable.
+      if (E.SmallFn == &SlotSmall && E.DirectSlot == L.Slot) {
+        if (T != varInteger && T != varBoolean) return false;
+        Frame[I] = T == varInteger ? V->Value.Data().VInteger : V->Value.Data().VBoolean ? 1 : 0;
+        continue;
+      }
     }
     // Read as the direct call reads it (see FreeArgValue), of the
     // parameter's own type.
@@ -2515,6 +2600,34 @@ bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPureLocals(TFn& F, TRun&
   for (Integer I = 0; I < Count; ++I)
     if (Refs & (1u << I))
       PutNumber(Vars[I]->Value.Data(), Word(D->ParamTypes[size_t(I)] & ~varByRef), Frame[I]);
+  return true;
+}
+
+bool TKxInterpreterFunction::TCompiled::TCallAssign::LeanPure(TFn& F, const TRun& R,
+                                                            const TCall& C,
+                                                            TKxInterpreterFunctionDesc* D,
+                                                            Integer* Frame, const TSmall* Kinds,
+                                                            Integer Count, Variant& Out) {
+  TCall::TCallee& K = C.Callee;
+  // What the lean call asks before it runs the tree (see FastCallBody).
+  if (!LeanPureFits(R, C, D) || F.FParsed || F.FBreak || F.FContinue ||
+      F.FStateTop >= KxStackSize - 1 || D->ParamCount != Count)
+    return false;
+  TBody* const B = ReadyNow(F, K, D);
+  if (!B || B->PureOff) return false;
+  // Each value of its parameter's own type, as the lean call binds it.
+  for (Integer I = 0; I < Count; ++I) {
+    const TSmall S = Kinds[I];
+    const Word T = Word(D->ParamTypes[size_t(I)]);
+    if (!(S == skInt ? T == varInteger : S == skBool && T == varBoolean)) return false;
+  }
+  TKxPureDepth At;
+  const TKxPureRoutine* PR = PureFor(F, C, D, *B, At);
+  // A run that has to stop is left to the lean call, which runs it again
+  // and counts the stop once (see PureRan).
+  if (!PR || !KxPureRun(*PR, Frame, At)) return false;
+  PureLeave(F, D, *B, *PR, Frame, Out);
+  ++C.PureRuns;
   return true;
 }
 

@@ -357,6 +357,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Expr(size_t P, bool WithCalls
   TX X;
   X.First = Integer(P);
   size_t End = VocabEnd(P);
+  if (ExprLimit && End > ExprLimit) End = ExprLimit;
   X.End = Integer(End);
   X.Cost = Integer(End - P) + 2;
   size_t Q = P;
@@ -1449,6 +1450,12 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::TryOf(size_t& P) -> PStmt {
     S->Body.All = Items(P, ttExcept, ttFinally, true);
     S->Body.Index();
     InTryPart = false;
+    if (!S->Body.All.empty() && dynamic_cast<const TNoKeyword*>(S->Body.All.back().S.get())) {
+      // P stands at the try statement's end already.
+      S->BodyStops = true;
+      S->End = Integer(++P);
+      return S;
+    }
     if (!S->Body.All.empty() && dynamic_cast<const TBadToken*>(S->Body.All.back().S.get())) {
       auto T = Make<TTryBadBody>(Tok);
       T->BadTok = S->Body.All.back().S->Tok;
@@ -1471,6 +1478,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::TryOf(size_t& P) -> PStmt {
         S->Ons.clear();
         S->OnElse = TItems();
         S->HasOnElse = false;
+        S->AfterOns = TItems();
+        S->HasAfterOns = false;
+        S->AfterOnsBadTok = S->OnElseBadTok = -1;
       }
     } else {
       const size_t Start = P;
@@ -1529,6 +1539,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::OnClauses(size_t& P, TTry& S)
     } Pop{HandlerVars, !O.VarName.empty()};
     for (const String& N : B.SlotNames) O.HidesSlot = O.HidesSlot || Cmp(N, O.VarName);
     bool Whole = false;
+    // Whether the clause's statement holds a statement left to the token
+    // reader.
+    Integer FallbacksBefore = Fallbacks;
     try {
       O.Stmt = Statement(P);
       // A statement the tree took a part of (a name alone before 'do' in
@@ -1585,24 +1598,28 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::OnClauses(size_t& P, TTry& S)
       ExprTwinJobs.erase(ExprTwinJobs.lower_bound(Integer(At)), ExprTwinJobs.lower_bound(Integer(P)));
       size_t Q = At;
       PStmt Again;
+      const Integer BeforeAgain = Fallbacks;
       try {
         Again = Statement(Q);
       } catch (TCompileFailed&) {
       }
       if (Again && Q == P) {
         O.Stmt = std::move(Again);
+        FallbacksBefore = BeforeAgain;
       } else {
         for (const auto& [I, Slot] : Hidden) B.T[I].Slot = Slot;
         O.NamesVar = true;
       }
     }
     // A statement the tree leaves to the token reader (one calling or
-    // indexing the clause's variable, say) runs as the tree that asks the
-    // interpreter's members reads it, as the token reader would.
-    if (O.NamesVar || dynamic_cast<const TFallback*>(O.Stmt.get())) {
+    // indexing the clause's variable, say), or one holding such a
+    // statement, runs as the tree that asks the interpreter's members
+    // reads it, as the token reader would.
+    if (O.NamesVar || dynamic_cast<const TFallback*>(O.Stmt.get()) || Fallbacks != FallbacksBefore) {
       size_t Q = P;
       if (PStmt Asked = AskingStatement(B, At, Q, true)) {
-        ExprTwinJobs.erase(ExprTwinJobs.lower_bound(Integer(At)), ExprTwinJobs.lower_bound(Integer(P)));
+        for (auto* Jobs : {&TwinJobs, &ExprTwinJobs})
+          Jobs->erase(Jobs->lower_bound(Integer(At)), Jobs->lower_bound(Integer(P)));
         O.Stmt = std::move(Asked);
         O.NamesVar = false;
       }
@@ -1610,11 +1627,23 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::OnClauses(size_t& P, TTry& S)
     if (Kind(P) == ttSemicolon) ++P;
     S.Ons.push_back(std::move(O));
   }
+  // A token that starts no statement raises when the else part reaches
+  // it, and where passing over the else part or what follows the clauses
+  // stops at it.
+  const auto BadIn = [](const TItems& L) {
+    return !L.Stmts.empty() && dynamic_cast<const TBadToken*>(L.Stmts.back()) ? L.Stmts.back()->Tok : -1;
+  };
   if (Kind(P) == ttElse) {
     ++P;
-    S.OnElse.All = Items(P, ttEnd);
+    S.OnElse.All = Items(P, ttEnd, ttEmpty, false, true);
     S.OnElse.Index();
+    S.OnElseBadTok = BadIn(S.OnElse);
     S.HasOnElse = true;
+  } else if (Kind(P) != ttEnd) {
+    S.AfterOns.All = Items(P, ttEnd, ttEmpty, false, true);
+    S.AfterOns.Index();
+    S.AfterOnsBadTok = BadIn(S.AfterOns);
+    S.HasAfterOns = true;
   }
   if (Kind(P) != ttEnd) Fail("on clause: statements after the clauses");
 }
@@ -1685,6 +1714,12 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::LabelExpr(size_t& P) -> TX {
   for (Integer D = 0;; ++E) {
     const TTokenKind K = Kind(E);
     if (D == 0 && (K == ttDoublePoint || K == ttCol || K == ttColon)) break;
+    // The evaluator stops at a token no expression goes on with: a word
+    // outside expressions, or an operand right after an operand.
+    if (D == 0 && E > P &&
+        (!KxInExpressionVocabulary(K) ||
+         (IsOperand(K) && (IsOperand(Kind(E - 1)) || Kind(E - 1) == ttRB || Kind(E - 1) == ttRS))))
+      break;
     if (K == ttLB || K == ttLS) ++D;
     else if (K == ttRB || K == ttRS) --D;
     else if (!KxInExpressionVocabulary(K)) Fail();
@@ -1700,9 +1735,15 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::LabelExpr(size_t& P) -> TX {
   X.Fast = Eval(Q, -1, E, 0);
   if (!X.Fast || Q != E) {
     // A label with calls (a routine called without brackets, say) runs
-    // as a right side with calls does.
+    // as a right side with calls does; one neither tree gives (an element
+    // of an element) the evaluator reads when the arm is reached. The
+    // expression ends where the label does, before a ',' of the list.
+    struct TLimit {
+      size_t& Limit;
+      ~TLimit() { Limit = 0; }
+    } Limit{ExprLimit = E};
     TX Y = Condition(P);
-    if (!Y.Calls || size_t(Y.End) != E) Fail();
+    if (size_t(Y.End) != E) Fail();
     P = E;
     return Y;
   }
@@ -1712,6 +1753,18 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::LabelExpr(size_t& P) -> TX {
   X.Seal();
   P = E;
   return X;
+}
+
+// The token after the end of the case statement at Tok, as passing over
+// it finds that end.
+auto TKxInterpreterFunction::TCompiled::TCompiler::CaseEnd(size_t Tok) const -> size_t {
+  size_t P = Tok;
+  for (Integer Depth = 1;;) {
+    const TTokenKind K = Kind(++P);
+    if (K == ttBegin || K == ttTry || K == ttCase) ++Depth;
+    else if (K == ttEnd && --Depth == 0) return P + 1;
+    else if (K == ttEmpty) Fail("case: no end");
+  }
 }
 
 // The case statement at P; null, with P where it was, when anything in
@@ -1744,6 +1797,15 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CaseOf(size_t& P) -> PStmt {
       }
       TCase::TArm A;
       const size_t ArmAt = P;
+      if (K != ttIdentifier && K != ttInteger && K != ttMinus) {
+        // No label starts so: the statement interpreter refuses the arm
+        // wherever it reaches it.
+        A.BadTok = Integer(P);
+        S->HasLabels = true;
+        S->Arms.push_back(std::move(A));
+        P = CaseEnd(Tok);
+        break;
+      }
       try {
         for (;;) {
           const Integer Low = Label(P);
@@ -1775,10 +1837,20 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CaseOf(size_t& P) -> PStmt {
             ++P;
             continue;
           }
-          if (Kind(P) != ttColon) Fail();
+          if (Kind(P) != ttColon) {
+            // Labels the statement interpreter works out, then refuses
+            // the token after them.
+            A.BadTok = Integer(P);
+            A.NoColon = true;
+          }
           ++P;
           break;
         }
+      }
+      if (A.BadTok >= 0) {
+        S->Arms.push_back(std::move(A));
+        P = CaseEnd(Tok);
+        break;
       }
       A.S = Statement(P);
       if (Kind(P) == ttSemicolon) ++P;
@@ -2713,6 +2785,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStm
     S = std::move(T);
   } else if (Kind(Tok + 1) == ttLS) {
     S = Make<TElemAssign>(Tok);
+  } else if (WideLocal(Name.Slot) && Kind(Tok + 1) == ttColon) {
+    S = Make<TWideAssign>(Tok);
   } else {
     S = Make<TAssign>(Tok);
   }

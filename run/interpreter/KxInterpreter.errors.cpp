@@ -61,4 +61,14 @@ void NotImplemented(const String& Message) {
   KxInterpreterErrorN(2, -1, Message + RsENotImplemented);
 }
 
+void KxExpressionConversionError(Integer ErrPos) {
+  try {
+    throw;
+  } catch (EVariantRangeCheckError&) {
+    throw;
+  } catch (...) {
+  }
+  KxInterpreterError(53, ErrPos);
+}
+
 }  // namespace kx

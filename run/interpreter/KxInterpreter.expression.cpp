@@ -506,7 +506,7 @@ void TKxInterpreterExpression::Expression1(Variant& Result) {
     Result = std::move(R);
   } catch (EVariantError&) {
     Restore();
-    KxInterpreterError(53, PosBeg());
+    KxExpressionConversionError(PosBeg());
   } catch (...) {
     Restore();
     throw;

@@ -349,7 +349,7 @@ bool TKxInterpreterExpression::FastElement(TFastRun& R, Variant& Result) {
     } catch (EVariantError&) {
       while (FValueTop > SavedTop) VarClear(FValueStack[size_t(FValueTop--)]);
       if (!R.Live) FastSync(R);
-      KxInterpreterError(53, PosBeg());
+      KxExpressionConversionError(PosBeg());
     }
     while (FValueTop > SavedTop) VarClear(FValueStack[size_t(FValueTop--)]);
     if (R.Cur != Close) {

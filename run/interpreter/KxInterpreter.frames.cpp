@@ -292,12 +292,18 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ShareVarArgs(TFn& F, const 
 }
 
 auto TKxInterpreterFunction::TCompiled::TCallAssign::SharesSeen(TFn& F, const TRun& R, const TCall& C, uint32_t Refs, Integer Count) -> bool {
-  if (!F.LocalsFirst()) return false;
+  // (The answer kept once known, read without a call.)
+  const signed char Locals = F.FLocalsFirst;
+  if (Locals < 0 ? !F.LocalsFirst() : !Locals) return false;
   const TKxInterpreterVar* Seen[KxMaxArgs];
   Integer N = 0;
-  for (Integer I = 0; I < Count && I < KxMaxArgs; ++I) {
-    const uint32_t Bit = 1u << I;
-    if (!(Refs & Bit) || (C.Places & Bit) || C.Args[size_t(I)]->Kind != TExpr::ekLocal) continue;
+  // Only the var parameters given names are looked at.
+  uint32_t Which = Refs & ~C.Places;
+  if (Count < 32) Which &= (1u << std::max<Integer>(Count, 0)) - 1;
+  for (; Which; Which &= Which - 1) {
+    const Integer I = Integer(__builtin_ctz(Which));
+    if (I >= KxMaxArgs) break;
+    if (C.Args[size_t(I)]->Kind != TExpr::ekLocal) continue;
     const Integer Slot = static_cast<const TLocal&>(*C.Args[size_t(I)]).Slot;
     if (Slot >= R.B->VarCount) return true;
     // A local slot holding another variable than the frame's own: the
@@ -522,12 +528,13 @@ auto TKxInterpreterFunction::TCompiled::TTry::OnClass(TFn& F, TRun& R, const TOn
       if (F.AnyFlag()) return;
       SkipOns(F, R, I + 1);
       if (BadAfterOns >= 0) OnsStopped(F, R);
-      if (HasOnElse)
-        for (const TStmt* S : OnElse.Stmts) SkipCheck(F, R, S->Tok, S->SkipDepth);
+      if (HasOnElse) PassOver(F, R, OnElse, OnElseBadTok);
+      if (HasAfterOns) PassOver(F, R, AfterOns, AfterOnsBadTok);
       R.Lazy = End;
       return;
     }
     if (BadAfterOns >= 0) OnsStopped(F, R);
+    if (HasAfterOns) PassOver(F, R, AfterOns, AfterOnsBadTok);
     if (HasOnElse) {
       bool Flagged = false;
       F.RunHandler(E, Failure, [&] {
@@ -551,15 +558,17 @@ namespace {
 
 // A clause variable kept for the next clause on this thread: a handled
 // raise links it to the frame and takes it back, with nothing allocated.
-// The clause takes it once and hands it to both helpers: code in a shared
-// library reaches a thread's variable through a call.
-thread_local std::unique_ptr<TKxInterpreterVar> KxSpareClauseVar;
+// The clause takes it once and hands it to both helpers. Kept in the
+// thread's static block, it is reached without a call.
+[[gnu::tls_model("initial-exec")]] thread_local std::unique_ptr<TKxInterpreterVar> KxSpareClauseVar;
 
 TKxInterpreterVar* KxTakeClauseVar(std::unique_ptr<TKxInterpreterVar>& Spare, const String& UnitName,
                                    const String& Name, Variant&& Value) {
   TKxInterpreterVar* V = Spare ? Spare.release() : new TKxInterpreterVar;
-  V->UnitName = UnitName;
-  V->Identifier = Name;
+  // A kept variable mostly comes back to the clause it served: its names
+  // are copied only when they differ.
+  if (V->UnitName != UnitName) V->UnitName = UnitName;
+  if (V->Identifier != Name) V->Identifier = Name;
   V->VTyp = varObject();
   V->Value = std::move(Value);
   return V;
@@ -661,7 +670,7 @@ auto TKxInterpreterFunction::TCompiled::TTry::RunOn(TFn& F, TRun& R, const TOn& 
 // with the flags put aside, or skips the except part. A raise goes on
 // after the finally part from where the stream then stands.
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TTry::Finish(TFn& F, TRun& R, const std::exception_ptr& Failure) const -> void {
-  if (Failure && !HasFinally) return FinishByTokens(F, R, Failure);
+  if ((Failure && !HasFinally) || BodyStops) return FinishByTokens(F, R, Failure);
   for (const TStmt* S : Body.Stmts) SkipCheck(F, R, S->Tok, S->SkipDepth);
   if (!HasFinally) {
     R.Lazy = End;
@@ -688,10 +697,12 @@ auto TKxInterpreterFunction::TCompiled::TTry::RunOn(TFn& F, TRun& R, const TOn& 
 
 // Handlers left to the statement interpreter, after a raise.
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TTry::FinishByTokens(TFn& F, TRun& R, const std::exception_ptr& Failure) const -> void {
-  NoteTokenRead("try: on handlers after a raise");
   Sync(F, R, Tok);
-  F.SkipTryTo(F.GetCurPos());
   R.Lazy = -1;
+  // Passing over the try part again may refuse it (see BodyStops): the
+  // handlers are read by tokens only past that.
+  F.SkipTryTo(F.GetCurPos());
+  NoteTokenRead("try: on handlers after a raise");
   if (Failure) F.HandleTryFailure(Failure);
   else F.FinishTry();
   Rebind(F, R);
@@ -787,6 +798,35 @@ bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc
     TCompiled::Sync(*this, R, B->EndIdx);
   }
   return true;
+}
+
+void TKxInterpreterFunction::RunMainBlock() {
+  // A class looking names up its own way runs it on the asking tree where
+  // its routine bodies run there; otherwise (the form interpreter, an
+  // instance switched to read tokens) it reads the block as it always did,
+  // with no frame. So does a stream the compiled code cannot start from.
+  if (FParsed || FBacked || FTTyp != ttBegin ||
+      (!LocalsFirst() && (AheadMode() || !TCompiled::RunsAsking(*this)))) {
+    InterpretBegin();
+    return;
+  }
+  // No variable of its own, not even a Result: every name the block uses
+  // is the unit's, as without a frame. Lookups find nothing in it.
+  struct TMain {
+    TKxInterpreterFunction& F;
+    TFrame* const WasFrame;
+    TFrame* const WasMain;
+    TFrame Frame;
+    explicit TMain(TKxInterpreterFunction& Fn) : F(Fn), WasFrame(Fn.FFrame), WasMain(Fn.FMainFrame) {
+      Frame.Prev = WasFrame;
+      F.FFrame = F.FMainFrame = &Frame;
+    }
+    ~TMain() {
+      F.FFrame = WasFrame;
+      F.FMainFrame = WasMain;
+    }
+  } Main(*this);
+  if (!RunCompiledBody(nullptr, &Main.Frame, 0)) InterpretBegin();
 }
 
 }  // namespace kx

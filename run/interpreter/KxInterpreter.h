@@ -88,6 +88,10 @@ class EKxInterpreterError : public Exception {
                                        const String& Name2);
 // Error 2 naming Message followed by the not-implemented text.
 [[noreturn]] void NotImplemented(const String& Message);
+// Called while a conversion error out of an expression is handled: error 53
+// at ErrPos, but a range check error goes on as it was raised (a value
+// outside its type raises the same in an expression and in a statement).
+[[noreturn]] void KxExpressionConversionError(Integer ErrPos);
 
 // ===========================================================================
 // Values
@@ -276,6 +280,10 @@ void KxInterpreterVarCopy(Variant& Dest, const Variant& Source);
 void KxInterpreterVarFree(Variant& V);
 // The script's assignment: records are copied field by field, arrays refused.
 void KxInterpreterVarAssignment(Variant& Dest, const Variant& Source);
+// Source is nil and Dest holds an array: a dynamic array is emptied in
+// place, as SetLength(a, 0) empties it, and true is given; any other array
+// raises error 183. False, with nothing done, for anything else.
+bool KxNilIntoArray(Variant& Dest, const Variant& Source);
 // Conversion for typed variables and elements.
 Variant KxInterpreterVarAsType(const Variant& V, Integer VarType);
 // What a parameter of the declared type ParamType holds on entry for Argument.
@@ -338,6 +346,8 @@ struct TKxInterpreterArrayRec {
   std::vector<String> Strs;
   std::vector<unsigned char> Raw;
   Integer RefCount = 1;
+  // Declared 'array of': its length is set by SetLength, and nil empties it.
+  bool Dynamic = false;
 };
 
 // A new array value; errors 174 and 175 for bad dimensions.
@@ -1494,6 +1504,9 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   // variable VarName names, when its type cannot hold one of them.
   void CheckForBounds(const String& VarName, const Variant& First, const Variant& Last);
   void InterpretCase();
+  // The arms of a case statement from the stream on, for the selector's
+  // value; Matched when an arm before them ran already.
+  void CaseArms(Int64 Selector, bool Matched);
   void InterpretTry();
   void InterpretRaise();
   // The object a raise statement at the stream raises, handed over to the
@@ -1510,6 +1523,9 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   void InterpretVar(const TKxInterpreterAddVarFunc& AddVarFunc);
   void InterpretConst(const TKxInterpreterAddVarFunc& AddVarFunc);
   IKxInterpreterDataTypePtr ParseDataType();
+  // The array types the units declared by name (type TRow = array of
+  // Integer), newest last; read again each run.
+  std::vector<std::pair<String, IKxInterpreterDataTypePtr>> FArrayTypes;
 
   void SkipStatement();
   void SkipToEnd();
@@ -1554,6 +1570,18 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   // Runs the body at the current 'begin' in its compiled form; false, with
   // nothing done, when it has none (see KxInterpreter.frames.cpp).
   bool RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc, TFrame* Frame, Integer ParamCount);
+  // Runs the main block of a program, the stream on its 'begin', as a body
+  // compiled with no locals whose names are the unit's; read by tokens
+  // where compiled code does not take it. The stream is left after its
+  // 'end', the flags as its last statement left them.
+  void RunMainBlock();
+  // The frame a main block runs in while compiled: holding no variable of
+  // its own, it is no call's frame the host is shown.
+  TFrame* FMainFrame = nullptr;
+  // Works a script that is one expression out into FValue, the stream on
+  // its first token: by a tree made once for the source where one reads
+  // the whole text as the evaluator reads it, else by the evaluator.
+  void RunExpressionScript();
   // Whether DoOnStatement would tell anybody.
   virtual bool StatementHooked() const { return false; }
   // Whether compiled code must stop at every statement: somebody listens,

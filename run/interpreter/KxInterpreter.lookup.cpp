@@ -427,6 +427,13 @@ bool TKxInterpreterAdapter::PlainNameRead(TKxInterpreterExpression* Expression,
   }
   if (Args.Count >= 1) {
     if (Word T = TypeName2VarTyp(Identifier)) {
+      // A script routine of the type's name (procedure PChar(...)) is a
+      // declaration that shadows the cast: the unit calls it.
+      if (auto* F = dynamic_cast<TKxInterpreterFunction*>(Expression))
+        if (TKxInterpreterAdapter* Own = F->GetAdapter())
+          if (const TKxInterpreterFunctionDesc* D = Own->FindFunDesc(F->CurUnitName(), Identifier, String());
+              D && D->ClassIdentifier.empty())
+            return false;
       // A cast takes one value, as a class cast does.
       if (Args.Count > 1) KxInterpreterError(181, -1);
       // Char given a number is the character of that code (as Chr gives

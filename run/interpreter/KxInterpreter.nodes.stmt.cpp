@@ -412,9 +412,9 @@ auto TKxInterpreterFunction::TCompiled::TFlag::Exec(TFn& F, TRun& R) const -> vo
 // statement interpreter stops at the token that starts no statement: an
 // else is refused as a statement, a word that ends a list as the missing
 // 'end', any other token as passing over a statement refuses it.
-auto TKxInterpreterFunction::TCompiled::TCase::ElseBadSkipped(TFn& F, TRun& R) const -> void {
-  Sync(F, R, ElseBadTok);
-  switch (R.B->T[size_t(ElseBadTok)].Kind) {
+auto TKxInterpreterFunction::TCompiled::TCase::BadSkippedAt(TFn& F, TRun& R, Integer Tok) -> void {
+  Sync(F, R, Tok);
+  switch (R.B->T[size_t(Tok)].Kind) {
     case ttElse:
       F.ErrorExpected(RsEInterpreter309);
     case ttUntil: case ttFinally: case ttExcept: case ttProcedure: case ttFunction:
@@ -422,6 +422,28 @@ auto TKxInterpreterFunction::TCompiled::TCase::ElseBadSkipped(TFn& F, TRun& R) c
     default:
       F.ErrorExpected("';'");
   }
+}
+
+// The arm the statement interpreter refuses: reached with no arm run yet,
+// its labels are worked out before the missing ':' is refused; after an
+// arm ran, its labels are passed over up to the next ':', as the
+// statement interpreter passes over them, and the arms after it with them.
+auto TKxInterpreterFunction::TCompiled::TCase::BadArm(TFn& F, TRun& R, const TArm& A, Int64 Sel, bool Matched) const -> void {
+  if (!A.NoColon) {
+    Sync(F, R, A.BadTok);
+    F.ErrorExpected("'end'");
+  }
+  if (!Matched) {
+    LabelsHit(F, R, A, Sel);
+    Sync(F, R, A.BadTok);
+    F.ErrorExpected("':'");
+  }
+  NoteTokenRead("case: arms passed over after a label without its ':'");
+  Sync(F, R, A.Labels.front().Low.First);
+  F.CaseArms(Sel, true);
+  R.Lazy = -1;
+  Rebind(F, R);
+  CheckAt(F, R, End);
 }
 
 auto TKxInterpreterFunction::TCompiled::TTryBadBody::Exec(TFn& F, TRun& R) const -> void {
@@ -593,10 +615,11 @@ auto TKxInterpreterFunction::TCompiled::TAssign::AppendInPlace(TFn& F, TRun& R, 
   if (!FastAny(F, R, Value, K, N, X)) return false;
   if (K != skOther) X = FromSmall(K, N);
   Word T = X.Data().VType;
-  if (T == RecordType || T == ArrayType) return false;
+  // (An array variable takes nil, or nothing, the way the frame stores.)
+  if (T == RecordType || T == ArrayType || Base == ArrayType) return false;
   try {
     if (Base == 0 || Base == varVariant || Base == T) V->Value = KxCharFit(V->Typ, X);
-    else V->Value = KxInterpreterVarAsType(X, Base);
+    else V->Value = KxVarAsTypeFor(V->Typ, X, Base);
   } catch (...) {
     return false;
   }
@@ -626,15 +649,7 @@ auto TKxInterpreterFunction::TCompiled::TAssign::RunTwin(TFn& F, TRun& R) const 
   if (F.FNesting + C.Cost > KxMaxNesting || F.FValueTop + C.Cost >= KxStackSize - 1) return false;
   if (!F.FAdapter || !F.FSharedAdapter || !R.Slots[C.Slot]) return false;
   Integer At = 0;
-  if (C.Index.Fast && !C.ElementAt(F, R, At)) {
-    // An index outside a one-dimensional array or a string: the
-    // designator is read without a check, and the store refuses it once
-    // the right side ran (see TCallAssign::StoreElement).
-    const TKxInterpreterVar* V = R.Slots[C.Slot];
-    const TKxInterpreterArrayRec* A = ArrayRec(V->Value, C.ArrayType);
-    if (A ? A->DimCount != 1 : V->Value.Data().VType != varString) return false;
-    if (QuickSmall(F, R, C.Index, At) != skInt) return false;
-  }
+  if (C.Index.Fast && !C.ElementAt(F, R, At) && !C.OutsideAt(F, R, At)) return false;
   TCallAssign::TPreparedLease Lease(C);
   TCallAssign::TPrepared& P = Lease.ForFrame(F);
   TCallAssign::TRunState S{P, C};
@@ -668,6 +683,17 @@ auto TKxInterpreterFunction::TCompiled::TTypedAssign::Exec(TFn& F, TRun& R) cons
   TDepth D(F, R, Tok);
   Hook(F, R, Tok);
   if (!(Base == varDouble ? StoreNum(F, R) : StoreSmall(F, R))) General(F, R);
+}
+
+auto TKxInterpreterFunction::TCompiled::TWideAssign::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  TKxInterpreterVar* V = R.Slots[Slot];
+  // (c := s[i] tries the character first, see TryFast.)
+  if (V && V->Value.Data().VType == varInt64 && !CharFrom &&
+      StoreInt64(F, R, V, Word(V->VTyp & varTypeMask)))
+    return;
+  General(F, R);
 }
 
 auto TKxInterpreterFunction::TCompiled::TTypedAssign::StoreSmall(TFn& F, TRun& R) const -> bool {
@@ -836,7 +862,7 @@ auto TKxInterpreterFunction::TCompiled::TFieldAssign::StoreIn(TFn& F, const TKxI
     } else {
       // One that cannot be converted raises where the reading path does.
       try {
-        *Field = KxInterpreterVarAsType(X, Base);
+        *Field = KxVarAsTypeFor(Fd->DataType.get(), X, Base);
       } catch (...) {
         return false;
       }
@@ -1147,19 +1173,60 @@ auto TKxInterpreterFunction::TCompiled::TFor::Exec(TFn& F, TRun& R) const -> voi
     return ExecOrdinal(F, R, W, nullptr);
   if (!Bound(F, R, To, true, okWhole, B, W)) [[unlikely]]
     return ExecOrdinal(F, R, Variant(A), &W);
-  const Int64 First = A, Last = B;
-  for (Int64 I = First; Down ? I >= Last : I <= Last; Down ? --I : ++I) {
-    V = R.Slots[Slot];
-    if (V) Put(V->Value, skInt, Integer(I));
-    else SetByName(F, R, Variant(Integer(I)));
-    F.FBreak = F.FContinue = false;
-    if (BodyBlock) BodyBlock->Run(F, R);
-    else Body->Exec(F, R);
-    if (F.FBreak || F.FExit) break;
-  }
+  if (Down) Passes<true>(F, R, A, B);
+  else Passes<false>(F, R, A, B);
   SkipCheck(F, R, BodyTok, Body->SkipDepth);
   F.FBreak = F.FContinue = false;
   R.Lazy = End;
+}
+
+// The passes from First to Last, the counter an Integer. A body that is a
+// block runs its statements here, as TBlock::Run runs them, with the
+// statements and their number read once for all passes.
+template <bool Down>
+auto TKxInterpreterFunction::TCompiled::TFor::Passes(TFn& F, TRun& R, Int64 First, Int64 Last) const -> void {
+  if (!BodyBlock) {
+    for (Int64 I = First; Down ? I >= Last : I <= Last; Down ? --I : ++I) {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      if (V) Put(V->Value, skInt, Integer(I));
+      else SetByName(F, R, Variant(Integer(I)));
+      F.FBreak = F.FContinue = false;
+      Body->Exec(F, R);
+      if (F.FBreak || F.FExit) break;
+    }
+    return;
+  }
+  const TBlock& Block = *BodyBlock;
+  const Integer BlockTok = Block.Tok;
+  const TStmt* const* const Stmts = Block.Items.Stmts.data();
+  const size_t N = Block.Items.Stmts.size();
+  for (Int64 I = First; Down ? I >= Last : I <= Last; Down ? --I : ++I) {
+    TKxInterpreterVar* V = R.Slots[Slot];
+    if (V) Put(V->Value, skInt, Integer(I));
+    else SetByName(F, R, Variant(Integer(I)));
+    F.FBreak = F.FContinue = false;
+    {
+      TDepth D(F, R, BlockTok);
+      Hook(F, R, BlockTok);
+      // A flag a called routine left set ends the block before its first
+      // statement, with the stream past 'begin'.
+      R.Lazy = BlockTok + 1;
+      if (R.Hooked) [[unlikely]] {
+        RunItems(F, R, Block.Items);
+      } else {
+        for (size_t K = 0; K < N; ++K) {
+          if (F.AnyFlag()) break;
+          Stmts[K]->Exec(F, R);
+          // A statement set the hook: every item after it counts again.
+          if (R.Hooked) [[unlikely]] {
+            RunItems(F, R, Block.Items, Block.Items.At[K] + 1);
+            break;
+          }
+        }
+      }
+    }
+    if (F.FBreak || F.FExit) break;
+  }
 }
 
 // A counter of another type than Integer (Byte, ShortInt, SmallInt, Word,
@@ -1452,20 +1519,26 @@ auto TKxInterpreterFunction::TCompiled::TMemberAssign::TryFast(TFn& F, TRun& R) 
 // does, the last value o's own and the stream on f; false, with nothing
 // done, for anything else.
 [[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TMemberAssign::NilOwner(TFn& F, TRun& R) const -> bool {
+  NilObjectRefused(F, R, ObjSlot, Tok + 2);
+  return false;
+}
+
+auto TKxInterpreterFunction::TCompiled::NilObjectRefused(TFn& F, TRun& R, Integer ObjSlot, Integer NameTok) -> void {
   // Where names are answered ahead, an empty slot may stand for an object
   // the interpreter answers its name with (see AheadObject).
-  if (ObjSlot < 0 || R.Ahead) return false;
+  if (ObjSlot < 0 || R.Ahead) return;
   const TKxInterpreterVar* V = R.Slots[ObjSlot];
-  if (!V) return false;
+  if (!V) return;
   const TVarData& D = V->Value.Data();
-  // Empty only counts for a local declared of a class: one of a record
-  // type the host registers later is completed by the reading path.
-  const bool Nothing = D.VType == varEmpty && ObjSlot < R.B->VarCount &&
+  // Empty (or the null a freed object leaves) only counts for a local
+  // declared of a class: one of a record type the host registers later is
+  // completed by the reading path.
+  const bool Nothing = (D.VType == varEmpty || D.VType == varNull) && ObjSlot < R.B->VarCount &&
                        size_t(ObjSlot) < R.B->SlotObjects.size() && R.B->SlotObjects[size_t(ObjSlot)];
-  if (!Nothing && ((D.VType != varObject() && D.VType != varPointer()) || D.VPointer)) return false;
+  if (!Nothing && ((D.VType != varObject() && D.VType != varPointer()) || D.VPointer)) return;
   F.FValue = V->Value;
-  Sync(F, R, Tok + 2);
-  KxInterpreterError(109, R.B->T[size_t(Tok + 2)].Start);
+  Sync(F, R, NameTok);
+  KxInterpreterError(109, R.B->T[size_t(NameTok)].Start);
 }
 
 namespace {
@@ -1591,7 +1664,7 @@ auto TKxInterpreterFunction::TCompiled::TMemberAssign::ReadLone(TFn& F, TRun& R,
     if (!F.GetValue(Lone.Text, X, A)) KxInterpreterErrorN(104, Lone.Start, Lone.Text);
     if (ReadNeedsCompletion(X, A)) F.CompleteRead(Lone.Start, X, A);
   } catch (EVariantError&) {
-    KxInterpreterError(53, F.PosBeg());
+    KxExpressionConversionError(F.PosBeg());
   }
   LeaveNoTarget(A);
 }

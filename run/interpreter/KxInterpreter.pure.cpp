@@ -71,14 +71,30 @@ template <TTokenKind K>
 Integer SlotConst(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth&) {
   return IntegerOp<K>(Fr[E.Slot], E.Value);
 }
-template <TTokenKind K>
-Integer ExprConst(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth& D) {
-  return IntegerOp<K>(Value(*E.Left, Fr, D), E.Value);
+// How an operator node reads an operand: a slot of the frame and a
+// unit-level variable's number are read in place, anything else through
+// its function.
+enum TWay : uint8_t { wExpr, wSlot, wUnit };
+TWay WayOf(const TKxPureExpr& E) {
+  return E.Kind == TKxPureExpr::kSlot ? wSlot : E.Kind == TKxPureExpr::kUnit ? wUnit : wExpr;
 }
-template <TTokenKind K>
+template <TWay W>
+[[gnu::always_inline]] inline Integer Operand(const TKxPureExpr& E, const Integer* Fr,
+                                              const TKxPureDepth& D) {
+  if constexpr (W == wSlot) return Fr[E.Slot];
+  else if constexpr (W == wUnit) return *E.Cell;
+  else return Value(E, Fr, D);
+}
+template <TTokenKind K, TWay L>
+Integer ExprConst(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth& D) {
+  return IntegerOp<K>(Operand<L>(*E.Left, Fr, D), E.Value);
+}
+// The left operand is worked out first: a call in it may store into a
+// unit-level variable the right one reads.
+template <TTokenKind K, TWay L, TWay R>
 Integer Binary(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth& D) {
-  const Integer A = Value(*E.Left, Fr, D);
-  return IntegerOp<K>(A, Value(*E.Right, Fr, D));
+  const Integer A = Operand<L>(*E.Left, Fr, D);
+  return IntegerOp<K>(A, Operand<R>(*E.Right, Fr, D));
 }
 // not of a Boolean, and not, - and + of an Integer.
 Integer NotBoolean(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth& D) {
@@ -112,7 +128,12 @@ void Exec(const TKxPureStmt* S, Integer* Fr, const TKxPureDepth& D) {
         if (!S) return;
         continue;
       case TKxPureStmt::kBlock:
-        for (const auto& I : S->Items) Exec(I.get(), Fr, D);
+        // Assignments, the common items, are made here.
+        for (const auto& I : S->Items) {
+          if (I->Kind == TKxPureStmt::kAssign) Fr[I->Slot] = Value(*I->Value, Fr, D);
+          else if (I->Kind == TKxPureStmt::kAssignUnit) *I->Cell = Value(*I->Value, Fr, D);
+          else Exec(I.get(), Fr, D);
+        }
         return;
     }
   }
@@ -164,14 +185,36 @@ template <TTokenKind K>
 struct TSlotConstFn {
   static constexpr TKxPureFn Fn = &SlotConst<K>;
 };
-template <TTokenKind K>
-struct TExprConstFn {
-  static constexpr TKxPureFn Fn = &ExprConst<K>;
+template <TWay L>
+struct TExprConstWays {
+  template <TTokenKind K>
+  struct TFn {
+    static constexpr TKxPureFn Fn = &ExprConst<K, L>;
+  };
 };
-template <TTokenKind K>
-struct TBinaryFn {
-  static constexpr TKxPureFn Fn = &Binary<K>;
+template <TWay L, TWay R>
+struct TBinaryWays {
+  template <TTokenKind K>
+  struct TFn {
+    static constexpr TKxPureFn Fn = &Binary<K, L, R>;
+  };
 };
+template <TWay L>
+TKxPureFn BinaryFor(TTokenKind Op, TWay R) {
+  switch (R) {
+    case wSlot: return ForOperator<TBinaryWays<L, wSlot>::template TFn>(Op);
+    case wUnit: return ForOperator<TBinaryWays<L, wUnit>::template TFn>(Op);
+    default: return ForOperator<TBinaryWays<L, wExpr>::template TFn>(Op);
+  }
+}
+TKxPureFn BinaryFor(const TKxPureExpr& E) {
+  const TWay R = WayOf(*E.Right);
+  switch (WayOf(*E.Left)) {
+    case wSlot: return BinaryFor<wSlot>(E.Op, R);
+    case wUnit: return BinaryFor<wUnit>(E.Op, R);
+    default: return BinaryFor<wExpr>(E.Op, R);
+  }
+}
 
 void Seal(TKxPureExpr& E) {
   if (E.Left) Seal(*E.Left);
@@ -181,8 +224,11 @@ void Seal(TKxPureExpr& E) {
     case TKxPureExpr::kConst: E.Fn = &Const; break;
     case TKxPureExpr::kSlot: E.Fn = &Slot; break;
     case TKxPureExpr::kSlotConst: E.Fn = ForOperator<TSlotConstFn>(E.Op); break;
-    case TKxPureExpr::kExprConst: E.Fn = ForOperator<TExprConstFn>(E.Op); break;
-    case TKxPureExpr::kBinary: E.Fn = ForOperator<TBinaryFn>(E.Op); break;
+    case TKxPureExpr::kExprConst:
+      E.Fn = WayOf(*E.Left) == wUnit ? ForOperator<TExprConstWays<wUnit>::template TFn>(E.Op)
+                                     : ForOperator<TExprConstWays<wExpr>::template TFn>(E.Op);
+      break;
+    case TKxPureExpr::kBinary: E.Fn = BinaryFor(E); break;
     case TKxPureExpr::kUnary:
       E.Fn = E.Logical ? &NotBoolean : E.Op == ttNot ? &NotInteger : E.Op == ttMinus ? &Negate : &Same;
       break;

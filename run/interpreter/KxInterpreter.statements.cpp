@@ -174,7 +174,7 @@ TKxInterpreterVar* TKxInterpreterFunction::FastLocal(const String& Identifier) {
 }
 
 TKxInterpreterVarList* TKxInterpreterFunction::GetLocalVars() const {
-  return FFrame ? &FFrame->Vars : nullptr;
+  return FFrame && FFrame != FMainFrame ? &FFrame->Vars : nullptr;
 }
 
 bool TKxInterpreterFunction::GetValue(const String& Identifier, Variant& Value,
@@ -634,7 +634,10 @@ void TKxInterpreterFunction::InterpretCase() {
   const Int64 Selector = Sel.Data().VInt64;
   if (FTTyp != ttOf) ErrorExpected("'of'");
   NextToken();
-  bool Matched = false;
+  CaseArms(Selector, false);
+}
+
+void TKxInterpreterFunction::CaseArms(Int64 Selector, bool Matched) {
   for (;;) {
     if (FTTyp == ttEnd) {
       NextToken();
@@ -707,9 +710,8 @@ void TKxInterpreterFunction::SkipTryTo(Integer TryPos) {
 }
 
 namespace {
-// What raises and handlers keep per thread, in one block: code in a shared
-// library reaches a thread's variable through a call, and a handler that
-// takes the block once makes one such call instead of one per variable.
+// What raises and handlers keep per thread, in one block, kept in the
+// thread's static block: it is reached without a call.
 struct TRaiseThread {
   // The exception whose script handler runs innermost on this thread: the
   // handler may run outside the C++ handler that caught it (compiled code),
@@ -719,7 +721,7 @@ struct TRaiseThread {
   // The exceptions of every script handler running on this thread, innermost last.
   std::vector<const Exception*> HandledAll;
 };
-thread_local TRaiseThread RaiseThread;
+[[gnu::tls_model("initial-exec")]] thread_local TRaiseThread RaiseThread;
 }  // namespace
 
 Exception* KxHandledException() { return RaiseThread.HandledNow; }
@@ -1262,7 +1264,8 @@ void TKxInterpreterFunction::InFunction(TKxInterpreterFunctionDesc* FunDesc) {
         if (T & varByRef) HasVarArgs = true;
         Frame->Vars.AddVar(FCurUnitName, FunDesc->ParamNames[size_t(I)],
                            FunDesc->ParamTypeNames[size_t(I)], T,
-                           KxInterpreterParamValue(T, Caller->Values[size_t(I)]), nullptr);
+                           KxParamValue(T, FunDesc->ParamTypeNames[size_t(I)], Caller->Values[size_t(I)]),
+                           nullptr);
         if (T & varByRef) {
           TKxInterpreterVar* const Param = Frame->Vars[0];
           Param->StandFor(VarArgument(*Caller, I, T, Frame->Prev, CallerUnit));
@@ -1374,6 +1377,8 @@ IKxInterpreterDataTypePtr TKxInterpreterFunction::ParseDataType() {
     TKxInterpreterRecord* R = GetAdapter()->GetRec(Name);
     if (!R) R = FSharedAdapter->GetRec(Name);
     if (R) return std::make_shared<TKxInterpreterRecordDataType>(R);
+    for (auto It = FArrayTypes.rbegin(); It != FArrayTypes.rend(); ++It)
+      if (Cmp(It->first, Name)) return It->second;
     if (Cmp(Name, "Char")) return std::make_shared<TKxInterpreterCharDataType>();
     return std::make_shared<TKxInterpreterSimpleDataType>(TypeName2VarTyp(Name));
   }

@@ -39,6 +39,7 @@ TKxInterpreterUnit::TKxInterpreterUnit(TComponent* AOwner) : TKxInterpreterFunct
 void TKxInterpreterUnit::Init() {
   TKxInterpreterFunction::Init();
   GetAdapter()->ClearSource();
+  FArrayTypes.clear();
   FUnitSection = usUnknown;
 }
 
@@ -80,7 +81,7 @@ void TKxInterpreterUnit::Run() {
       }
       break;
     default:
-      Expression1(FValue);
+      RunExpressionScript();
       break;
   }
   FCompiled = true;
@@ -224,9 +225,19 @@ void TKxInterpreterUnit::InterpretType() {
   NextToken();
   if (FTTyp != ttEqu) ErrorExpected("'='");
   NextToken();
-  if (FTTyp == ttClass) InterpretClass(Name);
-  else if (FTTyp == ttRecord) InterpretRecord(Name);
-  else ErrorExpected(RsEInterpreter305);
+  if (FTTyp == ttClass) {
+    InterpretClass(Name);
+  } else if (FTTyp == ttRecord) {
+    InterpretRecord(Name);
+  } else if (FTTyp == ttArray) {
+    // An array type by name: a variable or a field of it is that array.
+    IKxInterpreterDataTypePtr T = ParseDataType();
+    if (FTTyp != ttSemicolon) ErrorExpected("';'");
+    NextToken();
+    FArrayTypes.emplace_back(Name, std::move(T));
+  } else {
+    ErrorExpected(RsEInterpreter305);
+  }
 }
 
 void TKxInterpreterUnit::InterpretClass(const String& ClassName) {
@@ -614,7 +625,7 @@ void TKxInterpreterProgram::Run() {
     }
     FCompiled = true;
     GetAdapter()->AddSrcUnit(FCurUnitName, GetSource(), UsesList);
-    if (FTTyp == ttBegin) InterpretBegin();
+    if (FTTyp == ttBegin) RunMainBlock();
     else NextToken();
     if (AnyFlag()) {
       FBreak = FContinue = FExit = false;

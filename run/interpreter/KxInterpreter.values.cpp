@@ -144,6 +144,9 @@ void TKxSimpleVariantType::CastTo(TVarData& Dest, const TVarData& Source, TVarTy
   const bool ToInteger = AVarType == varSmallint || AVarType == varInteger || AVarType == varShortInt ||
                          AVarType == varByte || AVarType == varWord || AVarType == varLongWord ||
                          AVarType == varInt64;
+  // nil names nothing: no number or truth value stands for it, as no text
+  // or floating-point number does (a cast by type name still gives 0).
+  if ((ToInteger || AVarType == varBoolean) && Kept.VType == varPointer() && !Kept.VPointer) RaiseCastError();
   Variant From;
   From.Data() = Kept;  // owns nothing: simple values only reach here
   const bool AsToken = ToInteger && KxObjectTokenOf(From, Token);
@@ -748,6 +751,15 @@ void CopyRecord(TKxInterpreterRecord* Desc, void* Dest, const void* Source) {
 
 }  // namespace
 
+bool KxNilIntoArray(Variant& Dest, const Variant& Source) {
+  const TVarData& S = Source.Data();
+  const TVarData& D = Dest.Data();
+  if (S.VType != varPointer() || S.VPointer || D.VType != varArray() || !D.VPointer) return false;
+  if (!static_cast<TKxInterpreterArrayRec*>(D.VPointer)->Dynamic) KxInterpreterError(183, -1);
+  KxInterpreterArraySetLength(Dest, 0);
+  return true;
+}
+
 void KxInterpreterVarAssignment(Variant& Dest, const Variant& Source) {
   Word T = Source.Data().VType;
   if (T == varArray()) NotImplemented(RsArrayToArrayAssignment);
@@ -784,6 +796,16 @@ const Variant& KxCharFitSlow(const String& Typ, const Variant& X) {
   throw EVariantRangeCheckError(Format(SVarTypeRangeCheck2, {VarTypeAsText(varString), String("Char")}));
 }
 
+Variant KxCharOfOther(const Variant& X) {
+  const Word T = X.Data().VType;
+  if (T == varEmpty || T == varNull) return KxInterpreter_System::OneCharString('\0');
+  if (T == varOleStr || T == varUString) {
+    const Variant Text = X.AsString();
+    return KxCharFitSlow("Char", Text);
+  }
+  KxInterpreterError(183, -1);
+}
+
 Variant KxInterpreterVarAsType(const Variant& V, Integer VarType) {
   Word T = V.Data().VType;
   if (T == varEmpty || T == varNull) {
@@ -809,6 +831,9 @@ Variant KxInterpreterVarAsType(const Variant& V, Integer VarType) {
     if (VarType == 0 || VarType == varVariant || VarType == varArray()) return V;
     KxInterpreterError(1, -1);
   }
+  // Nothing else stands for an array (nil into a dynamic one empties it
+  // where it is stored: see KxNilIntoArray).
+  if (VarType == varArray()) KxInterpreterError(183, -1);
   if (VarType == 0) return V;
   return VarAsType(V, TVarType(VarType));
 }
@@ -862,6 +887,9 @@ void TKxInterpreterRecordDataType::Init(Variant& V) { FRecordDesc->NewRecord(V);
 void TKxInterpreterArrayDataType::Init(Variant& V) {
   V = KxInterpreterArrayCreate(FDimCount, FLowBounds.data(), FHighBounds.data(), FElemType,
                                FElemDataType);
+  // Only 'array of' declares these bounds: a range below its start is refused.
+  if (FDimCount == 1 && FLowBounds[0] == 0 && FHighBounds[0] == -1)
+    KxInterpreterArrayOf(V)->Dynamic = true;
 }
 
 // ===========================================================================
@@ -1020,10 +1048,11 @@ void KxInterpreterWriteField(const TKxInterpreterRecField& F, void* Data, const 
       // does: another value is converted first (and refused when it cannot be).
       const Word Base = F.DataType ? F.DataType->GetTyp() : Word(0);
       const Word T = Value.Data().VType;
+      if (Base == varArray() && KxNilIntoArray(*reinterpret_cast<Variant*>(P), Value)) break;
       if (Base == 0 || Base == varVariant || Base == T || Base == varArray())
         KxInterpreterVarAssignment(*reinterpret_cast<Variant*>(P), KxCharFit(F.DataType.get(), Value));
       else
-        KxInterpreterVarAssignment(*reinterpret_cast<Variant*>(P), KxInterpreterVarAsType(Value, Base));
+        KxInterpreterVarAssignment(*reinterpret_cast<Variant*>(P), KxVarAsTypeFor(F.DataType.get(), Value, Base));
       break;
     }
     case varVariant: *reinterpret_cast<Variant*>(P) = Value; break;
@@ -1071,6 +1100,10 @@ TStorage StorageOf(Word ElemType) {
 constexpr Int64 MaxArrayBytes = Int64(1) << 31;
 
 void InitElements(TKxInterpreterArrayRec* A, Integer From) {
+  if (StorageOf(A->ElemType) == TStorage::Strs && KxIsCharType(A->ElemDataType.get())) {
+    for (size_t I = size_t(From); I < A->Strs.size(); ++I) A->Strs[I] = String(1, '\0');
+    return;
+  }
   if (A->ElemType != 0 || !A->ElemDataType) {
     if (A->ElemType != 0 && A->ElemType != varVariant && StorageOf(A->ElemType) == TStorage::Vars)
       for (size_t I = size_t(From); I < A->Vars.size(); ++I)
@@ -1173,13 +1206,19 @@ void KxInterpreterArraySet(TKxInterpreterArrayRec* A, const Integer* Indexes, In
   size_t I = size_t(ElementOffset(A, Indexes, Count));
   switch (StorageOf(A->ElemType)) {
     case TStorage::Vars:
-      if (A->ElemType == 0 || A->ElemType == varVariant)
-        KxInterpreterVarAssignment(A->Vars[I], Value);
-      else
+      if (A->ElemType == 0 || A->ElemType == varVariant) {
+        // (An element that is an array itself takes nil, see KxNilIntoArray.)
+        if (A->ElemType == varVariant || !KxNilIntoArray(A->Vars[I], Value))
+          KxInterpreterVarAssignment(A->Vars[I], Value);
+      } else {
         A->Vars[I] = KxInterpreterVarAsType(Value, A->ElemType);
+      }
       return;
     case TStorage::Strs:
-      A->Strs[I] = KxCharFit(A->ElemDataType.get(), Value).AsString();
+      if (Value.Data().VType != varString && KxIsCharType(A->ElemDataType.get()))
+        A->Strs[I] = KxCharOfOther(Value).AsString();
+      else
+        A->Strs[I] = KxCharFit(A->ElemDataType.get(), Value).AsString();
       return;
     case TStorage::Raw:
       break;

@@ -2331,6 +2331,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   };
 
+  // x := e for a local x declared Int64 (untyped to the frame, see
+  // StoreInt64), e without calls: while x holds an Int64, e is worked out
+  // as StoreInt64 works it out, none of TAssign's other ways tried first;
+  // anything else goes TAssign's ways.
+  struct TWideAssign final : TAssign {
+    void Exec(TFn& F, TRun& R) const override;
+    [[gnu::noinline]] void General(TFn& F, TRun& R) const {
+      if (!TryFast(F, R)) GiveUp(F, R);
+    }
+  };
+
   // a[i] := e for a local a, e without calls: an Integer or a Boolean
   // stored in an array of its type (or of Variants) by a node whose running
   // is no more than that; anything else goes TAssign's ways.
@@ -2470,6 +2481,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TFieldRef FieldAt;
     TX FieldIndex, FieldIndex2;  // FieldIndex2: a[i, j].f's second index
     bool FieldOwner(TFn& F, TRun& R, Variant& Owner) const;
+    // Where FieldOwner found no record because an index lies outside its
+    // array, the designator reader's error; returns for anything else.
+    [[gnu::cold, gnu::noinline]] void FieldOutside(TFn& F, TRun& R) const;
     const Variant* AskedRecord(TRun& R) const;
     PExpr Root;
     // The evaluator ends this right-hand side only on a value.
@@ -2517,6 +2531,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return true;
     }
 
+    // Where ElementAt refuses an index outside a one-dimensional array or
+    // a string that the tree reads as an Integer: that index, the
+    // designator being read without a check (the store refuses it once the
+    // right side ran, see StoreElement); false for anything else.
+    [[gnu::cold, gnu::noinline]] bool OutsideAt(TFn& F, TRun& R, Integer& At) const;
     void StoreElement(TFn& F, TRun& R, Integer At, Variant& X) const;
     // t[At] := X for an array t (a local or unit-level one, still holding
     // element At) that takes X as it stands, and r.f := X for the record
@@ -2698,6 +2717,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // routine answers now (a host's value, a constant of another unit).
       const bool Bare = !C.Statement && C.AfterTok == C.IdentTok + 1 && C.Args.empty();
       if (!Bare && (!F.AheadMode() || !F.NameAhead(C.Name, false))) return false;
+      return NoPlacesGiven(C);
+    }
+    // Whether no argument of C is one the evaluator would record as a place
+    // for a var parameter (lone names go back to their names).
+    static bool NoPlacesGiven(const TCall& C) {
       for (size_t I = 0; I < C.Args.size(); ++I) {
         const TExpr::TKind K = C.Args[I]->Kind;
         if (C.Names[I].empty() && K != TExpr::ekLit && K != TExpr::ekBinary &&
@@ -3202,7 +3226,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // conversion error inside an expression, as the evaluator gives them.
     [[noreturn]] static void MemberFailed(TFn& F, const TCall& C, Exception& E) {
       F.UpdateExceptionPos(E, String());
-      if (!C.ErrorsThrough() && dynamic_cast<EVariantError*>(&E)) KxInterpreterError(53, F.PosBeg());
+      if (!C.ErrorsThrough() && dynamic_cast<EVariantError*>(&E) && !dynamic_cast<EVariantRangeCheckError*>(&E))
+        KxInterpreterError(53, F.PosBeg());
       throw;
     }
     [[gnu::noinline, gnu::cold]] static bool KnownClassMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TClass K,
@@ -3402,7 +3427,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       } catch (EVariantError&) {
         KeepStatementValue(F, C, Out);
         if (C.ErrorsThrough()) throw;
-        KxInterpreterError(53, F.PosBeg());
+        KxExpressionConversionError(F.PosBeg());
       } catch (...) {
         KeepStatementValue(F, C, Out);
         throw;
@@ -3606,7 +3631,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         Variant& V = Items[I]->Value;
         // A var parameter takes the argument as it is (see KxInterpreterParamValue).
         const Word AT = A.Data().VType;
-        if (AT != T && !(T & varByRef)) V = KxInterpreterParamValue(T, A);
+        if (AT != T && !(T & varByRef)) V = KxParamValue(T, D->ParamTypeNames[size_t(I)], A);
+        else if (AT == varString && !(T & varByRef) && KxIsCharName(D->ParamTypeNames[size_t(I)]))
+          V = KxCharFit(D->ParamTypeNames[size_t(I)], A);
         else if ((AT | V.Data().VType) <= varDate || (PlainScalar(AT) && PlainScalar(V.Data().VType)))
           V.Data() = A.Data();
         else V = std::move(A);
@@ -3785,6 +3812,35 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     [[gnu::noinline]] static bool RunPureLocals(TFn& F, TRun& R, const TCall& C,
                                                 TKxInterpreterFunctionDesc* D, Integer Count,
                                                 Variant& Out);
+    // The lean call C of D (no var parameters) on the tree that only
+    // computes, straight from the numbers of its Count arguments (Frame,
+    // their kinds Kinds): the checks FastCallBody's lean call and RunPure
+    // make, without Variants in between. False, with nothing run, when the
+    // call has to go that way (which then counts a stopped run once).
+    [[gnu::noinline]] static bool LeanPure(TFn& F, const TRun& R, const TCall& C,
+                                           TKxInterpreterFunctionDesc* D, Integer* Frame,
+                                           const TSmall* Kinds, Integer Count, Variant& Out);
+    // Whether LeanPure may take C's call of D at all.
+    [[gnu::always_inline]] static inline bool LeanPureFits(const TRun& R, const TCall& C,
+                                                           const TKxInterpreterFunctionDesc* D) {
+      const TCall::TCallee& K = C.Callee;
+      return K.Lean && !K.Refs && K.ReadyD == D && D && !R.Hooked;
+    }
+    // LeanPure for arguments that are all free of calls, read as the
+    // direct call reads them (see FreeArgValue).
+    template <size_t N>
+    [[gnu::always_inline]] static inline bool LeanPureFree(TFn& F, TRun& R, const TCall& C,
+                                                           TKxInterpreterFunctionDesc* D,
+                                                           Variant& Out) {
+      Integer Frame[KxPureMaxSlots];
+      TSmall Kinds[N ? N : 1] = {};
+      try {
+        for (size_t I = 0; I < N; ++I) Kinds[I] = SmallOf(*C.Args[I], R, Frame[I]);
+      } catch (...) {
+        return false;
+      }
+      return LeanPure(F, R, C, D, Frame, Kinds, Integer(N), Out);
+    }
     // The interpreter and Out as the compiled call of D leaves them, after
     // R ran on Frame (see PureRan). A procedure's tree is run only when it
     // ends with an assignment (PureLastAssign): what it stored is the last
@@ -3800,8 +3856,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                                                 const Integer* Frame);
     // The tree of B for this call, and the depths it starts at; null when
     // the call goes the compiled way.
-    static const TKxPureRoutine* PureFor(TFn& F, const TCall& C, TKxInterpreterFunctionDesc* D,
-                                         const TBody& B, TKxPureDepth& At);
+    // (Made in place where the calls are, in their one file.)
+    [[gnu::always_inline]] static inline const TKxPureRoutine* PureFor(
+        TFn& F, const TCall& C, TKxInterpreterFunctionDesc* D, const TBody& B, TKxPureDepth& At);
+    // PureFor's part for a tree not made for the interpreter as it stands:
+    // made (again); false when the call goes the compiled way.
+    [[gnu::noinline]] static bool PureAgain(TFn& F, TKxInterpreterFunctionDesc* D, const TBody& B);
     // An Integer or Boolean (type T) of value N into D, which holds nothing to free.
     static void PutNumber(TVarData& D, Word T, Integer N) {
       D = TVarData();
@@ -4112,7 +4172,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         // Only an expression's reading turns a conversion error into its
         // own; a call statement lets it through as the statement does.
         if (C.ErrorsThrough()) throw;
-        KxInterpreterError(53, F.PosBeg());
+        KxExpressionConversionError(F.PosBeg());
       }
       return true;
     }
@@ -4146,7 +4206,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         F.InternalGetValue(nullptr, 0, Out);
         F.FBacked = false;
       } catch (EVariantError&) {
-        KxInterpreterError(53, F.PosBeg());
+        KxExpressionConversionError(F.PosBeg());
       }
     }
 
@@ -4368,6 +4428,31 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           }
         }
       TArgValues<NO> Vals;
+      if constexpr (NI == 0)
+        if (!In) {
+          // A lone call: no inner values, and nothing to ask again between calls.
+          TKxInterpreterFunctionDesc* const D = Found[size_t(C.Index)].D;
+          const uint64_t Uses = F.FStreamUses;
+          Variant X;
+          // A routine that only computes runs on its tree straight from
+          // the arguments' numbers.
+          if (LeanPureFits(R, C, D) && LeanPureFree<NO>(F, R, C, D, X)) {
+            if (NotEmpty && X.Data().VType == varEmpty) {
+              Sync(F, R, End);
+              F.ErrorExpected(RsEInterpreter301);
+            }
+            Store(F, R, X, Uses, true);
+            return true;
+          }
+          if (!PureValues<NO>(R, C, Vals, DirectInnerAt)) return false;
+          if (!FastCallN<NO>(F, R, C, D, Vals, X, R.Hooked)) return false;
+          if (NotEmpty && X.Data().VType == varEmpty) {
+            Sync(F, R, End);
+            F.ErrorExpected(RsEInterpreter301);
+          }
+          Store(F, R, X, Uses, F.FStreamUses == Uses);
+          return true;
+        }
       TArgValues<NI> InVals;
       // In the order Prepare reads them: the inner call's first.
       if ((In && !PureValues<NI>(R, *In, InVals)) || !PureValues<NO>(R, C, Vals, DirectInnerAt))
@@ -4837,6 +4922,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       std::vector<std::pair<Int64, Int64>> Ranges;
       std::vector<TLabel> Labels;  // in place of Ranges
       PStmt S;
+      // The last arm may be one the statement interpreter refuses: one
+      // starting with a token no label starts with (a string, a bracket),
+      // refused whenever it is reached, or labels followed by no ':' at
+      // BadTok, refused once they are worked out (see BadArm). -1 for none.
+      Integer BadTok = -1;
+      bool NoColon = false;
     };
     std::vector<TArm> Arms;
     bool HasElse = false;
@@ -4846,7 +4937,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // -1 for none. Passing over the else part after an arm ran stops there
     // with the statement interpreter's error of passing over it.
     Integer ElseBadTok = -1;
-    [[gnu::cold, gnu::noinline]] void ElseBadSkipped(TFn& F, TRun& R) const;
+    [[gnu::cold, gnu::noinline]] void ElseBadSkipped(TFn& F, TRun& R) const { BadSkippedAt(F, R, ElseBadTok); }
+    // Passing over a list that reads its statements one by one stops at
+    // the token Tok that starts no statement, with its error.
+    [[gnu::cold, gnu::noinline]] static void BadSkippedAt(TFn& F, TRun& R, Integer Tok);
     // Selector and labels are compared as Int64s (a Cardinal past MaxInt
     // selects the arm of its label).
     Int64 Select(TFn& F, TRun& R) const {
@@ -4891,8 +4985,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           for (const auto& [Low, High] : A.Ranges)
             if (Sel >= Low && Sel <= High) Hit = true;
           if constexpr (WithLabels)
-            if (!A.Labels.empty()) Hit = LabelsHit(F, R, A, Sel);
+            if (!A.Labels.empty() && A.BadTok < 0) Hit = LabelsHit(F, R, A, Sel);
         }
+        if constexpr (WithLabels)
+          if (A.BadTok >= 0) [[unlikely]]
+            return BadArm(F, R, A, Sel, Matched);
         if (!Hit) {
           SkipCheck(F, R, A.S->Tok, A.S->SkipDepth);
           continue;
@@ -4915,6 +5012,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       RunItems(F, R, Else);
     }
     [[gnu::noinline]] void ExecLabels(TFn& F, TRun& R, Int64 Sel) const { RunArms<true>(F, R, Sel); }
+    [[gnu::cold, gnu::noinline]] void BadArm(TFn& F, TRun& R, const TArm& A, Int64 Sel, bool Matched) const;
     // X's value as the reading of an Integer expression gives it, for X
     // with calls run as a right side with calls is (X.Calls); false, with
     // nothing run, when the token-reading way has to read it.
@@ -4965,6 +5063,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The bound X of any ordinal kind (see Bound).
     Variant AnyBound(TFn& F, TRun& R, const TX& X, bool Last, TKxOrdinalKind Kind) const;
     void Exec(TFn& F, TRun& R) const override;
+    template <bool Down>
+    [[gnu::noinline]] void Passes(TFn& F, TRun& R, Int64 First, Int64 Last) const;
     [[gnu::cold, gnu::noinline]] void SetByName(TFn& F, TRun& R, const Variant& X) const;
     // Counters of the whole types narrower or wider than Integer, Chars
     // (and Strings) and Booleans.
@@ -5031,6 +5131,24 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool HasOn = false;
     bool HasOnElse = false;
     TItems OnElse;
+    // Statements after the clauses that are neither a clause nor the else
+    // part: the statement interpreter never runs them, it passes over them
+    // one by one whether a clause took the exception or none did. A token
+    // in them (or in the else part) that starts no statement: -1 for none.
+    bool HasAfterOns = false;
+    TItems AfterOns;
+    Integer AfterOnsBadTok = -1, OnElseBadTok = -1;
+    static void PassOver(TFn& F, TRun& R, const TItems& L, Integer BadTok) {
+      for (const TStmt* S : L.Stmts) {
+        if (S->Tok == BadTok) [[unlikely]]
+          TCase::BadSkippedAt(F, R, BadTok);
+        SkipCheck(F, R, S->Tok, S->SkipDepth);
+      }
+    }
+    // A try part whose last statement leaves the rest of it unread (an if
+    // without its then): passing over the try part again after it raised
+    // or ended by a flag refuses it where that statement stands.
+    bool BodyStops = false;
     // The do the last clause's statement leaves (with E do ..., x := e do
     // ...): the statement interpreter's clauses end there, and passing
     // over what follows them refuses it, whether a clause handled the
@@ -5171,6 +5289,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // stored the statement interpreter's way, see TCallAssign::ExecMember),
   // or the token-reading way without one.
   [[gnu::noinline]] static void MemberTwin(TFn& F, TRun& R, const TStmt& S, const TCallAssign* T);
+  // o.f := e where the slot ObjSlot holds nil, or nothing while declared of
+  // a class: the designator reader's error at f (the token NameTok); returns
+  // for anything else.
+  [[gnu::cold, gnu::noinline]] static void NilObjectRefused(TFn& F, TRun& R, Integer ObjSlot, Integer NameTok);
 
   // Operands of loops and element and typed assignments read in place.
   // SmallOf of E with a local's value or an Integer or Boolean literal read
@@ -5657,7 +5779,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return S;
     }
 
+    // Statements handed to the token reader so far.
+    Integer Fallbacks = 0;
     PStmt Fallback(size_t Tok, size_t End, const char* Why) {
+      ++Fallbacks;
       auto S = Make<TFallback>(Tok);
       S->Why = Why;
       S->End = Integer(End);
@@ -5692,7 +5817,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       for (;;) {
         TTokenKind K = Kind(P);
         if (StatementStarts(K)) {
-          ListTop = BadRaises && Close == ttEnd && OrClose == ttEnd;
+          // A try part too: passing over it again refuses such a statement
+          // (see TTry::BodyStops).
+          ListTop = BadRaises && ((Close == ttEnd && OrClose == ttEnd) || (Close == ttExcept && OrClose == ttFinally));
           PStmt S = Statement(P);
           const bool Raises = dynamic_cast<const TNoKeyword*>(S.get()) != nullptr;
           Out.push_back(TItem{std::move(S), 0});
@@ -5788,6 +5915,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TX LabelExpr(size_t& P);
 
     PStmt CaseOf(size_t& P);
+    size_t CaseEnd(size_t Tok) const;
+    // Where an expression read from a label ends at the latest (0: where
+    // its words end).
+    size_t ExprLimit = 0;
 
     void InOrderOf(TCallAssign& CA, size_t Tok, size_t Q) const;
 
@@ -5852,6 +5983,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return Base == varInteger || Base == varBoolean || Base == varDouble ? Base : 0;
     }
 
+    // Whether the local in Slot is declared Int64 (see TWideAssign).
+    bool WideLocal(Integer Slot) const {
+      if (Slot < 0 || Slot >= B.VarCount || size_t(Slot) >= B.Decls.size()) return false;
+      const TBody::TDecl& D = B.Decls[size_t(Slot)];
+      return !(D.VTyp & varByRef) && Cmp(D.Typ, "Int64");
+    }
+
     PStmt Identifier(size_t& P);
     // The twin of an assignment without calls (see TAssign::Twin): the
     // right side from Rhs to Q compiled afresh, and for an element target
@@ -5901,6 +6039,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // done, when F is not of such a class, reads tokens by its switch, or the
   // body cannot be run so.
   static bool RunAsking(TFn& F, TKxInterpreterFunctionDesc* FunDesc, TFrame* Frame, Integer ParamCount);
+  // A script that is one expression, the stream on its first token, worked
+  // out into Out by that tree as the evaluator reads it, the stream left
+  // where the evaluator leaves it; false, with nothing read, when F reads
+  // tokens by its switch or the tree does not read the whole text as one
+  // expression.
+  static bool LoneExpression(TFn& F, Variant& Out);
+  // Whether F's bodies run on that tree: F is of a class it follows and
+  // does not read tokens by its switch.
+  static bool RunsAsking(TFn& F);
   static void NoteSwitch(TFn& F, bool On);
   // The statement of B from Tok to End (found and set when not Known) as
   // that tree runs it, standing as a statement of this tree; null when the

@@ -63,6 +63,16 @@ inline const Variant& KxCharFit(const String& Typ, const Variant& X) {
 }
 // A variable of type Typ is a Char (see KxCharFit).
 inline bool KxIsCharName(const String& Typ) { return Typ.size() == 4 && Cmp(Typ, "Char"); }
+// X, no String, as a Char holds it: an empty value is #0 and another text
+// is fitted (see KxCharFit); a number or anything else raises error 183,
+// since no character stands for it.
+Variant KxCharOfOther(const Variant& X);
+// X converted to Base, the base type of a variable of type Typ, X's type
+// another (see KxCharOfOther for a Char).
+inline Variant KxVarAsTypeFor(const String& Typ, const Variant& X, Word Base) {
+  if (Base == varString && KxIsCharName(Typ)) return KxCharOfOther(X);
+  return KxInterpreterVarAsType(X, Base);
+}
 // X goes as it is into a variable of type Typ whose base type is X's:
 // false for a text a Char cannot hold as it is (see KxCharFit).
 inline bool KxCharTakesAsIs(const String& Typ, const Variant& X) {
@@ -103,7 +113,7 @@ inline Variant KxOrdinalValue(TKxOrdinalKind Kind, Int64 Code) {
 inline void KxCheckFitsVar(const TKxInterpreterVar& V, const Variant& X) {
   const Word Base = Word(V.VTyp & varTypeMask);
   if (Base == 0 || Base == varVariant || Base == X.Data().VType) (void)KxCharFit(V.Typ, X);
-  else (void)KxInterpreterVarAsType(X, Base);
+  else (void)KxVarAsTypeFor(V.Typ, X, Base);
 }
 // Stores X into the variable V as storing it by V's name does: converted
 // to V's declared type (a Char keeping one character).
@@ -111,22 +121,37 @@ inline void KxStoreInVar(TKxInterpreterVar& V, const Variant& X) {
   const Word Base = Word(V.VTyp & varTypeMask);
   if (Base == 0 || Base == varVariant || Base == X.Data().VType)
     KxInterpreterVarAssignment(V.Value, KxCharFit(V.Typ, X));
-  else
-    KxInterpreterVarAssignment(V.Value, KxInterpreterVarAsType(X, Base));
+  else if (!KxNilIntoArray(V.Value, X))
+    KxInterpreterVarAssignment(V.Value, KxVarAsTypeFor(V.Typ, X, Base));
 }
-// The type Char of elements and fields: a text of one character (see
-// KxCharFit), kept as a String is.
+// The type Char of variables, results, elements and fields: a text of one
+// character (see KxCharFit), kept as a String is; #0 until one is stored.
 class TKxInterpreterCharDataType : public TKxInterpreterSimpleDataType {
  public:
   TKxInterpreterCharDataType() : TKxInterpreterSimpleDataType(varString) {}
+  void Init(Variant& V) override { V = KxInterpreter_System::OneCharString('\0'); }
 };
 inline bool KxIsCharType(IKxInterpreterDataType* T) {
   return T && typeid(*T) == typeid(TKxInterpreterCharDataType);
+}
+// X converted to Base, the base type of data type T, X's type another (see
+// KxVarAsTypeFor).
+inline Variant KxVarAsTypeFor(IKxInterpreterDataType* T, const Variant& X, Word Base) {
+  if (Base == varString && KxIsCharType(T)) return KxCharOfOther(X);
+  return KxInterpreterVarAsType(X, Base);
 }
 // X as an element or field of data type T holds it (see KxCharFit).
 inline const Variant& KxCharFit(IKxInterpreterDataType* T, const Variant& X) {
   if (X.Data().VType != varString || !KxIsCharType(T)) return X;
   return KxCharFitSlow("Char", X);
+}
+// What a parameter of type T named TypeName holds given Argument (see
+// KxInterpreterParamValue): a Char value or const parameter holds one
+// character, as a Char variable does (see KxCharFit).
+inline Variant KxParamValue(Word T, const String& TypeName, const Variant& Argument) {
+  if (!(T & varByRef) && KxIsCharName(TypeName))
+    return Argument.Data().VType == varString ? Variant(KxCharFit(TypeName, Argument)) : KxCharOfOther(Argument);
+  return KxInterpreterParamValue(T, Argument);
 }
 // The six comparisons of two numbers of one type, giving a Boolean. False,
 // with Out untouched, for any other operator.

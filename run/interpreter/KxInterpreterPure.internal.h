@@ -105,7 +105,9 @@ constexpr Integer KxPureMaxSlots = 32;
 constexpr Integer KxPureMaxUnits = 8;
 
 // Gives every expression of R its function, once R is made.
-void KxPureSeal(TKxPureRoutine& R);
+// (This and KxPureRun are the library's own, called straight rather than
+// through its table of exported names.)
+[[gnu::visibility("hidden")]] void KxPureSeal(TKxPureRoutine& R);
 
 // Whether a routine entered at At has room for the compiled body there.
 inline bool KxPureRoomAt(const TKxPureRoutine& R, const TKxPureDepth& At) {
@@ -118,6 +120,7 @@ inline bool KxPureRoomAt(const TKxPureRoutine& R, const TKxPureDepth& At) {
 // every slot as the routine leaves it (Result and var parameters among
 // them), or false when the run had to stop, with nothing changed anywhere
 // but in Frame.
-bool KxPureRun(const TKxPureRoutine& R, Integer* Frame, const TKxPureDepth& At);
+[[gnu::visibility("hidden")]] bool KxPureRun(const TKxPureRoutine& R, Integer* Frame,
+                                             const TKxPureDepth& At);
 
 }  // namespace kx

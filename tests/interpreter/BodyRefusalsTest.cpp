@@ -181,13 +181,11 @@ TEST(BodyRefusals, CaseLabelsWithCallsRunInTheirOrder) {
        "      BrNext: BrMark(1);\n      BrNext..BrNext: BrMark(2);\n      BrTwo(i) + 1: BrMark(3);\n    end;\n"
        "  Result := IntToStr(G);\nend;",
        "= ", true},
-      // Lists of labels with calls are still read by the token reader:
-      // they agree.
       {"a list of labels with calls and an else part",
        "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 3 do\n    case i * 2 of\n"
        "      BrTwo(1), BrTwo(2): BrMark(1);\n      BrTwo(3)..BrTwo(5), 9: BrMark(2);\n    else BrMark(3);\n    end;\n"
        "end;",
-       "= ", false},
+       "= ", true},
       {"a label whose call gives a string",
        "function main: string;\nbegin\n  case 2 of\n    1: BrMark(1);\n    BrText: BrMark(2);\n  end;\nend;",
        "error", true},

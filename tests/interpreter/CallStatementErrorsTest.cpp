@@ -2,8 +2,9 @@
 // (a local or a var parameter given a value its type cannot take, a library
 // routine given an argument it cannot convert) comes out
 // of the statement as it is, as the token reader lets it through; a call
-// read inside an expression turns it into the expression's type mismatch.
-// Either way the state the routine left before the error is the same.
+// read inside an expression turns a conversion error into the expression's
+// type mismatch, but a range error comes out as it is there too. Either way
+// the state the routine left before the error is the same.
 #include "Helpers.h"
 #include "TestBindings.h"
 
@@ -41,7 +42,8 @@ TEST(CallStatementErrors, ComeThroughAsTheTokenReaderGivesThem) {
       {"v := 'x'; IntToStr(v)",
        "EVariantTypeCastError: Could not convert variant of type (String) into type (Int64)"},
       {"try Bump(i, 2147483644) except j := 7 end", "1/200/7"},
-      {"j := BumpF(i, 2147483644)", "error 53: Error in unit 'T' on line 31 : Type mismatch in expression"},
+      {"j := BumpF(i, 2147483644)", Range},
+      {"v := 'x'; j := Add(v, 1)", "error 53: Error in unit 'T' on line 31 : Type mismatch in expression"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Body);

@@ -95,7 +95,7 @@ TEST_F(ChainConstants, LoneNamesOnTheRightOfChainStores) {
            "error 104 at 407 line 30: Error in unit 'X' on line 30 : Undeclared identifier 'OnClick'", true},
           {"nil given to a member that is no event",
            "function main: string;\nbegin\n  Make;\n  Btn.Font.Size := nil;\n  Result := 'reached';\nend;",
-           "= reached", true},
+           "EVariantTypeCastError: Invalid variant type conversion at 427", true},
           // (A chain whose owner is freed is read by tokens whatever its
           // right side.)
           {"the owner freed before the store",

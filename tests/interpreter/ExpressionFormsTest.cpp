@@ -171,9 +171,9 @@ TEST_F(ExpressionForms, LongExpressionsWithValuesWaiting) {
        "  for i := 1 to 3 do x := x + Down(i * 4, i);\n"
        "  Result := IntToStr(x) + ' ' + Trace;\nend;",
        "= ", true},
-      {"a recursion with values waiting at every level, until the stack runs out",
+      {"a recursion with values waiting at every level, until the product leaves the Integers",
        "function main: string;\nbegin\n  Result := IntToStr(Deep(10)) + ' ' + IntToStr(Deep(100));\nend;",
-       "error", false},
+       "EVariantRangeCheckError: Range check error while converting variant of type (Int64) into type (Integer)", false},
   });
 }
 

@@ -159,7 +159,9 @@ INSTANTIATE_TEST_SUITE_P(PureShapes, PureRoutines, ::testing::ValuesIn(PureShape
 
 // What the trees cannot give stops them, and the call runs compiled from
 // its start: results outside the Integer range (which the compiled
-// operators make Int64s), division by zero, shifts by any count.
+// operators make Int64s), division by zero, shifts by any count. A result
+// outside the Integer range is the range error of its conversion.
+#define PURE_RANGE "[Range check error while converting variant of type (Int64) into type (Integer)]"
 const TPureCase PureRangeCases[] = {
     {"factorials past the Integer range, each caught in the caller",
      "unit T;\n"
@@ -169,9 +171,7 @@ const TPureCase PureRangeCases[] = {
      "  for i := 10 to 15 do\n    try\n      v := Fact(i);\n"
      "      Result := Result + VarToStr(v) + ',';\n"
      "    except\n      on E: Exception do Result := Result + '[' + E.Message + ']';\n    end;\nend;\nend.",
-     "3628800,39916800,479001600,[Type mismatch in expression]"
-     "[Error in unit 'T' on line 4 : Type mismatch in expression]"
-     "[Error in unit 'T' on line 4 : Type mismatch in expression]"},
+     "3628800,39916800,479001600," PURE_RANGE PURE_RANGE PURE_RANGE},
     {"a sum leaving the range on the way and coming back",
      "unit T;\n"
      "function Wide(n: Integer): Integer;\nbegin\n"
@@ -189,9 +189,7 @@ const TPureCase PureRangeCases[] = {
      "  for i := 0 to 5 do\n    try\n      v := Neg(m + i mod 2, i * 5);\n"
      "      Result := Result + VarToStr(v) + ':' + IntToStr(VarType(v)) + ',';\n"
      "    except\n      on E: Exception do Result := Result + '[' + E.Message + ']';\n    end;\nend;\nend.",
-     "[Type mismatch in expression]2147483647:3,"
-     "[Error in unit 'T' on line 4 : Type mismatch in expression]2147483647:3,"
-     "[Error in unit 'T' on line 4 : Type mismatch in expression]2147483647:3,"},
+     PURE_RANGE "2147483647:3," PURE_RANGE "2147483647:3," PURE_RANGE "2147483647:3,"},
     {"sums, differences, products and quotients at the edges of the range",
      "unit T;\n"
      "function Op(k, x, y: Integer): Integer;\nbegin\n"
@@ -217,13 +215,7 @@ const TPureCase PureRangeCases[] = {
      "      Result := Result + VarToStr(v) + ':' + IntToStr(VarType(v)) + ',';\n"
      "    except\n      on E: Exception do Result := Result + '[' + E.Message + ']';\n    end;\n"
      "  end;\nend;\nend.",
-     "[Error in unit 'T' on line 12 : Type mismatch in expression]"
-     "[Error in unit 'T' on line 12 : Type mismatch in expression]"
-     "[Error in unit 'T' on line 12 : Type mismatch in expression]"
-     "[Error in unit 'T' on line 12 : Type mismatch in expression]"
-     "0:3,2147483647:3,-2147483648:3,-2147483648:3,"
-     "[Error in unit 'T' on line 12 : Type mismatch in expression]"
-     "[Error in unit 'T' on line 12 : Type mismatch in expression]"},
+     PURE_RANGE PURE_RANGE PURE_RANGE PURE_RANGE "0:3,2147483647:3,-2147483648:3,-2147483648:3," PURE_RANGE PURE_RANGE},
     {"division and mod by zero deep in a recursion, caught in the caller",
      "unit T;\n"
      "function Down(n, d, k: Integer): Integer;\nbegin\n"
@@ -309,7 +301,8 @@ const TPureCase PureVarCases[] = {
      "    on E: Exception do Result := Result + E.ClassName + ' ' + E.Message + ',';\n  end;\n"
      "  try\n    r := SetF(sm, 70000) + 1;\n  except\n"
      "    on E: Exception do Result := Result + E.ClassName + ' ' + E.Message + ',';\n  end;\nend;\nend.",
-     "EKxInterpreterError Type mismatch in expression,EKxInterpreterError Type mismatch in expression,"},
+     "EVariantRangeCheckError Range check error while converting variant of type (Integer) into type (Byte),"
+     "EVariantRangeCheckError Range check error while converting variant of type (Integer) into type (Smallint),"},
     {"the first call gives an Integer back into a Byte, uncaught",
      "unit T;\n"
      "function SetF(var x: Integer; d: Integer): Integer;\nbegin\n  x := d;\n  Result := d;\nend;\n"
@@ -332,6 +325,53 @@ const TPureCase PureVarCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(PureVars, PureRoutines, ::testing::ValuesIn(PureVarCases),
+                         CaseIndexName<TPureCase>);
+#undef PURE_RANGE
+
+// Calls made as statements and as loop conditions, the arguments' numbers
+// handed to the tree straight: a tree storing into a unit-level variable
+// until the sum leaves the Integer range, one stopping on a division by
+// zero inside a condition, and arguments of other types, which the call
+// takes the compiled way.
+const TPureCase PureStatementCases[] = {
+    {"procedures storing into a unit-level variable, a call among the arguments, the sum leaving the range",
+     "unit T;\nvar acc: Integer;\n"
+     "procedure Add(n: Integer);\nbegin\n  acc := acc + n;\nend;\n"
+     "function Twice(n: Integer): Integer;\nbegin\n  Result := n * 2;\nend;\n"
+     "function main: string;\nvar i: Integer;\nbegin\n  Result := '';\n"
+     "  acc := 2147483647 - 400;\n"
+     "  try\n    for i := 1 to 30 do begin\n      Add(i);\n      Add((Twice(i) + 1) mod 7);\n"
+     "      Result := Result + IntToStr(acc mod 10);\n    end;\n"
+     "  except\n    on E: Exception do Result := Result + '[' + E.Message + ']';\n  end;\n"
+     "  Result := Result + '/' + VarToStr(acc);\nend;\nend.",
+     "1817686711409423003916485"
+     "[Range check error while converting variant of type (Int64) into type (Integer)]/2147483645"},
+    {"an Integer and a Boolean given to a loop's condition, a division by zero in the last one",
+     "unit T;\nvar lim: Integer;\n"
+     "function Below(n: Integer; strict: Boolean): Boolean;\nbegin\n"
+     "  if strict then Result := n < lim else Result := 100 div (lim - n) > 0;\nend;\n"
+     "function main: string;\nvar j, k: Integer;\nbegin\n  lim := 12;\n  j := 0;\n"
+     "  while Below(j, j mod 3 = 0) do j := j + 1;\n  Result := IntToStr(j);\n  k := 0;\n"
+     "  try\n    while Below(k, False) do k := k + 1;\n"
+     "  except\n    on E: Exception do Result := Result + '[' + E.Message + ']';\n  end;\n"
+     "  Result := Result + ',' + IntToStr(k);\nend;\nend.",
+     "12[Division by zero],12"},
+    {"a Byte, a Double and an Int64 given to a condition's call and to a call statement",
+     "unit T;\nvar acc: Integer;\n"
+     "function Less(n, m: Integer): Boolean;\nbegin\n  Result := n < m;\nend;\n"
+     "procedure Add(n: Integer);\nbegin\n  acc := acc + n;\nend;\n"
+     "function main: string;\nvar i: Integer; b: Byte; x: Double; w: Int64;\nbegin\n"
+     "  acc := 0;\n  b := 3;\n  x := 2.5;\n  w := 7;\n  i := 0;\n"
+     "  while Less(i, b) do i := i + 1;\n  Result := IntToStr(i);\n"
+     "  while Less(i, w) do begin\n    Add(b);\n    Add(w);\n    i := i + 1;\n  end;\n"
+     "  Result := Result + ',' + IntToStr(i) + ',' + IntToStr(acc);\n"
+     "  try\n    Add(x);\n    while Less(x, i) do x := x + 1;\n"
+     "  except\n    on E: Exception do Result := Result + '[' + E.Message + ']';\n  end;\n"
+     "  Result := Result + ',' + VarToStr(acc) + ',' + FloatToStr(x);\nend;\nend.",
+     "3,7,40,42,7.5"},
+};
+
+INSTANTIATE_TEST_SUITE_P(PureStatements, PureRoutines, ::testing::ValuesIn(PureStatementCases),
                          CaseIndexName<TPureCase>);
 
 // Recursions around the depth where the interpreter's limits give error 2

@@ -244,7 +244,7 @@ TEST_F(ReviewAskingForms, PlacesAtTheEndsOfTheirRange) {
       {"an index beyond an Integer",
        "unit A;\nvar C: array[0..3] of Integer;\nprocedure Add(var N: Integer);\nbegin\n  N := N + 1;\nend;\n"
        "function main: String;\nbegin\n  Add(C[2147483648]);\nend;\nend.",
-       "error 53"},
+       "EVariantRangeCheckError: Range check error while converting variant of type (Int64) into type (Integer) at 143"},
       {"an index that is text",
        "unit A;\nvar C: array[0..3] of Integer;\nprocedure Add(var N: Integer);\nbegin\n  N := N + 1;\nend;\n"
        "function main: String;\nbegin\n  Add(C['1']);\n  Result := IntToStr(C[1]);\nend;\nend.",

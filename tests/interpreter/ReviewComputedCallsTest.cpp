@@ -170,7 +170,7 @@ TEST_F(ReviewComputedCalls, ResultsAtTheIntegerBoundsAndPastThem) {
           Result := t;
         end;
         end.)",
-       "error 53:"},
+       "EVariantRangeCheckError: Range check error while converting variant of type (Int64) into type (Integer)"},
   };
   for (const TCase& C : Cases) ReviewComputedCallsAgree(C);
 }

@@ -118,16 +118,54 @@ TEST(ReviewHeldPlacesChar, HeldElementOfAnArrayGrown) {
   });
 }
 
-// Shows: `GD := nil` of a dynamic array: the token reader raises error 2
-// "Array to array assignment not implemented", compiled code stores nil and
-// the next Length(GD) raises 176 "Array type required"; both should empty
-// the array (Length 0, as fpc prints), also while an element is held.
-TEST(ReviewHeldPlacesChar, DISABLED_NilIntoADynamicArray) {
+// nil empties a dynamic array where it is stored, as SetLength(a, 0) does
+// (fpc prints the same lengths); SetLength works on it after. An element
+// held by a var parameter while nil empties its array is gone: the value
+// going back after the call is the index error it is after SetLength(a, 0).
+// A fixed array takes no nil.
+TEST(ReviewHeldPlacesChar, NilIntoADynamicArray) {
   ExpectHpCases({
-      {"nil into a dynamic array", "", "SetLength(GD, 2); GD := nil; Result := IntToStr(Length(GD));", "= 0 ", true},
+      {"nil into a unit-level dynamic array, grown again", "",
+       "SetLength(GD, 2); GD := nil; Result := IntToStr(Length(GD)); SetLength(GD, 3); GD[2] := 4;\n"
+       "  Result := Result + IntToStr(Length(GD)) + IntToStr(GD[2]);",
+       "= 034 ", true},
+      {"nil into a local and into an element of an array of arrays", "L: array of Integer; M: array of array of Integer;",
+       "SetLength(L, 2); L := nil; SetLength(M, 2); SetLength(M[1], 3); M[1] := nil;\n"
+       "  Result := IntToStr(Length(L)) + IntToStr(Length(M)) + IntToStr(Length(M[1]));",
+       "= 020 ", true},
       {"set to nil while its element is held", "",
-       "SetLength(GD, 2); GD[0] := 0; HpNil(GD[0]); Result := IntToStr(Length(GD));", "= 0 ", true},
+       "SetLength(GD, 2); GD[0] := 0; HpNil(GD[0]); Result := IntToStr(Length(GD));",
+       "error 171 at 2011 line 112: Error in unit 'H' on line 112 : Array index out of bounds", true},
+      {"nil into a fixed array", "F: array[0..2] of Integer;", "F[1] := 5;\n  try\n    F := nil;\n  except\n"
+       "    Result := 'raised ';\n  end;\n  Result := Result + IntToStr(F[1]);", "= raised 5 ", true},
   });
+}
+
+// An array type declared by name is that array in unit-level and local
+// var sections, as an element type and as a field; a script routine takes
+// no array argument, named or not.
+TEST(ReviewHeldPlacesChar, NamedArrayTypes) {
+  RegisterTestBindings();
+  const char* const Types = "unit A;\ntype TRow = array of Integer;\ntype TGrid = array[1..2] of TRow;\n"
+                            "type TRec = record R: TRow; N: Integer; end;\n";
+  const String Used = String(Types) +
+                      "var G: TRow; M: TGrid;\n"
+                      "function Sum(n: Integer): Integer;\nvar L: TRow; i: Integer;\nbegin\n  SetLength(L, n);\n"
+                      "  for i := 0 to n - 1 do L[i] := i * 2;\n  Result := 0;\n"
+                      "  for i := 0 to High(L) do Result := Result + L[i];\nend;\n"
+                      "function main: String;\nvar R: TRec;\nbegin\n  SetLength(G, 3); G[2] := 7; SetLength(M[2], 4); "
+                      "M[2][3] := 5;\n  Result := IntToStr(Length(G)) + IntToStr(G[2]) + IntToStr(Length(M[1])) + "
+                      "IntToStr(M[2][3]) + ' ' + IntToStr(Sum(4)) + ' ' + IntToStr(Length(R.R));\n"
+                      "  G := nil;\n  Result := Result + IntToStr(Length(G));\nend;\nend.";
+  ExpectBothWaysAgree<TTokenRead, TListenTo>("named array types", Used, {ltNothing, ltStatements, ltAll},
+                                             "= 3705 12 00 ", true, HpRun);
+  const String Given = String(Types) + "function F(R: TRow): Integer;\nbegin\n  Result := 1;\nend;\n"
+                       "function main: String;\nvar G: TRow;\nbegin\n  Result := IntToStr(F(G));\nend;\nend.";
+  ExpectBothWaysAgree<TTokenRead, TListenTo>(
+      "a named array given to a routine", Given, {ltNothing},
+      "error 2 at 147 line 6: Error in unit 'A' on line 6 : Internal interpreter error: Array or record argument of a "
+      "script function not implemented",
+      false, HpRun);
 }
 
 // Chars in parameters, results, fields, elements, var parameters and
@@ -158,29 +196,43 @@ TEST(ReviewHeldPlacesChar, CharsInEveryPlace) {
   });
 }
 
-// Shows: a Char value parameter keeps any text: given 'xy' it holds both
-// characters (HpCharParam gives 2120, should raise the range error), given
-// '' it holds an empty text (gives 0, should give 1000: #0, Length 1).
-TEST(ReviewHeldPlacesChar, DISABLED_CharValueParameterHoldsOneCharacter) {
+// A Char value parameter holds one character, as a Char variable does: two
+// raise the range error storing them raises, an empty text is #0, a number
+// is refused. A Char never assigned holds #0 wherever it is declared.
+TEST(ReviewHeldPlacesChar, CharParametersAndUnassignedChars) {
   ExpectHpCases({
       {"a Char value parameter given two characters", "",
        "try\n    Result := IntToStr(HpCharParam('xy'));\n  except\n    Result := 'raised';\n  end;", "= raised ", true},
+      {"a Char value parameter given two characters in a call statement", "", "HpCharParam('xy');",
+       "EVariantRangeCheckError: Range check error while converting variant of type (String) into type (Char)", true},
       {"a Char value parameter given an empty text", "", "Result := IntToStr(HpCharParam(''));", "= 1000 ", true},
+      {"a Char value parameter given a number", "", "Result := IntToStr(HpCharParam(65));",
+       "error 183 at 1890 line 107: Error in unit 'H' on line 107 : Incompatible types", true},
+      {"Chars never assigned: a local, an element, a field", "ch: Char;",
+       "Result := IntToStr(Length(ch)) + IntToStr(Ord(ch)) + IntToStr(Length(GC[2])) + IntToStr(Ord(GC[2])) +\n"
+       "    IntToStr(Length(GR.C)) + IntToStr(Ord(GR.C)) + IntToStr(HpCharParam(ch));",
+       "= 1010101000 ", true},
   });
 }
 
-// Shows: a number stored into a Char is kept as its digits: `ch := 65`
-// holds '65' (Length 2, `ch + '!'` is '65!') in locals, elements and fields
-// alike; a Char holds one character, so this should raise the range error
-// and keep the old value (or store Chr(65); never two characters).
-TEST(ReviewHeldPlacesChar, DISABLED_CharFromANumberHoldsOneCharacter) {
+// A number is no character: stored into a Char it raises error 183 and the
+// Char keeps its value, in locals, unit-level variables, elements and
+// fields alike; a Variant never assigned stores #0.
+TEST(ReviewHeldPlacesChar, CharFromANumberIsRefused) {
   ExpectHpCases({
-      {"a local", "ch: Char;", "ch := 'k';\n  try\n    ch := 65;\n  except\n    Result := 'raised ';\n  end;\n"
+      {"a local", "ch: Char;", "ch := 'k';\n  ch := 65;",
+       "error 183 at 2004 line 114: Error in unit 'H' on line 114 : Incompatible types", true},
+      {"a local keeps its value", "ch: Char;", "ch := 'k';\n  try\n    ch := 65;\n  except\n    Result := 'raised ';\n  end;\n"
        "  Result := Result + ch + IntToStr(Length(ch));", "= raised k1 ", true},
       {"an element", "", "GC[1] := 'k';\n  try\n    GC[1] := 65;\n  except\n    Result := 'raised ';\n  end;\n"
        "  Result := Result + GC[1] + IntToStr(Length(GC[1]));", "= raised k1 ", true},
       {"a field", "", "GR.C := 'k';\n  try\n    GR.C := 65;\n  except\n    Result := 'raised ';\n  end;\n"
        "  Result := Result + GR.C + IntToStr(Length(GR.C));", "= raised k1 ", true},
+      {"a Variant holding a number, a Boolean, a Variant never assigned", "ch: Char; v, w: Variant;",
+       "ch := 'k'; v := 7;\n  try\n    ch := v;\n  except\n    Result := 'raised ';\n  end;\n  try\n    ch := True;\n"
+       "  except\n    Result := Result + 'raised ';\n  end;\n  Result := Result + ch;\n  ch := w;\n"
+       "  Result := Result + IntToStr(Length(ch)) + IntToStr(Ord(ch));",
+       "= raised raised k10 ", true},
   });
 }
 

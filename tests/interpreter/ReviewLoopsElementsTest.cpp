@@ -220,4 +220,29 @@ TEST_F(ReviewLoopsElements, RecordElementsSinglePassesAndWrongBounds) {
       ReviewLoopsRun);
 }
 
+// nil is no number: stored into an Integer, a Boolean, an element or an
+// Integer property of a host object it raises the conversion error storing
+// it into a String raises, and what was stored stays.
+TEST_F(ReviewLoopsElements, NilIntoNumbersIsRefused) {
+  ExpectUnitCasesAgree(
+      ReviewLoopsDecls,
+      {
+          {"an Integer local",
+           "function main: String;\nvar n: Integer;\nbegin\n  n := 4;\n  n := nil;\n  Result := IntToStr(n);\nend;",
+           "EVariantTypeCastError: Invalid variant type conversion at 532", true},
+          {"a unit Byte, a Boolean local and an Integer element keep their values",
+           "function main: String;\nvar z: Boolean;\nbegin\n  GB := 9;\n  z := True;\n  GI[1][2] := 5;\n  Result := '';\n"
+           "  try GB := nil; except Result := Result + 'b'; end;\n  try z := nil; except Result := Result + 'z'; end;\n"
+           "  try GI[1][2] := nil; except Result := Result + 'e'; end;\n"
+           "  if z then Result := Result + 'T';\n  Result := Result + IntToStr(GB) + IntToStr(GI[1][2]);\nend;",
+           "= bzeT95", true},
+          {"an Integer property of a host object",
+           "function main: String;\nbegin\n  Btn := TButton.Create(nil);\n  Btn.Font.Size := 12;\n  Result := '';\n"
+           "  try Btn.Font.Size := nil; except Result := 'raised '; end;\n"
+           "  Result := Result + IntToStr(Btn.Font.Size);\n  Btn.Free;\nend;",
+           "= raised 12", true},
+      },
+      ReviewLoopsRun);
+}
+
 }  // namespace kxtest

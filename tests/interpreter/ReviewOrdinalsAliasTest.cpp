@@ -247,25 +247,35 @@ TEST(ReviewOrdinalsAlias, OrdinalsAtTheirEnds) {
   });
 }
 
-// Narrow parameters and results one past their type's ends.
+// Narrow parameters and results one past their type's ends: the range error
+// of the conversion, in an expression as in a call statement.
 TEST(ReviewOrdinalsAlias, NarrowParametersAndResultsPastTheirEnds) {
   ExpectRoaCases({
       {"ShortInt parameter at its ends", "", "Result := IntToStr(RoaTakeS(-128)) + IntToStr(RoaTakeS(127));",
        "= -128127", true},
-      {"ShortInt parameter 128", "", "Result := IntToStr(RoaTakeS(128));", "error 53", true},
-      {"ShortInt parameter -129", "", "Result := IntToStr(RoaTakeS(-129));", "error 53", true},
-      {"SmallInt parameter 32768", "", "Result := IntToStr(RoaTakeM(32768));", "error 53", true},
-      {"Word parameter 65536", "", "Result := IntToStr(RoaTakeW(65536));", "error 53", true},
+      {"ShortInt parameter 128", "", "Result := IntToStr(RoaTakeS(128));", 
+       "EVariantRangeCheckError: Range check error while converting variant of type (Integer) into type (ShortInt)", true},
+      {"ShortInt parameter -129", "", "Result := IntToStr(RoaTakeS(-129));", 
+       "EVariantRangeCheckError: Range check error while converting variant of type (Integer) into type (ShortInt)", true},
+      {"SmallInt parameter 32768", "", "Result := IntToStr(RoaTakeM(32768));", 
+       "EVariantRangeCheckError: Range check error while converting variant of type (Integer) into type (Smallint)", true},
+      {"Word parameter 65536", "", "Result := IntToStr(RoaTakeW(65536));", 
+       "EVariantRangeCheckError: Range check error while converting variant of type (Integer) into type (Word)", true},
       {"Cardinal parameter at its ends", "", "Result := IntToStr(RoaTakeC(4294967295)) + ' ' + IntToStr(RoaTakeC(0));",
        "= 4294967295 0", true},
-      {"Cardinal parameter -1", "", "Result := IntToStr(RoaTakeC(-1));", "error 53", true},
-      {"Cardinal parameter 4294967296", "", "Result := IntToStr(RoaTakeC(4294967296));", "error 53", true},
-      {"ShortInt result -129", "", "Result := IntToStr(RoaGiveS(-129));", "error 53", true},
-      {"Cardinal result 4294967296", "", "Result := IntToStr(RoaGiveC(4294967296));", "error 53", true},
+      {"Cardinal parameter -1", "", "Result := IntToStr(RoaTakeC(-1));", 
+       "EVariantRangeCheckError: Range check error while converting variant of type (Integer) into type (LongWord)", true},
+      {"Cardinal parameter 4294967296", "", "Result := IntToStr(RoaTakeC(4294967296));", 
+       "EVariantRangeCheckError: Range check error while converting variant of type (Int64) into type (LongWord)", true},
+      {"ShortInt result -129", "", "Result := IntToStr(RoaGiveS(-129));", 
+       "EVariantRangeCheckError: Range check error while converting variant of type (Integer) into type (ShortInt)", true},
+      {"Cardinal result 4294967296", "", "Result := IntToStr(RoaGiveC(4294967296));", 
+       "EVariantRangeCheckError: Range check error while converting variant of type (Int64) into type (LongWord)", true},
       {"Cardinal result -1 in a call statement", "", "RoaGiveC(-1);\n  Result := 'ran';",
        "EVariantRangeCheckError: Range check error while converting variant of type (Integer) into type (LongWord)",
        true},
-      {"a Byte result grown past 255 in the routine", "", "Result := IntToStr(RoaGiveB(56));", "error 53", true},
+      {"a Byte result grown past 255 in the routine", "", "Result := IntToStr(RoaGiveB(56));", 
+       "EVariantRangeCheckError: Range check error while converting variant of type (Integer) into type (Byte)", true},
       {"a Byte result grown to 255", "", "Result := IntToStr(RoaGiveB(55));", "= 255", true},
       {"a refused Byte parameter leaves what was stored", "",
        "RoaB := 7;\n  try\n    RoaPutB(256);\n  except\n  end;\n  Result := IntToStr(RoaB);", "= 7", true},
@@ -616,18 +626,19 @@ TEST(ReviewOrdinalsAlias, VarParameterOfAnotherTypeIsACopy) {
   });
 }
 
-// A unit's own procedure named PChar is never called: PChar(ch) runs as
-// the built-in cast and the routine's body does not run (RoaG stays 0).
-TEST(ReviewOrdinalsAlias, DISABLED_OwnRoutineNamedLikeABuiltInCast) {
+// A unit's own routine named like a built-in cast is a declaration that
+// shadows the cast: PChar(ch) calls the procedure (its var parameter
+// written back), Word(3) in an expression calls the function; a cast whose
+// name the unit does not declare stays a cast.
+TEST(ReviewOrdinalsAlias, OwnRoutineNamedLikeABuiltInCast) {
   RoaRegister();
   const String Source = "unit S;\nvar RoaG: Integer;\n"
-                        "procedure PChar(var C: Char);\nbegin\n  RoaG := 1;\n  C := 'z';\nend;\n"
+                        "procedure PChar(var C: Char);\nbegin\n  RoaG := RoaG + 1;\n  C := 'z';\nend;\n"
+                        "function Word(n: Integer): Integer;\nbegin\n  Result := n * 100;\nend;\n"
                         "function main: String;\nvar ch: Char;\nbegin\n  ch := 'a';\n  RoaG := 0;\n  PChar(ch);\n"
-                        "  Result := ch + IntToStr(RoaG);\nend;\nend.";
-  TTokenRead Read;
-  EXPECT_EQ(OutcomeOf(Read, Source), "z1");
-  TKxInterpreterProgram Compiled(nullptr);
-  EXPECT_EQ(OutcomeOf(Compiled, Source), "z1");
+                        "  Result := ch + IntToStr(RoaG) + ' ' + IntToStr(Word(3) + 1) + ' ' + IntToStr(Byte(258));\nend;\nend.";
+  ExpectBothWaysAgree<TTokenRead, TListenTo>("own routines named like casts", Source, {ltNothing, ltStatements, ltAll},
+                                             "= z1 301 2 ", true, RoaRun);
 }
 
 #undef ROA_LOCALS

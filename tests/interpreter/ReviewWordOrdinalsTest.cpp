@@ -113,7 +113,7 @@ TEST(ReviewWordOrdinals, ValueParametersGivenAnInt64) {
       "function RwoC(x: Cardinal): String;\nbegin\n  Result := IntToStr(x) + ' ' + IntToStr(VarType(x));\nend;\n"
       "function RwoW(x: Word): String;\nbegin\n  Result := IntToStr(x) + ' ' + IntToStr(VarType(x));\nend;\n"
       "function RwoI(x: Integer): String;\nbegin\n  Result := IntToStr(x) + ' ' + IntToStr(VarType(x));\nend;\n";
-  const char* const Refused = "error 53: ";
+  const char* const Refused = "EVariantRangeCheckError: ";
   RwoExpectCases({
       {"c: Cardinal;", "c := 4294967294; Result := RwoC(c + 1)", "4294967295 19"},
       {"c: Cardinal;", "c := 4294967295; Result := RwoC(c + 1)", Refused},

@@ -171,15 +171,16 @@ const TUoCase UoCases[] = {
     // An empty text into a Char gives #0, as a Variant holding '' does in fpc.
     {"Empty text into a Char", "", "ch: Char; s: String;", "s := ''; ch := s; Result := IntToStr(Ord(ch))", "0"},
     // Parameters and results outside their type: the conversion's range
-    // error, which inside an expression is error 53 at the call.
+    // error, inside an expression as in a call statement.
     {"Byte parameter past 255", UoByteParam, "i: Integer;", "i := 300; Result := IntToStr(UoTake(i))",
-     "error 53 at 246 line 13"},
+     UoVariantRange},
     {"Byte parameter past 255 in a call statement", UoByteParam, "i: Integer;",
      "i := 300; UoTake(i); Result := 'ran'", UoVariantRange},
     {"Byte parameter in range", UoByteParam, "i: Integer;", "i := 255; Result := IntToStr(UoTake(i))", "255"},
-    {"Byte result past 255", UoByteResult, "", "Result := IntToStr(UoGive(300))", "error 53 at 222 line 12"},
+    {"Byte result past 255", UoByteResult, "", "Result := IntToStr(UoGive(300))", UoVariantRange},
     {"Byte result past 255 in a call statement", UoByteResult, "", "UoGive(300); Result := 'ran'", UoVariantRange},
-    {"Word result below 0", UoWordResult, "", "Result := IntToStr(UoGiveW(-1))", "error 53 at 223 line 12"},
+    {"Word result below 0", UoWordResult, "", "Result := IntToStr(UoGiveW(-1))",
+     "EVariantRangeCheckError: Range check error while converting variant of type (Integer) into type (Word)"},
     {"Word result in range", UoWordResult, "", "Result := IntToStr(UoGiveW(65535))", "65535"},
 };
 
