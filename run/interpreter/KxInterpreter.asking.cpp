@@ -679,6 +679,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     std::vector<TArm> Arms;
     bool HasElse = false;
     std::vector<TItemA> Else;
+    static Int64 CaseValue(TRunA& R, const TTop& X, Variant& V, bool Selector, TKxOrdinalKind& Kind);
     void Exec(TRunA& R) const override;
   };
 
@@ -904,8 +905,11 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           U->After = Integer(P);
           Result = std::move(U);
         } else if (KxIsBinaryOperator(T)) {
-          if (Prior(OpTyp) >= Prior(T)) return Result;
+          // Before the precedence test, as the evaluator refuses it: an
+          // operator at a level that read no operand (`2 * * 3`) has none
+          // on its left, and would leave its outer operator without a right.
           if (!Pushed || !Result) throw TRefused{"asking: an operator without its left operand"};
+          if (Prior(OpTyp) >= Prior(T)) return Result;
           auto Bin = std::make_unique<TBinaryA>();
           Bin->Op = T;
           Bin->OpTok = Integer(P);
@@ -1376,9 +1380,14 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
                 return S;
               }
             }
-            if (Kind(P) == ttUntil || Kind(P) == ttFinally || Kind(P) == ttExcept) {
-              // A word SkipStatement stands still on, after the clauses:
+            size_t Q = P;
+            while (Kind(Q) == ttSemicolon) ++Q;
+            if (Kind(P) == ttUntil || Kind(P) == ttFinally || Kind(P) == ttExcept ||
+                (Kind(Q) != ttElse && StatementStarts(Kind(Q)))) {
+              // A word SkipStatement stands still on, after the clauses,
+              // or a statement, which only an else part may hold there:
               // passing over what follows them refuses it before nesting.
+              if (Kind(P) != ttUntil && Kind(P) != ttFinally && Kind(P) != ttExcept) P = Q;
               S->BadAfterOns = Integer(P);
               S->BadAfterOnsWord = true;
               P = SkipEnd(Tok);
@@ -1565,7 +1574,7 @@ auto TKxInterpreterFunction::TCompiled::TAsk::Expr2(TRunA& R, const TTop& X, Wor
   }
   F.FAllowAssignment = SavedAllow;
   const Word T = Out.Data().VType;
-  if (T == ExpType) return;
+  if (T == ExpType || ExpType == varEmpty) return;
   // A value of another type is refused with the stream past the expression.
   At(R, X.End);
   // Any ordinal as it is (a for loop's bound): a whole number of any
@@ -1637,7 +1646,9 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::ReadArgs(TRunA& R, const 
       } else {
         Expr1(R, L.Args[I], V);
       }
-      Caller.Names[size_t(Count)] = L.ArgNames[I];
+      // A constant's name is no variable: a var parameter refuses it.
+      if (F.NamesConstant(L.ArgNames[I])) Caller.Names[size_t(Count)].clear();
+      else Caller.Names[size_t(Count)] = L.ArgNames[I];
       KxInterpreterVarCopy(Caller.Values[size_t(Count)], V);
       ++Count;
     }
@@ -1965,22 +1976,35 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TAssignA::Store(TRunA& R) const ->
   R.Want = End;
 }
 
+// A case selector's code and kind (Selector), or a label's code, of the
+// selector's Kind, refused as InterpretCase refuses them.
+auto TKxInterpreterFunction::TCompiled::TAsk::TCaseA::CaseValue(TRunA& R, const TTop& X, Variant& V, bool Selector,
+                                                                TKxOrdinalKind& Kind) -> Int64 {
+  Expr2(R, X, varEmpty, V);
+  Int64 Code;
+  const TKxOrdinalKind K = KxOrdinalOf(V, Code);
+  if (Selector ? K == okWhole : K == Kind) return Selector ? KxCaseSelector(V, 0, Kind) : Code;
+  At(R, X.End);
+  const Integer Pos = R.T[size_t(X.First)].Start;
+  if (Selector) KxCaseSelector(V, Pos, Kind);
+  return KxCaseLabel(V, Pos, Kind);
+}
+
 auto TKxInterpreterFunction::TCompiled::TAsk::TCaseA::Exec(TRunA& R) const -> void {
   TNest Guard(R, Tok);
   Hook(R, Tok);
   TFn& F = R.F;
   Variant Sel;
-  // Compared as Int64s, as InterpretCase does.
-  Expr2(R, Selector, varInt64, Sel);
-  const Int64 At = Sel.Data().VInt64;
+  // Compared by their codes, as InterpretCase does.
+  TKxOrdinalKind Kind;
+  const Int64 At = CaseValue(R, Selector, Sel, true, Kind);
   for (const TArm& A : Arms) {
     bool Hit = false;
     for (const TLabel& L : A.Labels) {
-      Variant Low, High;
-      Expr2(R, L.Low, varInt64, Low);
-      High = Low;
-      if (L.High) Expr2(R, *L.High, varInt64, High);
-      if (At >= Low.Data().VInt64 && At <= High.Data().VInt64) Hit = true;
+      Variant V;
+      const Int64 Low = CaseValue(R, L.Low, V, false, Kind);
+      const Int64 High = L.High ? CaseValue(R, *L.High, V, false, Kind) : Low;
+      if (At >= Low && At <= High) Hit = true;
     }
     if (!Hit) {
       Skip(R, A.Stmt.get());

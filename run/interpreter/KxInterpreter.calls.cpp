@@ -180,9 +180,11 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Answer(TFn& F, const TPrepa
   }
   // A var parameter given a lone local's name: the routine runs the
   // evaluator's way, which writes the value back to that name (see
-  // CallAfterArgs). Other arguments to var parameters are places.
+  // CallAfterArgs). Other arguments to var parameters are places; a
+  // constant's name is refused there.
   for (Integer I = 0; I < Count; ++I)
-    if ((D->ParamTypes[size_t(I)] & varByRef) && C.Names[size_t(I)].empty() && !PlaceFor(C, size_t(I))) {
+    if ((D->ParamTypes[size_t(I)] & varByRef) &&
+        ((C.Names[size_t(I)].empty() && !PlaceFor(C, size_t(I))) || F.NamesConstant(C.Names[size_t(I)]))) {
       T.Asked = VarArgsPlaced(C, *D);
       return T;
     }
@@ -849,6 +851,16 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallInBlock(TFn& F, TRun& R
 auto TKxInterpreterFunction::TCompiled::TCallAssign::CallAfterArgs(TFn& F, TRun& R, const TCall& C, TRunState& S, const TTarget& T, TKxInterpreterArgs* Args, Variant& Out, TObject* Obj, Word ObjTyp) -> void {
   const Integer Count = Integer(C.Args.size());
   for (Integer I = 0; I < Count; ++I) Args->Names[size_t(I)] = C.Names[size_t(I)];
+  // A constant's name names no variable: a var parameter given one is
+  // refused (where no routine was found, the name is asked for with its
+  // arguments and any of them may be one).
+  if (!T.D)
+    for (Integer I = 0; I < Count; ++I)
+      if ((!T.M || (T.M->ParamTypes[size_t(I)] & varByRef)) && F.NamesConstant(Args->Names[size_t(I)])) {
+        Args->Names[size_t(I)].clear();
+        // The arguments are the script's: CheckArgs refuses the constant.
+        Args->FromScript = true;
+      }
   if (C.Places | C.ReadPlaces) [[unlikely]]
     MarkPlaces(R, C, *Args, &S);
   Args->Count = Count;

@@ -635,6 +635,10 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Operand(size_t& P, size_t End
       ++P;
       return N;
     }
+    // Where no call may stand (the argument of Length), a clause
+    // variable's message is a node of its own.
+    if (Next == ttPoint && !AllowCalls)
+      if (PExpr E = CaughtMessage(P, End)) return E;
     if (Next == ttPoint && ObjNamed(P) && AllowCalls) return NamedMember(P, End, Depth);
     if (ObjNamed(P) && Next != ttPoint && Next != ttLB && Next != ttLS &&
         !(Next == ttColon && !(InLabel && P + 1 == End)))
@@ -882,6 +886,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Builtin(size_t& P, size_t End
   E->Which = BuiltinRoutines[I];
   E->Bit = uint8_t(1u << I);
   E->ElemArg = dynamic_cast<const TElem*>(Arg.get());
+  E->MessageArg = dynamic_cast<const TCaughtMessage*>(Arg.get());
   E->Arg = std::move(Arg);
   if (E->Which != TDirect::Chr && E->Arg->Read == TExpr::rkSlot && E->Arg->DirectSlot >= 0)
     E->SmallFn = &TBuiltin::LocalSmall;
@@ -981,7 +986,12 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::NameCall(size_t Tok, size_t A
     -> std::unique_ptr<TCall> {
   const String& Name = B.T[Tok].Text;
   if (Cmp(Name, "nil") || Cmp(Name, "Null") || Cmp(Name, "CreateOleObject") ||
-      Cmp(Name, "GetActiveOleObject") || Cmp(Name, "GetOleObject") || TypeName2VarTyp(Name))
+      Cmp(Name, "GetActiveOleObject") || Cmp(Name, "GetOleObject"))
+    return nullptr;
+  // A type's name is the call of the unit's own routine so named (what
+  // answers it is asked as the call runs, see TCallAssign::Answer).
+  if (TypeName2VarTyp(Name) &&
+      std::none_of(OwnTypeNamed.begin(), OwnTypeNamed.end(), [&](const String& N) { return Cmp(N, Name); }))
     return nullptr;
   auto C = std::make_unique<TCall>();
   C->Name = Name;
@@ -1480,7 +1490,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::TryOf(size_t& P) -> PStmt {
         S->HasOnElse = false;
         S->AfterOns = TItems();
         S->HasAfterOns = false;
-        S->AfterOnsBadTok = S->OnElseBadTok = -1;
+        S->AfterOnsBadTok = S->OnElseBadTok = S->StrayAfterOns = -1;
       }
     } else {
       const size_t Start = P;
@@ -1640,6 +1650,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::OnClauses(size_t& P, TTry& S)
     S.OnElseBadTok = BadIn(S.OnElse);
     S.HasOnElse = true;
   } else if (Kind(P) != ttEnd) {
+    size_t Q = P;
+    while (Kind(Q) == ttSemicolon) ++Q;
+    if (StatementStarts(Kind(Q))) S.StrayAfterOns = Integer(Q);
     S.AfterOns.All = Items(P, ttEnd, ttEmpty, false, true);
     S.AfterOns.Index();
     S.AfterOnsBadTok = BadIn(S.AfterOns);
@@ -1778,6 +1791,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CaseOf(size_t& P) -> PStmt {
     P = size_t(S->Selector.End);
     if (Kind(P) != ttOf) Fail();
     ++P;
+    bool SawRanges = false;
     for (;;) {
       const TTokenKind K = Kind(P);
       if (K == ttEnd) {
@@ -1808,9 +1822,22 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CaseOf(size_t& P) -> PStmt {
       }
       try {
         for (;;) {
-          const Integer Low = Label(P);
+          const size_t LowAt = P;
+          TKxOrdinalKind LowKind, HighKind;
+          const Integer Low = Label(P, LowKind);
+          if (A.LabelTok < 0) {
+            A.LabelTok = Integer(LowAt);
+            A.LabelEnd = Integer(P);
+          }
           Integer High = Low;
-          if (Kind(P) == ttDoublePoint) High = Label(++P);
+          if (Kind(P) == ttDoublePoint) {
+            High = Label(++P, HighKind);
+            if (HighKind != LowKind) Fail();
+          }
+          // Every arm's Ranges are of one kind: an arm of the other kind
+          // has its labels worked out as it is reached.
+          if (!SawRanges) S->LabelKind = LowKind;
+          else if (LowKind != S->LabelKind) Fail();
           A.Ranges.emplace_back(Low, High);
           if (Kind(P) == ttCol) {
             ++P;
@@ -1824,6 +1851,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CaseOf(size_t& P) -> PStmt {
         // Other labels: expressions worked out as the statement runs.
         P = ArmAt;
         A.Ranges.clear();
+        A.LabelTok = A.LabelEnd = -1;
         S->HasLabels = true;
         for (;;) {
           TCase::TLabel L;
@@ -1854,9 +1882,11 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CaseOf(size_t& P) -> PStmt {
       }
       A.S = Statement(P);
       if (Kind(P) == ttSemicolon) ++P;
+      SawRanges = SawRanges || !A.Ranges.empty();
       S->Arms.push_back(std::move(A));
     }
     S->End = Integer(P);
+    S->Plain = !S->HasLabels && S->LabelKind == okWhole;
     return S;
   } catch (TCompileFailed&) {
     P = Tok;
@@ -2562,7 +2592,11 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldAssign(size_t Tok, size_
   S->Ref.Index = S->Index.Fast.get();
   S->Index2 = std::move(Index2);
   S->Ref.Index2 = S->Index2.Fast.get();
+  // A record's field binds no event: nil alone on the right is the value
+  // nil here, stored (or refused) as into a plain variable.
+  LoneEventSide = LoneNilSide(Dot + 4, Q);
   S->Value = Expr(Dot + 4);
+  LoneEventSide = false;
   if (S->Value.Fast && size_t(S->Value.End) == Q) {
     const size_t First = Kind(Tok + 1) == ttLS ? Closing(Tok + 1) + 1 : Tok + 1;
     const size_t Close = Kind(Tok + 1) == ttLS ? Closing(Tok + 1) : 0;
@@ -2890,7 +2924,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldTwinOf(size_t Tok, size_
   if (IndexClose && !FieldIndexes(Tok, IndexClose, Index, Index2)) return nullptr;
   std::vector<TFieldRef::TVia> Via;
   NestedFields(Dot, Q, Via);
+  LoneEventSide = LoneNilSide(Dot + 4, Q);
   TX V = Expr(Dot + 4, true);
+  LoneEventSide = false;
   if (!V.Fast || size_t(V.End) != Q || Calls != 0) return nullptr;
   auto CA = CallAssignOf(Tok, Q, B.T[Dot + 1].Text, V);
   if (!CA) return nullptr;
@@ -2965,6 +3001,22 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::EarlyPlacesOf(TCallAssign& CA
       }
     }
   }
+}
+
+// The type names (Word, Byte, ...) the body names bare that the unit
+// declares routines of: those names are calls of them.
+auto TKxInterpreterFunction::TCompiled::OwnTypeNamed(TFn& F, const TBody& B) -> std::vector<String> {
+  std::vector<String> Names;
+  TKxInterpreterAdapter* A = F.FAdapter;
+  if (!A || !KxAdapterAnswersAsOwn(*A)) return Names;
+  for (size_t I = 0; I < B.T.size(); ++I) {
+    const TTok& Tk = B.T[I];
+    if (Tk.Kind != ttIdentifier || Tk.Slot >= 0 || !TypeName2VarTyp(Tk.Text)) continue;
+    if ((I > 0 && B.T[I - 1].Kind == ttPoint) || (I + 1 < B.T.size() && B.T[I + 1].Kind == ttLB)) continue;
+    if (std::any_of(Names.begin(), Names.end(), [&](const String& N) { return Cmp(N, Tk.Text); })) continue;
+    if (A->FindFunDesc(F.FCurUnitName, Tk.Text, String())) Names.push_back(Tk.Text);
+  }
+  return Names;
 }
 
 // Reads the body's tokens from the stream standing on its 'begin', and
@@ -3055,6 +3107,7 @@ auto TKxInterpreterFunction::TCompiled::Compile(TFn& F, Integer ParamCount, bool
     C.NamedObjects = F.AheadMode();
     C.NilNodes = !C.NamedObjects;
     C.LiveBuiltins = BuiltinMask(F, uint8_t((1u << BuiltinCount) - 1));
+    C.OwnTypeNamed = OwnTypeNamed(F, *B);
     size_t P = 1;
     B->Root.All = C.Items(P, ttEnd, ttEmpty, true);
     C.BuildTwins();

@@ -525,7 +525,9 @@ void TKxInterpreterExpression::Expression2(Word ExpType, Variant& Result) {
   }
   FAllowAssignment = SavedAllow;
   Word T = Result.Data().VType;
-  if (T == ExpType) return;
+  // varEmpty asks for the value as it is (a case selector or label, whose
+  // kind the caller checks).
+  if (T == ExpType || ExpType == varEmpty) return;
   // varVariant asks for any ordinal as it is (a for loop's bound): a whole
   // number of any width, a Char or a Boolean.
   if (ExpType == varVariant) {
@@ -707,6 +709,9 @@ void TKxInterpreterExpression::Evaluate(TTokenKind OpTyp, Variant& Result) {
   VarClear(Result);
   if (OpTyp != -1) NextToken();
   bool StartsWithIdentifier = FTTyp == ttIdentifier;
+  // Whether this level read an operand yet: an operator before any (`1 + *
+  // 2`, `* 2`) has nothing of its own on the left.
+  bool Any = false;
   for (;;) {
     TTokenKind T = FTTyp;
     if (KxIsOperandToken(T)) {
@@ -730,6 +735,7 @@ void TKxInterpreterExpression::Evaluate(TTokenKind OpTyp, Variant& Result) {
       if (T == ttMinus) Result = -R;
       else Result = std::move(R);
     } else if (KxIsBinaryOperator(T)) {
+      if (!Any) ErrorExpected(RsEInterpreter301);
       if (Prior(OpTyp) >= Prior(T)) return;
       Variant Left, Right;
       PopValue(Left);
@@ -748,6 +754,7 @@ void TKxInterpreterExpression::Evaluate(TTokenKind OpTyp, Variant& Result) {
       if (Result.Data().VType != varEmpty || StartsWithIdentifier) return;
       ErrorExpected(RsEInterpreter301);
     }
+    Any = true;
     PushValue(Result);
   }
 }
@@ -819,7 +826,9 @@ void TKxInterpreterExpression::ReadArgs() {
         bool MaybePlace = false;
         if (FTTyp == ttIdentifier) {
           TTokenKind Next = PeekToken();
-          if (Next == ttCol || Next == Closing) Name = FTokenStr;
+          // A constant's name is no variable: a var parameter refuses it.
+          if ((Next == ttCol || Next == Closing) && (Closing != ttRB || !NamesConstant(FTokenStr)))
+            Name = FTokenStr;
           else MaybePlace = Next == ttLS || Next == ttPoint;
         }
         Temp->Clear();
@@ -1238,6 +1247,12 @@ void TKxInterpreterExpression::ClearCallTarget(TKxInterpreterArgs& Args) {
 // ===========================================================================
 // Names
 // ===========================================================================
+bool TKxInterpreterExpression::NamesConstant(const String& Identifier) {
+  if (Identifier.empty()) return false;
+  const TKxInterpreterVar* V = GetAdapter()->SrcVars()->FindVar(String(), Identifier);
+  return V && V->Const;
+}
+
 TKxInterpreterVar* TKxInterpreterExpression::FindScriptVar(const String& Identifier) {
   return GetAdapter()->SrcVars()->FindVar(String(), Identifier);
 }

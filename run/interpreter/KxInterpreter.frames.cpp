@@ -529,11 +529,13 @@ auto TKxInterpreterFunction::TCompiled::TTry::OnClass(TFn& F, TRun& R, const TOn
       SkipOns(F, R, I + 1);
       if (BadAfterOns >= 0) OnsStopped(F, R);
       if (HasOnElse) PassOver(F, R, OnElse, OnElseBadTok);
+      if (StrayAfterOns >= 0) StrayAfterOnsAt(F, R);
       if (HasAfterOns) PassOver(F, R, AfterOns, AfterOnsBadTok);
       R.Lazy = End;
       return;
     }
     if (BadAfterOns >= 0) OnsStopped(F, R);
+    if (StrayAfterOns >= 0) StrayAfterOnsAt(F, R);
     if (HasAfterOns) PassOver(F, R, AfterOns, AfterOnsBadTok);
     if (HasOnElse) {
       bool Flagged = false;
@@ -801,12 +803,13 @@ bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc
 }
 
 void TKxInterpreterFunction::RunMainBlock() {
-  // A class looking names up its own way runs it on the asking tree where
-  // its routine bodies run there; otherwise (the form interpreter, an
-  // instance switched to read tokens) it reads the block as it always did,
-  // with no frame. So does a stream the compiled code cannot start from.
+  // A class looking names up its own way runs it as its routine bodies
+  // run: compiled with the names it answers ahead (the form interpreter),
+  // or on the asking tree; otherwise (an instance switched to read tokens,
+  // a class saying nothing of its names) it reads the block as it always
+  // did, with no frame. So does a stream the compiled code cannot start from.
   if (FParsed || FBacked || FTTyp != ttBegin ||
-      (!LocalsFirst() && (AheadMode() || !TCompiled::RunsAsking(*this)))) {
+      (!LocalsFirst() && !AheadMode() && !TCompiled::RunsAsking(*this))) {
     InterpretBegin();
     return;
   }

@@ -717,6 +717,8 @@ class TKxInterpreterVar {
   String Typ;
   Word VTyp = 0;
   Variant Value;
+  // Declared in a const section: no var parameter may be given it.
+  bool Const = false;
   // For a var parameter given a script variable of its own type: that
   // variable, which the parameter stands for while the routine runs (a
   // lookup of the parameter's name finds it, so that a write through
@@ -1226,6 +1228,10 @@ class TKxInterpreterExpression : public TComponent {
   void ApplyPosition(EKxInterpreterError& E, const String& UnitName);
   // The script variable of that name, or null.
   virtual TKxInterpreterVar* FindScriptVar(const String& Identifier);
+  // Whether a lone name read here means a script constant, which names no
+  // variable a var parameter could write to.
+  // (Looked up without FindScriptVar, which a descendant may watch.)
+  virtual bool NamesConstant(const String& Identifier);
   static bool ReadNeedsCompletion(const Variant& Result, const TKxInterpreterArgs& Args);
   void CompleteRead(Integer IdentPos, Variant& Result, TKxInterpreterArgs& Args);
   // An argument that begins with an element or a field, read so that a var
@@ -1431,7 +1437,7 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   TKxInterpreterVarList* GetLocalVars() const;
   Integer GetFunStackCount() const { return Integer(FFunStack.size()); }
   // Whether a routine or a unit's code of this interpreter runs now.
-  bool Running() const { return !FFunStack.empty() || FStateTop >= 0; }
+  bool Running() const { return !FFunStack.empty() || FStateTop >= 0 || FTopRuns > 0; }
   TKxInterpreterVarList* GetDebugPointerToGlobalVars() const { return FAdapter->SrcVars(); }
   TMethod NewEvent(const String& UnitName, const String& FunctionName, const String& EventType,
                    TObject* Instance, const String& PropName);
@@ -1506,7 +1512,8 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   void InterpretCase();
   // The arms of a case statement from the stream on, for the selector's
   // value; Matched when an arm before them ran already.
-  void CaseArms(Int64 Selector, bool Matched);
+  // CharSel: the selector is a Char, its labels Chars too.
+  void CaseArms(Int64 Selector, bool Matched, bool CharSel = false);
   void InterpretTry();
   void InterpretRaise();
   // The object a raise statement at the stream raises, handed over to the
@@ -1539,6 +1546,7 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   // event property of Target.
   virtual TObject* EventInstance(TObject* Target) { return Target; }
   TKxInterpreterVar* FindScriptVar(const String& Identifier) override;
+  bool NamesConstant(const String& Identifier) override;
   TKxInterpreterVar* FastLocal(const String& Identifier) override;
   bool AnyFlag() const { return FBreak || FContinue || FExit; }
   static bool StatementStarts(TTokenKind T);
@@ -1648,6 +1656,16 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   const uint64_t FSerial;
   std::array<TParserState, KxStackSize> FStateStack;
   TStackPtr FStateTop = -1;
+  // Runs of a whole script (a program's main block, one expression) now
+  // going: they hold no routine frame, yet the interpreter runs.
+  Integer FTopRuns = 0;
+  struct TTopRun {
+    TKxInterpreterFunction& F;
+    explicit TTopRun(TKxInterpreterFunction& Fn) : F(Fn) { ++F.FTopRuns; }
+    ~TTopRun() { --F.FTopRuns; }
+    TTopRun(const TTopRun&) = delete;
+    TTopRun& operator=(const TTopRun&) = delete;
+  };
   std::vector<TKxInterpreterEvent*> FEventList;
   // Exceptions whose handlers are running, innermost last; an exception
   // raised by compiled code straight into a compiled handler has no

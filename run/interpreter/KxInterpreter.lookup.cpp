@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "KxInterpreter.h"
+#include "KxInterpreterEval.internal.h"
 #include "KxInterpreterFm.h"
 #include "KxInterpreter_System.h"
 #include "KxInterpreterRanges.internal.h"
@@ -427,13 +428,6 @@ bool TKxInterpreterAdapter::PlainNameRead(TKxInterpreterExpression* Expression,
   }
   if (Args.Count >= 1) {
     if (Word T = TypeName2VarTyp(Identifier)) {
-      // A script routine of the type's name (procedure PChar(...)) is a
-      // declaration that shadows the cast: the unit calls it.
-      if (auto* F = dynamic_cast<TKxInterpreterFunction*>(Expression))
-        if (TKxInterpreterAdapter* Own = F->GetAdapter())
-          if (const TKxInterpreterFunctionDesc* D = Own->FindFunDesc(F->CurUnitName(), Identifier, String());
-              D && D->ClassIdentifier.empty())
-            return false;
       // A cast takes one value, as a class cast does.
       if (Args.Count > 1) KxInterpreterError(181, -1);
       // Char given a number is the character of that code (as Chr gives
@@ -831,6 +825,14 @@ struct TKxLookupProbe : TBase {
 #undef KX_SAME_MEMBER
     return true;
   }
+  // Whether F's class reads and stores names, elements and fields with
+  // TBase's own members.
+  static bool StoresSame(TBase& F) {
+#define KX_SAME_MEMBER(M) ((void*)(F.*(&TKxLookupProbe::M)) == (void*)(&TKxLookupProbe::M))
+    return KX_SAME_MEMBER(GetValue) && KX_SAME_MEMBER(SetValue) && KX_SAME_MEMBER(GetElement) &&
+           KX_SAME_MEMBER(SetElement);
+#undef KX_SAME_MEMBER
+  }
   // Whether F's class, answering names ahead, runs TBase's own members for
   // every lookup but plain names and the ones that say what is answered
   // ahead: compiled code answers those others itself.
@@ -873,12 +875,14 @@ bool KxAheadOnlyNames(TKxInterpreterFunction& F) {
   if (auto* U = dynamic_cast<TKxInterpreterUnit*>(&F)) return TKxLookupProbe<TKxInterpreterUnit>::OthersSame(*U);
   return TKxLookupProbe<TKxInterpreterFunction>::OthersSame(F);
 }
+bool KxFmStoresAsOwn(TKxInterpreterFm& Fm) { return TKxLookupProbe<TKxInterpreterFm>::StoresSame(Fm); }
 #else
 // Without a way to tell what a descendant overrides, it is taken to
 // override everything: its bodies read tokens, its adapters are asked.
 bool KxOverridesNoLookup(TKxInterpreterFunction&) { return false; }
 bool KxAdapterOverridesNoLookup(TKxInterpreterAdapter&) { return false; }
 bool KxAheadOnlyNames(TKxInterpreterFunction& F) { return typeid(F) == typeid(TKxInterpreterFm); }
+bool KxFmStoresAsOwn(TKxInterpreterFm& Fm) { return typeid(Fm) == typeid(TKxInterpreterFm); }
 #endif
 }  // namespace
 
@@ -899,6 +903,12 @@ bool KxLooksUpAsOwnClass(TKxInterpreterFunction& F) {
   // The form interpreter and its descendants answer names ahead.
   if (dynamic_cast<TKxInterpreterFm*>(&F)) return false;
   return KxOverridesNoLookup(F);
+}
+
+bool KxStoresAsOwnClass(TKxInterpreterFunction& F) {
+  if (KxLooksUpAsOwnClass(F)) return true;
+  auto* Fm = dynamic_cast<TKxInterpreterFm*>(&F);
+  return Fm && KxFmStoresAsOwn(*Fm);
 }
 
 bool KxAdapterOverridesLookups(TKxInterpreterAdapter& A) { return !KxAdapterOverridesNoLookup(A); }

@@ -133,6 +133,32 @@ auto TKxInterpreterFunction::TCompiled::TNamedObject::Eval(TRun& R, Variant& Out
   return true;
 }
 
+auto TKxInterpreterFunction::TCompiled::TCaughtMessage::Eval(TRun& R, Variant& Out) const -> bool {
+  const String* T = Text(R);
+  if (!T) return false;
+  Out = *T;
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCaughtMessage::Text(TRun& R) const -> const String* {
+  if (!R.Fn || R.Ahead) return nullptr;
+  TFn& F = *R.Fn;
+  const TKxInterpreterVar* V = nullptr;
+  for (const TCaught* C = R.Caught; C && !V; C = C->Outer)
+    if (Cmp(C->Name, Name)) V = C->Var;
+  if (!V) return nullptr;
+  const TVarData& D = V->Value.Data();
+  if (D.VType != varObject() || !D.VPointer || !KxObjectLive(D)) return nullptr;
+  auto* const Obj = static_cast<TObject*>(D.VPointer);
+  if (!F.FAdapter || !F.FSharedAdapter || !TCallAssign::PlainOwner(F, Site)) return nullptr;
+  if (Site.Find(F.FAdapter, F.FSharedAdapter, Obj->ClassType(), Member, 0) != TKxMemberSite::mkGetter ||
+      !KxInterpreter_SysUtils::ReadsMessage(Site.Getter->Func))
+    return nullptr;
+  // As the member's call leaves it: no object freed by it.
+  F.FFreedObject = nullptr;
+  return &static_cast<Exception*>(Obj)->Message();
+}
+
 // The one-dimensional array V holds and the offset of its element at
 // Index; null when the tree cannot reach it.
 auto TKxInterpreterFunction::TCompiled::ElementOf(TRun& R, TKxInterpreterVar* V, Word ArrayType, const TExpr& Index, size_t& Offset) -> TKxInterpreterArrayRec* {
@@ -389,6 +415,13 @@ auto TKxInterpreterFunction::TCompiled::TBuiltin::Code(TRun& R, Integer& V, bool
   if (Which == TDirect::Ord) {
     if (ElemArg && ElemArg->CharCode(R, V)) return IsByte = true;
     if (SmallOf(*Arg, R, V) == skInt) return true;
+  }
+  // A clause variable's message is measured where it stands.
+  if (MessageArg && Which == TDirect::Length) {
+    const String* T = MessageArg->Text(R);
+    if (!T) return false;
+    V = Integer(T->size());
+    return true;
   }
   // A local is read in place; anything else through a value of its own.
   if (Arg->DirectSlot >= 0) {

@@ -197,7 +197,7 @@ auto TKxInterpreterFunction::TCompiled::BindUnitsBeside(TFn& F, TRun& R) -> void
   Sync(F, R, X.End);
   if (C.NotEmpty && Out.Data().VType == varEmpty) F.ErrorExpected(RsEInterpreter301);
   const Word T = Out.Data().VType;
-  if (T != Type) {
+  if (T != Type && Type != varEmpty) {
     const Integer Pos = R.B->T[size_t(X.First)].Start;
     Int64 Code;
     if (Type == varVariant) {
@@ -428,13 +428,14 @@ auto TKxInterpreterFunction::TCompiled::TCase::BadSkippedAt(TFn& F, TRun& R, Int
 // its labels are worked out before the missing ':' is refused; after an
 // arm ran, its labels are passed over up to the next ':', as the
 // statement interpreter passes over them, and the arms after it with them.
-auto TKxInterpreterFunction::TCompiled::TCase::BadArm(TFn& F, TRun& R, const TArm& A, Int64 Sel, bool Matched) const -> void {
+auto TKxInterpreterFunction::TCompiled::TCase::BadArm(TFn& F, TRun& R, const TArm& A, Int64 Sel, bool Matched,
+                                                      TKxOrdinalKind SelKind) const -> void {
   if (!A.NoColon) {
     Sync(F, R, A.BadTok);
     F.ErrorExpected("'end'");
   }
   if (!Matched) {
-    LabelsHit(F, R, A, Sel);
+    LabelsHit(F, R, A, Sel, SelKind);
     Sync(F, R, A.BadTok);
     F.ErrorExpected("':'");
   }
@@ -761,6 +762,17 @@ inline bool ElementTakesAsIs(Word T, Word E) {
   if (E == 0 || E == varVariant) return T <= varDate || T == varBoolean || T == varByte || T == varString;
   return T == E && (T == varInteger || T == varDouble || T == varBoolean || T == varString);
 }
+// Whether an element of A holds X as it stands: a text that is no one
+// character for a Char element is refused by the statement's twin, which
+// raises after the right side as the reading path does.
+inline bool ElementHolds(const TKxInterpreterArrayRec* A, const Variant& X) {
+  try {
+    (void)KxCharFit(A->ElemDataType.get(), X);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 }  // namespace
 
 auto TKxInterpreterFunction::TCompiled::TElem2Assign::TryFast(TFn& F, TRun& R) const -> bool {
@@ -777,7 +789,7 @@ auto TKxInterpreterFunction::TCompiled::TElem2Assign::TryFast(TFn& F, TRun& R) c
   }
   if (!A || !FastAny(F, R, Value, K, N, X)) return false;
   if (K != skOther) X = FromSmall(K, N);
-  if (!ElementTakesAsIs(X.Data().VType, A->ElemType)) return false;
+  if (!ElementTakesAsIs(X.Data().VType, A->ElemType) || !ElementHolds(A, X)) return false;
   KxInterpreterArraySet(A, At.data(), 2, X);
   F.FValue = std::move(X);
   return true;
@@ -796,7 +808,7 @@ auto TKxInterpreterFunction::TCompiled::TElemOfElemAssign::TryFast(TFn& F, TRun&
     return true;
   }
   if (K != skOther) X = FromSmall(K, N);
-  if (!ElementTakesAsIs(X.Data().VType, A->ElemType)) return false;
+  if (!ElementTakesAsIs(X.Data().VType, A->ElemType) || !ElementHolds(A, X)) return false;
   KxInterpreterArraySet(A, &At, 1, X);
   F.FValue = std::move(X);
   return true;
@@ -842,7 +854,10 @@ auto TKxInterpreterFunction::TCompiled::TFieldAssign::StoreIn(TFn& F, const TKxI
     // A script record's field keeps its declared type (see
     // KxInterpreterWriteField): a value of another type is converted.
     Word Base = Fd->Typ == 0 && Fd->DataType ? Fd->DataType->GetTyp() : Word(0);
-    if (Base == varVariant || Base == Ref.ArrayType) Base = 0;
+    // An array field takes nil (emptied, or refused when fixed) and other
+    // values the reading path's way.
+    if (Base == Ref.ArrayType) return false;
+    if (Base == varVariant) Base = 0;
     if (K != skOther) {
       if (Base == 0 || Base == (K == skInt ? varInteger : varBoolean)) {
         Put(*Field, K, N);
@@ -1087,8 +1102,16 @@ auto TKxInterpreterFunction::TCompiled::TRepeat::Exec(TFn& F, TRun& R) const -> 
 auto TKxInterpreterFunction::TCompiled::TCase::Exec(TFn& F, TRun& R) const -> void {
   TDepth D(F, R, Tok);
   Hook(F, R, Tok);
-  const Int64 Sel = Select(F, R);
-  if (HasLabels) return ExecLabels(F, R, Sel);
+  Int64 N;
+  if (Plain && FastWhole(F, R, Selector, N)) [[likely]]
+    return RunArms<false>(F, R, N);
+  ExecOther(F, R);
+}
+
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCase::ExecOther(TFn& F, TRun& R) const -> void {
+  TKxOrdinalKind SelKind;
+  const Int64 Sel = Select(F, R, SelKind);
+  if (HasLabels || SelKind != LabelKind) return ExecLabels(F, R, Sel, SelKind);
   RunArms<false>(F, R, Sel);
 }
 

@@ -154,6 +154,13 @@ TKxInterpreterVar* TKxInterpreterFunction::FindScriptVar(const String& Identifie
   return GetAdapter()->SrcVars()->FindVisibleVar(FCurUnitName, Identifier);
 }
 
+bool TKxInterpreterFunction::NamesConstant(const String& Identifier) {
+  if (Identifier.empty()) return false;
+  const TKxInterpreterVar* V = FFrame ? FFrame->Vars.FindVar(String(), Identifier) : nullptr;
+  if (!V) V = GetAdapter()->SrcVars()->FindVisibleVar(FCurUnitName, Identifier);
+  return V && V->Const;
+}
+
 void TKxInterpreterFunction::SetCurUnitName(const String& Name) {
   if (Name == FCurUnitName) return;
   FCurUnitName = Name;
@@ -628,16 +635,20 @@ void TKxInterpreterFunction::SkipLabels() {
 void TKxInterpreterFunction::InterpretCase() {
   NextToken();
   Variant Sel;
-  // Selector and labels are compared as Int64s: a Cardinal past MaxInt
-  // selects the arm of its label.
-  Expression2(varInt64, Sel);
-  const Int64 Selector = Sel.Data().VInt64;
+  // Selector and labels are compared by their codes, as Int64s: a
+  // Cardinal past MaxInt selects the arm of its label, a Char the arm of
+  // a Char label.
+  const Integer SelPos = PosBeg();
+  Expression2(varEmpty, Sel);
+  TKxOrdinalKind Kind;
+  const Int64 Selector = KxCaseSelector(Sel, SelPos, Kind);
   if (FTTyp != ttOf) ErrorExpected("'of'");
   NextToken();
-  CaseArms(Selector, false);
+  CaseArms(Selector, false, Kind == okChar);
 }
 
-void TKxInterpreterFunction::CaseArms(Int64 Selector, bool Matched) {
+void TKxInterpreterFunction::CaseArms(Int64 Selector, bool Matched, bool CharSel) {
+  const TKxOrdinalKind Kind = CharSel ? okChar : okWhole;
   for (;;) {
     if (FTTyp == ttEnd) {
       NextToken();
@@ -667,14 +678,18 @@ void TKxInterpreterFunction::CaseArms(Int64 Selector, bool Matched) {
       SkipLabels();
     } else {
       for (;;) {
-        Variant Low, High;
-        Expression2(varInt64, Low);
-        High = Low;
+        Variant V;
+        Integer Pos = PosBeg();
+        Expression2(varEmpty, V);
+        const Int64 Low = KxCaseLabel(V, Pos, Kind);
+        Int64 High = Low;
         if (FTTyp == ttDoublePoint) {
           NextToken();
-          Expression2(varInt64, High);
+          Pos = PosBeg();
+          Expression2(varEmpty, V);
+          High = KxCaseLabel(V, Pos, Kind);
         }
-        if (Selector >= Low.Data().VInt64 && Selector <= High.Data().VInt64) Hit = true;
+        if (Selector >= Low && Selector <= High) Hit = true;
         if (FTTyp == ttCol) {
           NextToken();
           continue;
@@ -912,6 +927,9 @@ void TKxInterpreterFunction::HandleTryFailure(const std::exception_ptr& Failure)
       }
       if (FTTyp == ttSemicolon) NextToken();
     }
+    // Only an else part or the end follows the clauses: a statement there
+    // is refused, whether a clause took the exception or none did.
+    const bool AfterOns = FTTyp != ttElse;
     if (FTTyp == ttElse) {
       NextToken();
       if (!Handled) {
@@ -926,6 +944,7 @@ void TKxInterpreterFunction::HandleTryFailure(const std::exception_ptr& Failure)
       if (FTTyp == ttSemicolon) NextToken();
       else if (FTTyp == ttElse) ErrorExpected(RsEInterpreter309);
       else if (FTTyp == ttUntil || FTTyp == ttFinally || FTTyp == ttExcept) ErrorExpected("'end'");
+      else if (AfterOns && StatementStarts(FTTyp)) ErrorExpected("'end'");
       else SkipStatement();
     }
     NextToken();
@@ -1143,9 +1162,10 @@ void TKxInterpreterFunction::HoldPlace(TKxInterpreterVar* Param, Word T,
   const Word Base = Word(T & varTypeMask);
   const bool Scalar = (Base >= varSmallint && Base <= varDate) || Base == varBoolean ||
                       (Base >= varShortInt && Base <= varInt64) || KxIsStrType(Base);
-  // Only where the storage is all there is: an adapter answering names
-  // its own way would see the place read and written at every statement.
-  if (!Scalar || !KxLooksUpAsOwnClass(*this) || KxFieldsAsked(FAdapter, FSharedAdapter)) return;
+  // Only where the storage is all there is: a class or an adapter
+  // answering names its own way would see the place read and written at
+  // every statement.
+  if (!Scalar || !KxStoresAsOwnClass(*this) || KxFieldsAsked(FAdapter, FSharedAdapter)) return;
   // An element of an interpreter array (the array itself is held by the
   // place), or a field of a record (held as its owner).
   const bool Element = !P.Indexes.empty() && P.Container.Data().VType == varArray() &&
@@ -1296,7 +1316,12 @@ void TKxInterpreterFunction::InFunction(TKxInterpreterFunctionDesc* FunDesc) {
     };
     while (FTTyp == ttVar || FTTyp == ttConst) {
       if (FTTyp == ttVar) InterpretVar(AddLocal);
-      else InterpretConst(AddLocal);
+      else
+        InterpretConst([Frame](const String& UnitName, const String& Identifier, const String& Typ,
+                               Word VTyp, const Variant& Value, const IKxInterpreterDataTypePtr& DataType) {
+          Frame->Vars.AddVar(UnitName, Identifier, Typ, VTyp, Value, DataType);
+          Frame->Vars[0]->Const = true;
+        });
     }
     if (FTTyp != ttBegin) ErrorExpected("'begin'");
     if (!RunCompiledBody(FunDesc, Frame, FunDesc ? std::min(Caller->Count, FunDesc->ParamCount) : 0))

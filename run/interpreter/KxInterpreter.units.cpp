@@ -59,6 +59,7 @@ void TKxInterpreterUnit::RunMain() {
 void TKxInterpreterUnit::Run() {
   // What the run reads of its adapter outlives the adapter freed meanwhile.
   TKxInterpreterAdapter::TRunHold Hold(GetAdapter());
+  TTopRun Going(*this);
   Init();
   NextToken();
   switch (FTTyp) {
@@ -125,6 +126,7 @@ bool TKxInterpreterUnit::InterpretDeclaration(String& UsesList) {
       InterpretConst([this](const String& UnitName, const String& Identifier, const String& Typ,
                             Word VTyp, const Variant& Value, const IKxInterpreterDataTypePtr& DataType) {
         GetAdapter()->AddSrcVar(UnitName, Identifier, Typ, VTyp, Value, DataType);
+        if (TKxInterpreterVar* V = GetAdapter()->SrcVars()->FindVar(UnitName, Identifier)) V->Const = true;
       });
       return true;
     case ttUses:
@@ -221,22 +223,29 @@ void TKxInterpreterUnit::ReadUnit(const String& UnitName) {
 void TKxInterpreterUnit::InterpretType() {
   NextToken();
   if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
-  String Name = FTokenStr;
-  NextToken();
-  if (FTTyp != ttEqu) ErrorExpected("'='");
-  NextToken();
-  if (FTTyp == ttClass) {
-    InterpretClass(Name);
-  } else if (FTTyp == ttRecord) {
-    InterpretRecord(Name);
-  } else if (FTTyp == ttArray) {
-    // An array type by name: a variable or a field of it is that array.
-    IKxInterpreterDataTypePtr T = ParseDataType();
-    if (FTTyp != ttSemicolon) ErrorExpected("';'");
+  // Every declaration up to the next section word belongs to the section.
+  while (FTTyp == ttIdentifier) {
+    String Name = FTokenStr;
+    // A unit declares an array type's name once (a second one would
+    // silently replace the first for what follows).
+    for (const auto& Known : FArrayTypes)
+      if (Cmp(Known.first, Name)) KxInterpreterErrorN(111, PosBeg(), Name);
     NextToken();
-    FArrayTypes.emplace_back(Name, std::move(T));
-  } else {
-    ErrorExpected(RsEInterpreter305);
+    if (FTTyp != ttEqu) ErrorExpected("'='");
+    NextToken();
+    if (FTTyp == ttClass) {
+      InterpretClass(Name);
+    } else if (FTTyp == ttRecord) {
+      InterpretRecord(Name);
+    } else if (FTTyp == ttArray) {
+      // An array type by name: a variable or a field of it is that array.
+      IKxInterpreterDataTypePtr T = ParseDataType();
+      if (FTTyp != ttSemicolon) ErrorExpected("';'");
+      NextToken();
+      FArrayTypes.emplace_back(Name, std::move(T));
+    } else {
+      ErrorExpected(RsEInterpreter305);
+    }
   }
 }
 
@@ -519,8 +528,7 @@ Variant TKxInterpreterUnit::CallFunctionEx(TObject* Instance, const String& Unit
                                            const String& FunctionName, TKxInterpreterArgs* Args,
                                            std::initializer_list<Variant> Params) {
   // A call made while the script runs (from a host event) must not reset it.
-  bool Running = !FFunStack.empty() || FStateTop >= 0;
-  if (!FCompiled && !Running) Compile();
+  if (!FCompiled && !Running()) Compile();
   TObject* SavedInstance = FCurInstance;
   TKxInterpreterArgs* SavedArgs = FCurrArgs;
   TKxInterpreterArgs* Own = nullptr;
@@ -605,6 +613,7 @@ void TKxInterpreterProgram::DoOnStatement() {
 void TKxInterpreterProgram::Run() {
   // A program's main block reads its adapter as a unit's run does.
   TKxInterpreterAdapter::TRunHold Hold(GetAdapter());
+  TTopRun Going(*this);
   const String& Source = GetSource();
   if (Source.size() < 8 || !Cmp(Source.substr(0, 8), "program ")) {
     TKxInterpreterUnit::Run();

@@ -857,9 +857,13 @@ Variant KxInterpreterParamValue(Word ParamType, const Variant& Argument) {
   const Word T = Argument.Data().VType;
   // An Int64 (a Cardinal's sum, a literal past Integer) converts too: the
   // range check of the declared type applies to it as to any number.
-  if (!KxInterpreterIsSimpleType(ParamType) || T == ParamType ||
-      !(KxInterpreterIsSimpleType(T) || T == varInt64 || T == varEmpty || T == varNull))
+  if (!KxInterpreterIsSimpleType(ParamType) || T == ParamType) return Argument;
+  if (!(KxInterpreterIsSimpleType(T) || T == varInt64 || T == varEmpty || T == varNull)) {
+    // nil is no number, truth value or text: refused before the body runs,
+    // as storing it into a variable of that type is.
+    if (T == varPointer() && !Argument.Data().VPointer) return KxInterpreterVarAsType(Argument, ParamType);
     return Argument;
+  }
   return KxInterpreterVarAsType(Argument, ParamType);
 }
 
@@ -1049,6 +1053,11 @@ void KxInterpreterWriteField(const TKxInterpreterRecField& F, void* Data, const 
       const Word Base = F.DataType ? F.DataType->GetTyp() : Word(0);
       const Word T = Value.Data().VType;
       if (Base == varArray() && KxNilIntoArray(*reinterpret_cast<Variant*>(P), Value)) break;
+      // A var argument comes back holding the very array the field shares
+      // (SetLength(R.A, n) resized it in place): there is nothing to copy.
+      if (T == varArray() && reinterpret_cast<Variant*>(P)->Data().VType == varArray() &&
+          KxInterpreterArrayOf(Value) == KxInterpreterArrayOf(*reinterpret_cast<Variant*>(P)))
+        break;
       if (Base == 0 || Base == varVariant || Base == T || Base == varArray())
         KxInterpreterVarAssignment(*reinterpret_cast<Variant*>(P), KxCharFit(F.DataType.get(), Value));
       else

@@ -405,6 +405,20 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     String Name;
     bool Eval(TRun& R, Variant& Out) const override;
   };
+  // E.Message for the variable E of an 'on' clause running around the
+  // expression: the text of the exception E holds, read as a member call
+  // reads it where the library's Message getter answers for the object's
+  // class (see TCallAssign::KnownMember), with no stream, block or call
+  // around it. A name answered ahead, a variable no longer holding a live
+  // object, or a member answered otherwise is read the evaluator's way.
+  struct TCaughtMessage : TExpr {
+    String Name, Member;
+    mutable TKxMemberSite Site;
+    bool Eval(TRun& R, Variant& Out) const override;
+    // The text itself, where it stands in the exception; null when Eval
+    // could not give it.
+    const String* Text(TRun& R) const;
+  };
   // [a, 3, b, 1..n] of Integer literals and lone variable names, and
   // ranges of them, read as the evaluator's set constructor reads it: each
   // element or bound in turn, which must
@@ -655,6 +669,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     uint8_t Bit = 0;
     PExpr Arg;
     const TElem* ElemArg = nullptr;  // Arg when it is s[i]
+    const TCaughtMessage* MessageArg = nullptr;  // Arg when it is E.Message
     // Ord of a character gives a Byte; under +, -, * and the comparisons
     // the Variant operators take it as the Integer of the same value.
     bool ByteAsInteger = false;
@@ -4000,7 +4015,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // field, is called the full way: the parameter holds the place while
       // the routine runs (see TKxInterpreterFunction::FHeld).
       if constexpr (!Lean)
-        if (Marks && F.LocalsFirst())
+        if (Marks && (F.LocalsFirst() || KxStoresAsOwnClass(F)))
           for (Integer I = 0; I < Marks->size(); ++I)
             if ((*Marks)[I].Kind != TPlace::pkChar) return false;
       const bool HasResult = D->ResTyp != 0;
@@ -4928,8 +4943,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // BadTok, refused once they are worked out (see BadArm). -1 for none.
       Integer BadTok = -1;
       bool NoColon = false;
+      // Ranges' first label, from its first token to the token after it:
+      // where a selector of the other kind is refused.
+      Integer LabelTok = -1, LabelEnd = -1;
     };
     std::vector<TArm> Arms;
+    // The kind of every arm's Ranges: whole numbers, or Chars by their
+    // codes.
+    TKxOrdinalKind LabelKind = okWhole;
     bool HasElse = false;
     Integer ElseTok = 0;
     TItems Else;
@@ -4943,14 +4964,44 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     [[gnu::cold, gnu::noinline]] static void BadSkippedAt(TFn& F, TRun& R, Integer Tok);
     // Selector and labels are compared as Int64s (a Cardinal past MaxInt
     // selects the arm of its label).
-    Int64 Select(TFn& F, TRun& R) const {
-      Int64 N;
-      if (FastWhole(F, R, Selector, N) || CallsWhole(F, R, Selector, N, true)) return N;
+    // The selector's code and kind (a whole number or a Char).
+    Int64 Select(TFn& F, TRun& R, TKxOrdinalKind& Kind) const {
+      TSmall K = skOther;
+      Integer I;
       Variant V;
-      SlowValue(F, R, Selector, varInt64, V);
-      if (F.FTTyp != ttOf) F.ErrorExpected("'of'");
-      CheckAt(F, R, Selector.End);
-      return V.Data().VInt64;
+      if (FastAny(F, R, Selector, K, I, V)) {
+        if (K == skInt) {
+          Kind = okWhole;
+          return I;
+        }
+        Int64 N;
+        Kind = KxOrdinalOf(V, N);
+        if (K == skOther && Kind == okWhole) return N;
+      }
+      return SelectOther(F, R, Kind);
+    }
+    [[gnu::noinline]] Int64 SelectOther(TFn& F, TRun& R, TKxOrdinalKind& Kind) const {
+      Variant V;
+      if (!Selector.Calls || !Selector.Calls->ValueOf(F, R, V)) {
+        SlowValue(F, R, Selector, varEmpty, V);
+        const Int64 N = KxCaseSelector(V, R.B->T[size_t(Selector.First)].Start, Kind);
+        if (F.FTTyp != ttOf) F.ErrorExpected("'of'");
+        CheckAt(F, R, Selector.End);
+        return N;
+      }
+      Int64 N;
+      if (KxOrdinalOf(V, N) != okWhole) Sync(F, R, Selector.End);
+      return KxCaseSelector(V, R.B->T[size_t(Selector.First)].Start, Kind);
+    }
+    // X's value when the tree gives a Char (Kind okChar), in V.
+    static bool FastChar(TFn& F, TRun& R, const TX& X, Variant& V, TKxOrdinalKind& Kind) {
+      TSmall K = skOther;
+      Integer I;
+      if (!FastAny(F, R, X, K, I, V) || K != skOther) return false;
+      Int64 N;
+      if (KxOrdinalOf(V, N) != okChar) return false;
+      Kind = okChar;
+      return true;
     }
     // X's value when the tree gives a whole number of any width.
     static bool FastWhole(TFn& F, TRun& R, const TX& X, Int64& N) {
@@ -4977,19 +5028,22 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The arms from the selector on: each arm's labels compared in turn until
     // one hits, the others skipped; the else part when none hit.
     template <bool WithLabels>
-    void RunArms(TFn& F, TRun& R, Int64 Sel) const {
+    void RunArms(TFn& F, TRun& R, Int64 Sel, TKxOrdinalKind SelKind = okWhole) const {
       bool Matched = false;
       for (const TArm& A : Arms) {
         bool Hit = false;
         if (!Matched) {
           for (const auto& [Low, High] : A.Ranges)
             if (Sel >= Low && Sel <= High) Hit = true;
-          if constexpr (WithLabels)
-            if (!A.Labels.empty() && A.BadTok < 0) Hit = LabelsHit(F, R, A, Sel);
+          if constexpr (WithLabels) {
+            if (!A.Ranges.empty() && SelKind != LabelKind) [[unlikely]]
+              OtherKind(F, R, A);
+            if (!A.Labels.empty() && A.BadTok < 0) Hit = LabelsHit(F, R, A, Sel, SelKind);
+          }
         }
         if constexpr (WithLabels)
           if (A.BadTok >= 0) [[unlikely]]
-            return BadArm(F, R, A, Sel, Matched);
+            return BadArm(F, R, A, Sel, Matched, SelKind);
         if (!Hit) {
           SkipCheck(F, R, A.S->Tok, A.S->SkipDepth);
           continue;
@@ -5011,8 +5065,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       R.Lazy = ElseTok + 1;
       RunItems(F, R, Else);
     }
-    [[gnu::noinline]] void ExecLabels(TFn& F, TRun& R, Int64 Sel) const { RunArms<true>(F, R, Sel); }
-    [[gnu::cold, gnu::noinline]] void BadArm(TFn& F, TRun& R, const TArm& A, Int64 Sel, bool Matched) const;
+    [[gnu::noinline]] void ExecLabels(TFn& F, TRun& R, Int64 Sel, TKxOrdinalKind SelKind) const {
+      RunArms<true>(F, R, Sel, SelKind);
+    }
+    [[gnu::cold, gnu::noinline]] void BadArm(TFn& F, TRun& R, const TArm& A, Int64 Sel, bool Matched,
+                                             TKxOrdinalKind SelKind) const;
+    // The Ranges of A reached with a selector of the other kind: refused
+    // at the first label, as reading it refuses it.
+    [[gnu::cold, gnu::noinline]] void OtherKind(TFn& F, TRun& R, const TArm& A) const {
+      Sync(F, R, A.LabelEnd);
+      KxInterpreterError(183, R.B->T[size_t(A.LabelTok)].Start);
+    }
     // X's value as the reading of an Integer expression gives it, for X
     // with calls run as a right side with calls is (X.Calls); false, with
     // nothing run, when the token-reading way has to read it.
@@ -5021,24 +5084,34 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     [[gnu::noinline]] static bool CallsWhole(TFn& F, TRun& R, const TX& X, Int64& N, bool Wide);
     // Every label of the arm, in order, as the statement interpreter
     // reads them before it knows whether one matched.
-    static bool LabelsHit(TFn& F, TRun& R, const TArm& A, Int64 Sel) {
+    static bool LabelsHit(TFn& F, TRun& R, const TArm& A, Int64 Sel, TKxOrdinalKind SelKind) {
       bool Hit = false;
       for (const TLabel& L : A.Labels) {
-        const Int64 Low = LabelValue(F, R, L.Low);
-        const Int64 High = L.Range ? LabelValue(F, R, L.High) : Low;
+        const Int64 Low = LabelValue(F, R, L.Low, SelKind);
+        const Int64 High = L.Range ? LabelValue(F, R, L.High, SelKind) : Low;
         if (Sel >= Low && Sel <= High) Hit = true;
       }
       return Hit;
     }
-    static Int64 LabelValue(TFn& F, TRun& R, const TX& X) {
+    static Int64 LabelValue(TFn& F, TRun& R, const TX& X, TKxOrdinalKind SelKind) {
       Int64 N;
-      if (FastWhole(F, R, X, N)) return N;
-      if (X.Calls && CallsWhole(F, R, X, N, true)) return N;
+      if (SelKind == okWhole && FastWhole(F, R, X, N)) return N;
       Variant V;
-      SlowValue(F, R, X, varInt64, V);
+      TKxOrdinalKind K;
+      const Integer Pos = R.B->T[size_t(X.First)].Start;
+      if (SelKind == okChar && FastChar(F, R, X, V, K)) return KxCaseLabel(V, Pos, SelKind);
+      if (X.Calls && X.Calls->ValueOf(F, R, V)) {
+        if (KxOrdinalOf(V, N) != SelKind) Sync(F, R, X.End);
+        return KxCaseLabel(V, Pos, SelKind);
+      }
+      SlowValue(F, R, X, varEmpty, V);
+      N = KxCaseLabel(V, Pos, SelKind);
       CheckAt(F, R, X.End);
-      return V.Data().VInt64;
+      return N;
     }
+    // Integer ranges alone: a whole selector runs the arms straight away.
+    bool Plain = false;
+    void ExecOther(TFn& F, TRun& R) const;
     void Exec(TFn& F, TRun& R) const override;
   };
 
@@ -5138,6 +5211,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool HasAfterOns = false;
     TItems AfterOns;
     Integer AfterOnsBadTok = -1, OnElseBadTok = -1;
+    // The first statement after the clauses (past empty ones): refused
+    // where passing over them reaches it; -1 for none.
+    Integer StrayAfterOns = -1;
+    [[gnu::cold, gnu::noinline]] void StrayAfterOnsAt(TFn& F, const TRun& R) const {
+      Sync(F, R, StrayAfterOns);
+      F.ErrorExpected("'end'");
+    }
     static void PassOver(TFn& F, TRun& R, const TItems& L, Integer BadTok) {
       for (const TStmt* S : L.Stmts) {
         if (S->Tok == BadTok) [[unlikely]]
@@ -5517,6 +5597,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The built-ins whose names meant the library's routines when the body
     // was compiled: calls of others stay calls.
     uint8_t LiveBuiltins = 0;
+    // Type names the unit declares routines of (see OwnTypeNamed).
+    std::vector<String> OwnTypeNamed{};
     // Whether the interpreter may answer a plain name that is no local
     // with an object of its own (see TFn::ObjectAhead).
     bool NamedObjects = false;
@@ -5621,6 +5703,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return LoneEventSide || !(I >= 4 && B.T[I - 1].Kind == ttEqu && B.T[I - 2].Kind == ttColon &&
                                 B.T[I - 3].Kind == ttIdentifier && B.T[I - 4].Kind == ttPoint);
     }
+    // Whether the right side from P to Q is nil alone (not Null).
+    bool LoneNilSide(size_t P, size_t Q) const {
+      return Q == P + 1 && Kind(P) == ttIdentifier && B.T[P].Slot < 0 && Cmp(B.T[P].Text, "nil");
+    }
     // Whether the name at P is a local or a unit-level name that held no
     // record when the body was compiled: o.f there is an object's member.
     bool ObjectName(size_t P) const {
@@ -5682,7 +5768,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       size_t Q = P + 2;
       PExpr E = Call(Q, End, Depth);
       if (!E) return nullptr;
-      static_cast<TCall&>(*E).ObjSlot = B.T[P].Slot;
+      auto& C = static_cast<TCall&>(*E);
+      C.ObjSlot = B.T[P].Slot;
+      // Which member answers, and whether it takes var parameters, is known
+      // only when the call runs: an element or a field given with no call
+      // after it has its place marked then, as the evaluator marks it, so
+      // that a var parameter gets it back (a value parameter ignores it).
+      for (size_t I = 0; I < C.Args.size() && I < 32 && I < C.ArgPure.size(); ++I) {
+        const TExpr* A = C.Args[I].get();
+        if (dynamic_cast<const TElem*>(A) || dynamic_cast<const TElem2*>(A) || dynamic_cast<const TField*>(A))
+          if (std::all_of(C.ArgPure.begin() + std::ptrdiff_t(I), C.ArgPure.end(), [](char X) { return X != 0; }))
+            C.Places |= 1u << I;
+      }
       P = Q;
       if (B.T[P - 1].Kind != ttRB) return E;
       return Linked(std::move(E), P, End, Depth);
@@ -5728,6 +5825,29 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // call, when that call is reached, see InOrderOf), so a component a
     // call before it freed or renamed is looked up as it stands then; Self
     // is the same object wherever the statement reads it.
+    // E.Message at P, nothing after the member's name continuing the
+    // designator, for a variable E of the 'on' clauses being compiled,
+    // where no name is answered ahead of them (see TCaughtMessage), outside
+    // the arguments of calls (whose places and values are read their own
+    // ways); null for another form.
+    PExpr CaughtMessage(size_t& P, size_t End) {
+      if (NamedObjects || InArgs > 0 || P + 3 > End || B.T[P + 1].Kind != ttPoint ||
+          B.T[P + 2].Kind != ttIdentifier || !Cmp(B.T[P + 2].Text, "Message"))
+        return nullptr;
+      const TTokenKind After = Kind(P + 3);
+      if (After == ttPoint || After == ttLB || After == ttLS || After == ttColon) return nullptr;
+      bool Caught = false;
+      for (const String& N : HandlerVars) Caught = Caught || Cmp(N, B.T[P].Text);
+      if (!Caught) return nullptr;
+      // A call before it may free the object: read when its call is reached.
+      NamedToks.push_back(Integer(P));
+      auto E = std::make_unique<TCaughtMessage>();
+      E->Name = B.T[P].Text;
+      E->Member = B.T[P + 2].Text;
+      E->Tok = Integer(P);
+      P += 3;
+      return E;
+    }
     PExpr NamedObject(size_t& P) {
       if (!Cmp(B.T[P].Text, "Self")) NamedToks.push_back(Integer(P));
       auto E = std::make_unique<TNamedObject>();
@@ -5901,7 +6021,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     void RaiseObjectOf(TRaise& S, size_t P, size_t Q);
 
     // A label: an Integer literal, negated or not.
-    Integer Label(size_t& P) const {
+    Integer Label(size_t& P, TKxOrdinalKind& LabelKind) const {
+      if (Kind(P) == ttString) {
+        // A Char, by its code.
+        Int64 Code;
+        if (KxOrdinalOf(B.T[P].Value, Code) != okChar) Fail();
+        LabelKind = okChar;
+        ++P;
+        return Integer(Code);
+      }
+      LabelKind = okWhole;
       const bool Negated = Kind(P) == ttMinus;
       if (Negated) ++P;
       const TTok& Tk = B.T[P];
@@ -6019,6 +6148,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   }
 
   static void BindUnitNames(TFn& F, TBody& B);
+  static std::vector<String> OwnTypeNamed(TFn& F, const TBody& B);
 
   static std::shared_ptr<TBody> Compile(TFn& F, Integer ParamCount, bool HasDesc);
 

@@ -100,6 +100,25 @@ inline TKxOrdinalKind KxOrdinalOf(const Variant& V, Int64& Code) {
   }
   return okNone;
 }
+// A case selector's code: a whole number; any other value (a Char too:
+// labels are whole numbers) is refused (108) at Pos.
+inline Int64 KxCaseSelector(const Variant& V, Integer Pos, TKxOrdinalKind& Kind) {
+  Int64 Code;
+  Kind = KxOrdinalOf(V, Code);
+  if (Kind != okWhole) KxInterpreterError(108, Pos);
+  return Code;
+}
+// A case label's code, the label of the selector's Kind: a label of the
+// other kind (a Char against a whole number, a number or a text of more
+// than one character against a Char) is refused as incompatible (183),
+// anything else against a whole number as no whole number (108).
+inline Int64 KxCaseLabel(const Variant& V, Integer Pos, TKxOrdinalKind Kind) {
+  Int64 Code;
+  const TKxOrdinalKind K = KxOrdinalOf(V, Code);
+  if (K == Kind) [[likely]]
+    return Code;
+  KxInterpreterError(Kind == okWhole && K != okChar ? 108 : 183, Pos);
+}
 // The ordinal of Kind whose code is Code: a whole number is an Integer
 // where it fits and an Int64 past it.
 inline Variant KxOrdinalValue(TKxOrdinalKind Kind, Int64 Code) {

@@ -26,6 +26,12 @@ bool KxTokenReading(TKxInterpreterFunction& F);
 // which names it answers ahead), or derives from one and overrides none of
 // the virtual lookups the compiled code would otherwise pass by.
 bool KxLooksUpAsOwnClass(TKxInterpreterFunction& F);
+// Whether F reads and stores elements and fields only as the library does
+// (KxLooksUpAsOwnClass, or the form interpreter or a descendant of it that
+// overrides none of GetValue, SetValue, GetElement and SetElement): a var
+// parameter given an element or a field may then hold that place while its
+// routine runs, since making the two one again is seen by nobody.
+bool KxStoresAsOwnClass(TKxInterpreterFunction& F);
 
 // Told by KxSetTokenReading: a class whose lookups answer names itself runs
 // its bodies as a tree asking them (see KxInterpreter.asking.cpp) unless its

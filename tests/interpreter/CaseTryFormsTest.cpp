@@ -94,12 +94,13 @@ TEST(CaseTryForms, ClauseVariables) {
   });
 }
 
-// What follows the clauses without being one is passed over, never run; a
-// try part ending in an if without its then is refused when passed over again.
+// A statement after the clauses that is no else part is refused ('end'
+// expected) once the exception reaches the clauses; a try part ending in an
+// if without its then is refused when passed over again.
 TEST(CaseTryForms, RefusedHandlers) {
   ExpectCaseTryCases({
-      {"statements after the clauses, one taking the exception", "function main: string;\nbegin\n  try raise EAbort.Create('a') except on E: EAbort do CtMark(1); CtMark(2); end;\n  Result := 'after';\nend;", "= after", true},
-      {"statements after the clauses, none taking the exception", "function main: string;\nbegin\n  try\n    try raise Exception.Create('x') except on E: EAbort do CtMark(1); CtMark(2) end;\n  except on E: Exception do Result := 'outer ' + E.Message; end;\nend;", "= outer x", true},
+      {"statements after the clauses, one taking the exception", "function main: string;\nbegin\n  try raise EAbort.Create('a') except on E: EAbort do CtMark(1); CtMark(2); end;\n  Result := 'after';\nend;", "error 103", true},
+      {"statements after the clauses, none taking the exception", "function main: string;\nbegin\n  try\n    try raise Exception.Create('x') except on E: EAbort do CtMark(1); CtMark(2) end;\n  except on E: Exception do Result := 'outer ' + E.Message; end;\nend;", "= outer 'end' expected but 'CtMark' found", true},
       {"an else after statements after the clauses", "function main: string;\nbegin\n  try raise Exception.Create('e') except on E: Exception do CtMark(1); CtMark(2); else CtMark(3) end;\nend;", "error", true},
       {"a bad token in the else part run", "function main: string;\nbegin\n  try raise Exception.Create('e') except on E: EAbort do CtMark(1); else CtMark(2); 5 end;\nend;", "error 103", true},
       {"if without then after an exit in a try part", "function main: string;\nbegin\n  Result := 'x';\n  try exit; if CtTwo(2) > 0 CtMark(3) except Result := 'h' end;\nend;", "error 103", true},

@@ -852,9 +852,10 @@ void HostAddShadow(Variant& V, TKxInterpreterArgs&) {
 
 TEST_F(CompiledBodies, NamesAnsweredAnewWhenTheHostRegistersMidStatement) {
   AddTestRoutine("AddShadow", HostAddShadow, 0, {}, varInteger);
+  // The script routine is a used unit's: a unit's own would shadow the host's.
   const String Source = R"(
     unit A;
-    function Shadowed(n: Integer): Integer; begin Result := n; end;
+    uses S;
     function main: Integer;
     var i, n: Integer;
     begin
@@ -864,6 +865,10 @@ TEST_F(CompiledBodies, NamesAnsweredAnewWhenTheHostRegistersMidStatement) {
     end;
     end.)";
   auto Run = [&](TKxInterpreterProgram& P) {
+    P.SetOnGetUnitSource(TKxInterpreterGetUnitSource([](const String& Name, String& Text, bool& Done) {
+      Text = "unit S;\nfunction Shadowed(n: Integer): Integer; begin Result := n; end;\nend.";
+      Done = Cmp(Name, "S");
+    }));
     ShadowTarget = P.GetAdapter();
     P.SetSource(Source);
     P.Run();
@@ -1159,9 +1164,12 @@ TEST_F(CompiledBodies, CallsFollowRegistrationsBetweenRuns) {
   // take it back), so each run of the test names the routine anew.
   static Integer Round = 0;
   const String Doubled = "Doubled" + IntToStr(++Round);
+  // The routine the host's takes the name of is a used unit's (a unit's
+  // own routine would shadow it).
+  const String Used = "unit D;\nfunction " + Doubled + "(n: Integer): Integer; begin Result := n * 2; end;\nend.";
   const String Source = R"(
     unit A;
-    function )" + Doubled + R"((n: Integer): Integer; begin Result := n * 2; end;
+    uses D;
     function Tripled(n: Integer): Integer; begin Result := n * 3; end;
     function main: Integer;
     var i, n: Integer;
@@ -1175,6 +1183,12 @@ TEST_F(CompiledBodies, CallsFollowRegistrationsBetweenRuns) {
   TTokenReadProgram Read;
   Compiled.SetSource(Source);
   Read.SetSource(Source);
+  const TKxInterpreterGetUnitSource GiveUsed([&](const String& Name, String& Text, bool& Done) {
+    Text = Used;
+    Done = Cmp(Name, "D");
+  });
+  Compiled.SetOnGetUnitSource(GiveUsed);
+  Read.SetOnGetUnitSource(GiveUsed);
   std::vector<String> Seen;
   auto Both = [&] {
     for (int Run = 0; Run < 2; ++Run) {

@@ -1,9 +1,9 @@
 // A host routine in a program's own adapter answers its name ahead of the
-// script routine of that name, in that program's run alone: the next run,
-// another program alive at the same time, or a program made after it was
-// freed (often at its address, its adapter and entries at the old ones')
-// running the same text reach the script routine, and host routines put
-// there again answer again. Both engines; a program's text is run more
+// routine of that name in a unit the script uses, in that program's run
+// alone: the next run, another program alive at the same time, or a
+// program made after it was freed (often at its address, its adapter and
+// entries at the old ones') running the same text reach the script
+// routine, and host routines put there again answer again. Both engines; a program's text is run more
 // than once, so compiled call sites keep what they found.
 #include <cstring>
 #include <memory>
@@ -46,21 +46,33 @@ void RegisterOwnPairInstall() {
   (void)Done;
 }
 
+// The unit the text uses, whose routines the host routines' names are
+// (a unit's own routines would shadow them).
+const char* const OwnPairRoutines =
+    "unit NR;\n"
+    "procedure OwnPair(var n: Integer);\nbegin\n  n := n + 7;\nend;\n"
+    "function OwnPick(n: Integer): Integer;\nbegin\n  Result := n + 7;\nend;\nend.\n";
+
 // Runs the text in P with the host routines Host names.
 String OwnPairOutcome(TKxInterpreterProgram& P, const String& Source, int Host) {
   OwnPairTarget = &P;
   OwnPairWanted = Host;
+  P.SetOnGetUnitSource(TKxInterpreterGetUnitSource([](const String& Name, String& Text, bool& Done) {
+    if (!Cmp(Name, "NR")) return;
+    Text = OwnPairRoutines;
+    Done = true;
+  }));
   const String Out = OutcomeOf(P, Source);
+  P.SetOnGetUnitSource(TKxInterpreterGetUnitSource());
   OwnPairTarget = nullptr;
   return Out;
 }
 
 const char* const OwnPairSource =
     "unit N;\n"
+    "uses NR;\n"
     "type\n  TP = record X: Integer; end;\n"
     "var\n  R: TP;\n"
-    "procedure OwnPair(var n: Integer);\nbegin\n  n := n + 7;\nend;\n"
-    "function OwnPick(n: Integer): Integer;\nbegin\n  Result := n + 7;\nend;\n"
     "function main: Integer;\nvar a, b, i: Integer;\nbegin\n"
     "  OwnPairInstall;\n  b := 0;\n  for i := 1 to 3 do b := b + OwnPick(i);\n"
     "  a := 1;\n  R.X := 2;\n  OwnPair(a);\n  OwnPair(R.X);\n"

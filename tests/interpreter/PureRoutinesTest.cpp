@@ -503,24 +503,35 @@ TEST(PureRoutinesKept, CalledRoutineChangesWithTheSource) {
 
 void PureHostTwin(Variant& V, TKxInterpreterArgs& Args) { V = Args.Values[0].AsInteger() * 1000; }
 
-// The script routine Outer's tree calls, and a host routine of the same
-// name registered on the global adapter once the tree is kept: the next
-// run calls the host routine, as the token reader does. (A name of its own
-// on every run of the test, the adapter keeping what it registers.)
+// Gives P the source of unit TW, Text, when it asks for it.
+void PureGiveUnit(TKxInterpreterProgram& P, const String& Text) {
+  P.SetOnGetUnitSource(TKxInterpreterGetUnitSource([Text](const String& Name, String& Source, bool& Done) {
+    Source = Text;
+    Done = Cmp(Name, "TW");
+  }));
+}
+
+// The routine of a used unit Outer's tree calls, and a host routine of the
+// same name registered on the global adapter once the tree is kept: the
+// next run calls the host routine, as the token reader does. (A name of
+// its own on every run of the test, the adapter keeping what it registers;
+// a unit's own routine would shadow the host's.)
 TEST(PureRoutinesKept, HostRoutineTakesTheNameBetweenRuns) {
   RegisterTestBindings();
   static int Round = 0;
   const String Twin = "PureTwin" + IntToStr(++Round);
-  const String Source = "unit T;\nfunction " + Twin +
-                        "(n: Integer): Integer;\nbegin\n  Result := n + 1;\nend;\n"
+  const String Used = "unit TW;\nfunction " + Twin + "(n: Integer): Integer;\nbegin\n  Result := n + 1;\nend;\nend.";
+  const String Source = "unit T;\nuses TW;\n"
                         "function Outer(n: Integer): Integer;\nbegin\n"
                         "  if n = 0 then Result := 0 else Result := Outer(n - 1) + " +
                         Twin + "(n);\nend;\n"
                         "function main: Integer;\nvar i, r: Integer;\nbegin\n  r := 0;\n"
                         "  for i := 1 to 4 do r := r + Outer(i * 3);\n  Result := r;\nend;\nend.";
   TKxInterpreterProgram Compiled(nullptr);
+  PureGiveUnit(Compiled, Used);
   auto Agree = [&] {
     TTokenRead Read;
+    PureGiveUnit(Read, Used);
     const String Want = OutcomeOf(Read, Source);
     EXPECT_EQ(OutcomeOf(Compiled, Source), Want);
     EXPECT_EQ(OutcomeOf(Compiled, Source), Want);
@@ -553,8 +564,9 @@ TEST(PureRoutinesKept, HostRoutineTakesTheNameMidRun) {
     return true;
   }();
   (void)Registered;
+  const String Used = "unit TW;\nfunction PureMidTwin(n: Integer): Integer;\nbegin\n  Result := n + 1;\nend;\nend.";
   const String Routines =
-      "unit T;\nfunction PureMidTwin(n: Integer): Integer;\nbegin\n  Result := n + 1;\nend;\n"
+      "unit T;\nuses TW;\n"
       "function Outer(n: Integer): Integer;\nbegin\n"
       "  if n = 0 then Result := 0 else Result := Outer(n - 1) + PureMidTwin(n);\nend;\n"
       "function main: string;\nvar i, r: Integer;\nbegin\n  Result := '';\n"
@@ -572,9 +584,11 @@ TEST(PureRoutinesKept, HostRoutineTakesTheNameMidRun) {
   };
   for (const auto& C : Cases) {
     TTokenRead Read;
+    PureGiveUnit(Read, Used);
     PureShadowTarget = &Read;
     EXPECT_EQ(OutcomeOf(Read, C.Source), C.Want) << C.Source;
     TKxInterpreterProgram Compiled(nullptr);
+    PureGiveUnit(Compiled, Used);
     PureShadowTarget = &Compiled;
     for (int Run = 1; Run <= 3; ++Run)
       EXPECT_EQ(OutcomeOf(Compiled, C.Source), C.Want) << "run " << Run << "\n" << C.Source;

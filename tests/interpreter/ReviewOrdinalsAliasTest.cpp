@@ -626,11 +626,10 @@ TEST(ReviewOrdinalsAlias, VarParameterOfAnotherTypeIsACopy) {
   });
 }
 
-// A unit's own routine named like a built-in cast is a declaration that
-// shadows the cast: PChar(ch) calls the procedure (its var parameter
-// written back), Word(3) in an expression calls the function; a cast whose
-// name the unit does not declare stays a cast.
-TEST(ReviewOrdinalsAlias, OwnRoutineNamedLikeABuiltInCast) {
+// A built-in cast answers its name before a unit's own routine of that
+// name, as host routines do: PChar(ch) casts (the procedure is not
+// called), Word(3) in an expression is the cast.
+TEST(ReviewOrdinalsAlias, CastAnswersBeforeAnOwnRoutineOfItsName) {
   RoaRegister();
   const String Source = "unit S;\nvar RoaG: Integer;\n"
                         "procedure PChar(var C: Char);\nbegin\n  RoaG := RoaG + 1;\n  C := 'z';\nend;\n"
@@ -638,7 +637,7 @@ TEST(ReviewOrdinalsAlias, OwnRoutineNamedLikeABuiltInCast) {
                         "function main: String;\nvar ch: Char;\nbegin\n  ch := 'a';\n  RoaG := 0;\n  PChar(ch);\n"
                         "  Result := ch + IntToStr(RoaG) + ' ' + IntToStr(Word(3) + 1) + ' ' + IntToStr(Byte(258));\nend;\nend.";
   ExpectBothWaysAgree<TTokenRead, TListenTo>("own routines named like casts", Source, {ltNothing, ltStatements, ltAll},
-                                             "= z1 301 2 ", true, RoaRun);
+                                             "= a0 4 2 ", true, RoaRun);
 }
 
 #undef ROA_LOCALS
