@@ -2243,11 +2243,7 @@ auto TKxInterpreterFunction::TCompiled::TAsk::Compile(TFn& F) -> std::shared_ptr
   auto B = std::make_shared<TBodyA>();
   TTokenMark Saved = F.Mark();
   try {
-    auto Add = [&] {
-      TTok Tk{F.FTTyp, F.FTokenStart, F.FTokenStr, Variant(), -1};
-      if (KxIsOperandToken(Tk.Kind) && Tk.Kind != ttIdentifier) Tk.Value = F.FToken;
-      B->T.push_back(std::move(Tk));
-    };
+    auto Add = [&] { B->T.push_back(TokenHere(F)); };
     Add();
     Integer Depth = 1;
     while (Depth > 0) {
@@ -2416,13 +2412,9 @@ auto TKxInterpreterFunction::TCompiled::AskingExpression(TFn& F, TRun& R, Intege
 auto TKxInterpreterFunction::TCompiled::RunAsking(TFn& F, TKxInterpreterFunctionDesc*, TFrame* Frame, Integer)
     -> bool {
   if (F.FParsed || F.FBacked || F.FTTyp != ttBegin || !Frame || Frame != F.FFrame) return false;
+  if (!RunsAsking(F)) return false;
   const TKxAskingClass& Class = KxAskingClassOf(F);
-  if (!Class.Asks) return false;
   const bool OwnHook = Class.OwnHook;
-  {
-    std::lock_guard<std::mutex> Hold(KxAskingLock());
-    if (KxAskingSwitched().count(F.FSerial)) return false;
-  }
   // Kept beside the source's compiled bodies, under a key of their own.
   std::shared_ptr<void>* Slot = F.CompiledBodySlot(-1 - F.FTokenStart);
   if (!Slot) return false;
@@ -2527,13 +2519,8 @@ auto TKxInterpreterFunction::TCompiled::LoneExpression(TFn& F, Variant& Out) -> 
       }
     }
   };
-  if (F.FParsed || F.FBacked) return false;
+  if (F.FParsed || F.FBacked || !RunsAsking(F)) return false;
   const TKxAskingClass& Class = KxAskingClassOf(F);
-  if (!Class.Asks) return false;
-  {
-    std::lock_guard<std::mutex> Hold(KxAskingLock());
-    if (KxAskingSwitched().count(F.FSerial)) return false;
-  }
   // Kept with the source's compiled bodies, under a key no body uses.
   std::shared_ptr<void>* Slot = F.CompiledBodySlot(std::numeric_limits<Integer>::min() + 2);
   if (!Slot) return false;
@@ -2542,9 +2529,7 @@ auto TKxInterpreterFunction::TCompiled::LoneExpression(TFn& F, Variant& Out) -> 
     const TTokenMark Saved = F.Mark();
     try {
       for (;;) {
-        TTok Tk{F.FTTyp, F.FTokenStart, F.FTokenStr, Variant(), -1};
-        if (KxIsOperandToken(Tk.Kind) && Tk.Kind != ttIdentifier) Tk.Value = F.FToken;
-        K->T.push_back(std::move(Tk));
+        K->T.push_back(TokenHere(F));
         if (F.FTTyp == ttEmpty) break;
         if (K->T.size() > MaxBodyTokens) throw TAsk::TMalformed{};
         F.NextToken();

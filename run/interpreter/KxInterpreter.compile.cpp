@@ -3069,8 +3069,7 @@ auto TKxInterpreterFunction::TCompiled::Compile(TFn& F, Integer ParamCount, bool
   TTokenMark Saved = F.Mark();
   try {
     auto Add = [&] {
-      TTok Tk{F.FTTyp, F.FTokenStart, F.FTokenStr, Variant(), -1};
-      if (KxIsOperandToken(Tk.Kind) && Tk.Kind != ttIdentifier) Tk.Value = F.FToken;
+      TTok Tk = TokenHere(F);
       if (Tk.Kind == ttIdentifier) {
         // The newest declaration of the name wins, as lookups find it.
         for (size_t I = B->SlotNames.size(); I-- > 0;)

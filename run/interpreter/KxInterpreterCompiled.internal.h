@@ -186,6 +186,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Variant Value;
     Integer Slot = -1;  // identifiers naming a local: its declaration index
   };
+  // The token the stream stands on, with its value where it is a literal.
+  static TTok TokenHere(const TFn& F) {
+    TTok Tk{F.FTTyp, F.FTokenStart, F.FTokenStr, Variant(), -1};
+    if (KxIsOperandToken(Tk.Kind) && Tk.Kind != ttIdentifier) Tk.Value = F.FToken;
+    return Tk;
+  }
 
   struct TBody;
   struct TAhead;
