@@ -96,19 +96,24 @@ template struct TKxKeptReach<TKxFastDepthTag, &TKxInterpreterExpression::FFastDe
 // The class answers of KxAsksItsLookups, the last class asked per thread.
 // OwnFastLocal: the class answers FastLocal itself, which the token
 // reader asks in the expressions it keeps (see Expr1).
+// Follows: what the class overrides can be told, so a tree can ask its
+// lookups as the evaluator asks them where no names are answered ahead
+// (a script of one expression, the form interpreter's too).
 struct TKxAskingClass {
   const std::type_info* Type = nullptr;
   bool Asks = false;
   bool OwnHook = true;
   bool OwnFastLocal = false;
+  bool Follows = false;
 };
 const TKxAskingClass& KxAskingClassOf(TKxInterpreterFunction& F) {
   thread_local TKxAskingClass Last;
   const std::type_info& T = typeid(F);
   if (Last.Type && *Last.Type == T) return Last;
   bool OwnHook = true, OwnFastLocal = false;
-  const bool Asks = !dynamic_cast<TKxInterpreterFm*>(&F) && KxProbesClass(F, OwnHook, OwnFastLocal);
-  Last = TKxAskingClass{&T, Asks, OwnHook, OwnFastLocal};
+  const bool Follows = KxProbesClass(F, OwnHook, OwnFastLocal);
+  const bool Asks = Follows && !dynamic_cast<TKxInterpreterFm*>(&F);
+  Last = TKxAskingClass{&T, Asks, OwnHook, OwnFastLocal, Follows};
   return Last;
 }
 
@@ -170,6 +175,11 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     // as its walk goes (the expression's first, then where the walk last
     // brought the stream), where FastLocal is asked.
     Integer KeptAt = 0;
+    // For a script of one expression: per token, how many values the
+    // evaluator holds on its stack above Base when it reads the designator
+    // starting there (whatever the name runs finds the stack that full).
+    const std::vector<Integer>* Depths = nullptr;
+    TStackPtr Base = -1;
   };
 
   // -------------------------------------------------------------------------
@@ -277,6 +287,11 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     // 2 when it is an open array ([a, b]) whose items are in Items.
     std::vector<char> Form;
     std::vector<std::vector<TTop>> Items;
+    // Index lists after an index list (a[i][j]), each indexing what the
+    // one before gave; Tok is its '[', After the token after its ']'.
+    std::vector<TLinkA> More;
+    // The token after the link's last bracket.
+    Integer End = 0;
   };
   // A designator (a name, its members after '.', each with arguments or
   // one index list) read as InternalGetValue reads it, its arguments as
@@ -288,12 +303,19 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     // The target of an assignment: read up to the last name, which is stored to.
     bool Target = false;
     void Eval(TRunA& R, Variant& Out) const override;
+    // Eval with the evaluator's stack as full as R.Depths tells.
+    [[gnu::cold, gnu::noinline]] void EvalAtDepth(TRunA& R, Variant& Out) const;
+    void EvalHere(TRunA& R, Variant& Out) const;
     // Eval in a kept expression, as the kept form reads a lone name or a
     // name with one index: false when it reads this designator as Eval does.
     bool EvalKept(TRunA& R, Variant& Out) const;
     // Link K of the value whose payload is Obj (of type ObjTyp; Owner its
     // data when it is an object) into Out.
     void Link(TRunA& R, size_t K, void* Obj, Word ObjTyp, const TVarData* Owner, Variant& Out) const;
+    // The index lists after L's first one, indexing Out in turn; Place, a
+    // place marked by L's read, takes their indexes along.
+    [[gnu::cold, gnu::noinline]] static void MoreIndexes(TRunA& R, const TLinkA& L,
+                                                         TKxInterpreterArgs::TVarPlace* Place, Variant& Out);
     // Link L's arguments into Caller, as ReadArgs reads them.
     static void ReadArgs(TRunA& R, const TLinkA& L, TKxInterpreterArgs& Caller);
   };
@@ -341,14 +363,23 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
 
   // [a, b, ...] as SetExpression1 reads it: each element an Integer
   // literal or a designator, a whole number of 0 to 31.
+  // In a script of one expression also low..high, every ordinal from low
+  // to high; and where the text goes wrong, the fault the evaluator raises
+  // once it read what comes before.
   struct TSetA : TE {
     struct TElem {
       Variant Literal;
       std::unique_ptr<TDesigA> Name;  // null for a literal
       Integer Tok = 0, After = 0;
+      // low..high: the high bound; or the token after '..' that is none.
+      std::unique_ptr<TElem> High;
+      Integer HighFault = -1;
     };
     std::vector<TElem> Elems;
+    // The token where ']' was expected, if the text goes wrong there.
+    Integer FaultTok = -1;
     void Eval(TRunA& R, Variant& Out) const override;
+    static Integer Element(TRunA& R, const TElem& E);
   };
 
   struct TParenA : TE {
@@ -371,6 +402,23 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
         At(R, EndTok);
         R.F.ErrorExpected(RsEInterpreter301);
       }
+    }
+  };
+
+  // Where a script of one expression goes wrong: what was read up to the
+  // fault (Before, if anything), then the evaluator's error with the stream
+  // on token Tok. Expected names what it looked for; else Code tells: 110,
+  // two operands in a row, refused past the second; 8, the value stack
+  // full as Before's value would go on it.
+  struct TFaultA : TE {
+    PE Before;
+    Integer Tok = 0, Code = 110;
+    const char* Expected = nullptr;
+    void Eval(TRunA& R, Variant& Out) const override {
+      if (Before) Before->Eval(R, Out);
+      At(R, Tok);
+      if (Expected) R.F.ErrorExpected(Expected);
+      KxInterpreterError(Code, Code == 8 ? R.F.PosBeg() : R.F.PosEnd());
     }
   };
 
@@ -440,6 +488,11 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
   // statement interpreter's pass raises where the room runs out (or
   // where it refuses a token before that).
   [[gnu::cold, gnu::noinline]] static void SkipTooDeep(TRunA& R, const TS* S) {
+    const Integer Out = SkipRunsOutAt(R.T, size_t(S->Tok), KxMaxNesting - R.F.FNesting);
+    if (Out >= 0) {
+      At(R, Out);
+      R.F.NestingTooDeep();
+    }
     At(R, S->Tok);
     NoteTokenRead("asking: passed over too deep");
     R.Cur = -2;
@@ -491,6 +544,10 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     const char* Why = "";
     void Exec(TRunA& R) const override {
       At(R, Tok);
+      // With no room to nest, the statement interpreter refuses it before
+      // reading a token of it: so does the tree.
+      if (R.F.FNesting >= KxMaxNesting) [[unlikely]]
+        R.F.NestingTooDeep();
       NoteTokenRead(Why);
       R.F.InterpretStatement();
       R.Cur = R.Want = -2;
@@ -679,7 +736,16 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     std::vector<TArm> Arms;
     bool HasElse = false;
     std::vector<TItemA> Else;
+    // A label starting with a token that starts none (a string, a bracket)
+    // after the arms: reached, run or passed over after an arm ran, it is
+    // refused ('end' expected); -1 for none.
+    Integer BadArm = -1;
     static Int64 CaseValue(TRunA& R, const TTop& X, Variant& V, bool Selector, TKxOrdinalKind& Kind);
+    [[noreturn, gnu::cold, gnu::noinline]] void RefuseLabel(TRunA& R) const {
+      At(R, BadArm);
+      R.F.ErrorExpected("'end'");
+      __builtin_unreachable();
+    }
     void Exec(TRunA& R) const override;
   };
 
@@ -776,6 +842,36 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     // Whether a statement that ends no statement or a token that starts
     // none was made (see TCallA::NoEnd, TBadTokenA).
     bool Bad = false;
+    // The text ends inside the body: its last tokens are the end of the
+    // text, where a block's list ends too.
+    bool OpenEnd = false;
+    // Making a script of one expression: a designator it starts with that
+    // stands before ':' is read as the evaluator reads an assignment's
+    // target, up to its last name, and the expression ends there. A fault
+    // the evaluator raises as it reads (see TFaultA) ends the tree there:
+    // Stopped tells each form being made to end with what it holds.
+    bool Script = false, Stopped = false;
+    size_t FaultAt = 0;
+    // The entries on the evaluator's value stack as the script is read
+    // from a stack left empty (see TStackWalk).
+    Integer StackTop = 0;
+    PE Fault(PE Before, size_t P, const char* Expected, Integer Code = 110) {
+      auto X = std::make_unique<TFaultA>();
+      X->Before = std::move(Before);
+      X->Tok = Integer(P);
+      X->Code = Code;
+      X->Expected = Expected;
+      Stopped = true;
+      FaultAt = P;
+      return X;
+    }
+    // The evaluator keeping a value read at this level: in a script, one
+    // the stack has no room for is refused there.
+    bool Keep(PE& Result, size_t P) {
+      if (!Script || ++StackTop <= KxStackSize) return true;
+      Result = Fault(std::move(Result), P, nullptr, 8);
+      return false;
+    }
     // The token ending a refused statement whose rest starts at P: the
     // first that ends a statement outside brackets (a block opening on the
     // way, or the source ending, is no form to refuse).
@@ -884,7 +980,10 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
 
     // Mirrors the evaluator's precedence procedure.
     PE Parse(size_t& P, TTokenKind OpTyp, Integer Depth) {
-      if (Depth > 256) throw TRefused{"asking: expression nested too deep"};
+      // A script of one expression goes as deep as the evaluator, while
+      // the thread's stack has room to make and run the tree.
+      if (Depth > 256 && (!Script || Depth > KxMaxNesting || StackLeft() < StackRoomToNest))
+        throw TRefused{"asking: expression nested too deep"};
       PE Result;
       bool Pushed = false;
       if (OpTyp != -1) ++P;
@@ -894,7 +993,11 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
         const TTokenKind Prev = P > 0 ? this->T[P - 1].Kind : ttEmpty;
         if (IsOperand(T)) {
           Result = Operand(P);
-          if (IsOperand(Kind(P))) throw TRefused{"asking: two operands in a row"};
+          if (Stopped) return Result;
+          if (IsOperand(Kind(P))) {
+            if (Script) return Fault(std::move(Result), P, nullptr);
+            throw TRefused{"asking: two operands in a row"};
+          }
           if (Prior(Kind(P)) < Prior(OpTyp)) return Result;
         } else if (T == ttNot || ((T == ttPlus || T == ttMinus) && !IsOperand(Prev) && Prev != ttRB &&
                                   Prev != ttRS)) {
@@ -904,32 +1007,44 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           U->Operand = Parse(P, ttNot, Depth + 1);
           U->After = Integer(P);
           Result = std::move(U);
+          if (Stopped) return Result;
         } else if (KxIsBinaryOperator(T)) {
           // Before the precedence test, as the evaluator refuses it: an
           // operator at a level that read no operand (`2 * * 3`) has none
           // on its left, and would leave its outer operator without a right.
+          if (Script && !Pushed) return Fault(nullptr, P, RsEInterpreter301.c_str());
           if (!Pushed || !Result) throw TRefused{"asking: an operator without its left operand"};
           if (Prior(OpTyp) >= Prior(T)) return Result;
           auto Bin = std::make_unique<TBinaryA>();
           Bin->Op = T;
           Bin->OpTok = Integer(P);
           Bin->Left = std::move(Result);
+          --StackTop;
           Bin->Right = Parse(P, T, Depth + 1);
           Bin->After = Integer(P);
           Result = std::move(Bin);
+          if (Stopped) return Result;
         } else if (T == ttLB) {
           auto G = std::make_unique<TParenA>();
           G->OpTok = Integer(P);
           G->Inner = Parse(P, ttLB, Depth + 1);
-          if (Kind(P) != ttRB) throw TRefused{"asking: a group without its ')'"};
+          if (Stopped) return G;
+          if (Kind(P) != ttRB) {
+            if (!Script) throw TRefused{"asking: a group without its ')'"};
+            G->Inner = Fault(std::move(G->Inner), P, "')'");
+            return G;
+          }
           ++P;
           Result = std::move(G);
         } else {
           if (T == ttLS) {
             Result = Set(P);
+            if (Stopped) return Result;
             Pushed = true;
+            if (!Keep(Result, P)) return Result;
             continue;
           }
+          if (Script && !Pushed) return Fault(nullptr, P, RsEInterpreter301.c_str());
           if (!Result) throw TRefused{"asking: an expression without a value"};
           if (StartsWithIdentifier) return Result;
           auto N = std::make_unique<TNotEmptyA>();
@@ -938,6 +1053,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           return N;
         }
         Pushed = true;
+        if (!Keep(Result, P)) return Result;
       }
     }
 
@@ -945,8 +1061,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     PE Set(size_t& P) {
       auto S = std::make_unique<TSetA>();
       size_t Q = P + 1;
-      while (Kind(Q) == ttInteger || Kind(Q) == ttIdentifier) {
-        TSetA::TElem E;
+      auto Elem = [&](TSetA::TElem& E) {
         E.Tok = Integer(Q);
         if (Kind(Q) == ttInteger) {
           E.Literal = T[Q].Value;
@@ -955,15 +1070,42 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           E.Name = Desig(Q, false);
         }
         E.After = Integer(Q);
+      };
+      auto IsElem = [&](size_t I) { return Kind(I) == ttInteger || Kind(I) == ttIdentifier; };
+      while (IsElem(Q)) {
+        TSetA::TElem E;
+        Elem(E);
+        if (Script && !Stopped && Kind(Q) == ttDoublePoint) {
+          if (!IsElem(Q + 1)) {
+            E.HighFault = Integer(Q + 1);
+            Stopped = true;
+            FaultAt = Q + 1;
+          } else {
+            ++Q;
+            E.High = std::make_unique<TSetA::TElem>();
+            Elem(*E.High);
+          }
+        }
         S->Elems.push_back(std::move(E));
+        if (Stopped) return S;
         if (Kind(Q) == ttCol) {
           ++Q;
           continue;
         }
         if (Kind(Q) == ttRS) break;
-        throw TRefused{"asking: a set constructor of another form"};
+        if (!Script) throw TRefused{"asking: a set constructor of another form"};
+        S->FaultTok = Integer(Q);
+        Stopped = true;
+        FaultAt = Q;
+        return S;
       }
-      if (Kind(Q) != ttRS) throw TRefused{"asking: a set constructor of another form"};
+      if (Kind(Q) != ttRS) {
+        if (!Script) throw TRefused{"asking: a set constructor of another form"};
+        S->FaultTok = Integer(Q);
+        Stopped = true;
+        FaultAt = Q;
+        return S;
+      }
       P = Q + 1;
       return S;
     }
@@ -979,7 +1121,10 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     TTop Top(size_t P) {
       TTop X;
       X.First = Integer(P);
+      // What an expression leaves on the stack is taken off after it.
+      const Integer Was = StackTop;
       X.Root = Parse(P, -1, 0);
+      StackTop = Was;
       X.End = Integer(P);
       return X;
     }
@@ -1005,6 +1150,20 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           ArgsOf(L, P);
         }
         L.After = Integer(P);
+        if (Stopped) {
+          L.End = Integer(P);
+          D.Links.push_back(std::move(L));
+          return;
+        }
+        while (L.Indexed && Kind(P) == ttLS) {
+          TLinkA G;
+          G.Tok = Integer(P);
+          G.HasArgs = G.Indexed = true;
+          ArgsOf(G, P);
+          G.After = G.End = Integer(P);
+          L.More.push_back(std::move(G));
+        }
+        L.End = Integer(P);
         D.Links.push_back(std::move(L));
         const TTokenKind Next = Kind(P);
         if (Next == ttPoint) {
@@ -1013,7 +1172,10 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           continue;
         }
         if (Next == ttLS || Next == ttLB) throw TRefused{"asking: brackets after brackets"};
-        if (Next == ttColon && !Target && !InLabel) throw TRefused{"asking: a designator before ':'"};
+        if (Next == ttColon && !Target && !InLabel) {
+          if (!Script || D.Links.front().Tok != 0) throw TRefused{"asking: a designator before ':'"};
+          D.Target = true;
+        }
         return;
       }
     }
@@ -1044,6 +1206,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
                 TTop Item = Top(Q);
                 Q = size_t(Item.End);
                 Items.push_back(std::move(Item));
+                if (Stopped) break;
                 if (Kind(Q) == ttCol) {
                   ++Q;
                   continue;
@@ -1061,6 +1224,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           L.ArgNames.push_back(Name);
           L.Form.push_back(Form);
           L.Items.push_back(std::move(Items));
+          if (Stopped) return;
           if (Kind(A) == ttCol) {
             ++A;
             continue;
@@ -1119,7 +1283,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           ++P;
         } else if (K == Close || K == OrClose) {
           return Out;
-        } else if (K != ttEmpty) {
+        } else if (K != ttEmpty || (OpenEnd && Of == loBlock)) {
           Out.push_back(TItemA{BadToken(P, Of), 0});
           return Out;
         } else {
@@ -1180,6 +1344,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
         const TTokenKind T = Kind(P);
         if (T == ttBegin || T == ttTry || T == ttCase) ++Depth;
         else if (T == ttEnd && --Depth == 0) break;
+        else if (T == ttEmpty && OpenEnd && Of == loBlock) break;
         else if (T == ttEmpty) throw TMalformed{};
       }
       S->End = Integer(P);
@@ -1302,8 +1467,15 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
               S->Else = Items(P, ttEnd, ttEmpty, loElse);
               break;
             }
-            if (K != ttIdentifier && K != ttInteger && K != ttMinus)
-              throw TRefused{"asking: a case label of another form"};
+            if (K != ttIdentifier && K != ttInteger && K != ttMinus) {
+              // Nothing after it is read: the statement ends where counting
+              // its blocks ends it.
+              S->BadArm = Integer(P);
+              Bad = true;
+              P = SkipEnd(Tok);
+              S->End = Integer(P);
+              return S;
+            }
             TCaseA::TArm A;
             InLabel = true;
             for (;;) {
@@ -1507,6 +1679,9 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       TDesigA D;
       size_t Q = P;
       DesigInto(D, Q, true, true);
+      // a[i][j] : e reads the whole designator before it is refused.
+      if (Kind(Q) == ttColon && Kind(Q + 1) != ttEqu && !D.Links.back().More.empty())
+        throw TRefused{"asking: brackets after brackets"};
       if (Kind(Q) == ttColon && Kind(Q + 1) != ttEqu) {
         // o.f : e, refused as x : e is, after the designator is read.
         return NoEquals(Tok, P, Q + 1, &D);
@@ -1664,6 +1839,24 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::ReadArgs(TRunA& R, const 
 }
 
 auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::Eval(TRunA& R, Variant& Out) const -> void {
+  if (R.Depths) [[unlikely]]
+    return EvalAtDepth(R, Out);
+  EvalHere(R, Out);
+}
+
+auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::EvalAtDepth(TRunA& R, Variant& Out) const -> void {
+  // The entries between stand for values the tree keeps itself; nothing
+  // reads them, and they are empty.
+  struct TAt {
+    TFn& F;
+    TStackPtr Top;
+    ~TAt() { F.FValueTop = Top; }
+  } At{R.F, R.F.FValueTop};
+  R.F.FValueTop = R.Base + (*R.Depths)[size_t(Links.front().Tok)];
+  EvalHere(R, Out);
+}
+
+auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::EvalHere(TRunA& R, Variant& Out) const -> void {
   TKxInterpreterArgs* Args = R.F.FCurrArgs;
   Args->Clear();
   if (Statement) Args->ResultForced = false;
@@ -1671,7 +1864,7 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::Eval(TRunA& R, Variant& O
     if (EvalKept(R, Out)) return;
     // Handed to the reading path whole, which leaves the stream after it.
     Link(R, 0, nullptr, 0, nullptr, Out);
-    R.KeptAt = Links.back().After;
+    R.KeptAt = Links.back().End;
     return;
   }
   Link(R, 0, nullptr, 0, nullptr, Out);
@@ -1719,7 +1912,7 @@ auto TKxInterpreterFunction::TCompiled::TAsk::Expr1Kept(TRunA& R, const TTop& X,
 }
 
 auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::EvalKept(TRunA& R, Variant& Out) const -> bool {
-  if (Links.size() != 1 || Target) return false;
+  if (Links.size() != 1 || Target || !Links[0].More.empty()) return false;
   TFn& F = R.F;
   const TLinkA& L = Links[0];
   TKxInterpreterArgs* Args = F.FCurrArgs;
@@ -1824,25 +2017,46 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::Link(TRunA& R, size_t K, 
   }
   Args->Obj = Obj;
   Args->ObjTyp = ObjTyp;
-  if (Target && K + 1 == Links.size()) {
+  if (Target && K + 1 == Links.size() && L.More.empty()) {
     // Stopped before ':=': the statement stores into this name.
+    // (a[i][j] := e reads a[i] and stores into the place its reads mark.)
     if ((ObjTyp == varDispatch || ObjTyp == varUnknown) && Obj)
       Args->TargetValue = Variant(static_cast<IInterface*>(Obj));
     return;
   }
   const TTokenKind N = R.T[size_t(L.After)].Kind;
   Args->ResultUsed = (N >= ttNot && N <= ttEquLess) || N == ttRB || N == ttCol || N == ttPoint ||
-                     Args->ResultForced;
+                     Args->ResultForced || !L.More.empty();
   Args->IndexHandled = false;
   At(R, L.After);
   KxInterpreterVarFree(Out);
   if (!F.GetValue(L.Name, Out, *Args)) KxInterpreterErrorN(104, IdentPos, L.Name);
   if (Place && R.T[size_t(L.After)].Kind != ttPoint) [[unlikely]] F.MarkPlace(*Place, L.Name, Out, *Args);
+  // An element of an element may be an assignment's target: its place is
+  // marked for the store.
+  std::unique_ptr<TKxInterpreterArgs::TVarPlace> Marks;
+  if (!Place && !L.More.empty() && F.FAllowAssignment) [[unlikely]] {
+    Marks = std::make_unique<TKxInterpreterArgs::TVarPlace>();
+    F.MarkPlace(*Marks, L.Name, Out, *Args);
+  }
   if (TFn::ReadNeedsCompletion(Out, *Args)) F.CompleteRead(IdentPos, Out, *Args);
   if (Args->Indexed && !Args->IndexHandled) {
     Variant Element;
     if (!F.GetElement(Out, Element, *Args)) KxInterpreterError(176, IdentPos);
     Out = std::move(Element);
+  }
+  if (!L.More.empty()) [[unlikely]] {
+    TKxInterpreterArgs::TVarPlace* const Track = Place ? Place : Marks.get();
+    const bool Marked = Track && Track->Index >= 0 && Track->EndPos == R.T[size_t(L.After)].Start;
+    MoreIndexes(R, L, Marked ? Track : nullptr, Out);
+    // The statement's store finds the target's place among the places; an
+    // element of an element that is no place takes no store, its name
+    // refused as a name that takes no value is.
+    if (R.T[size_t(L.End)].Kind == ttColon && F.FAllowAssignment && R.T[size_t(L.End) + 1].Kind == ttEqu) {
+      if (!Marks || !Marked) KxInterpreterErrorN(104, IdentPos, L.Name);
+      Marks->Index = KxAssignedPlace;
+      Args->Places.push_back(std::move(*Marks));
+    }
   }
   const bool PlainName = !Obj && Args->Count == 0 && !Args->Indexed;
   Args->Obj = nullptr;
@@ -1883,21 +2097,73 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::Link(TRunA& R, size_t K, 
   }
 }
 
+auto TKxInterpreterFunction::TCompiled::TAsk::TDesigA::MoreIndexes(TRunA& R, const TLinkA& L,
+                                                                   TKxInterpreterArgs::TVarPlace* Place,
+                                                                   Variant& Out) -> void {
+  TFn& F = R.F;
+  TKxInterpreterArgs* Args = F.FCurrArgs;
+  const bool Marked = Place != nullptr;
+  // The value read so far is kept here while the indexes are read: a
+  // routine called in one may reuse Out (a statement's value).
+  Variant Current = std::move(Out);
+  try {
+    for (const TLinkA& G : L.More) {
+      const Integer Pos = R.T[size_t(G.Tok)].Start;
+      Args->Indexed = true;
+      ReadArgs(R, G, *Args);
+      At(R, G.After);
+      if (Args->Count == 0) KxInterpreterError(173, Pos);
+      Variant Element;
+      if (!F.GetElement(Current, Element, *Args)) KxInterpreterError(176, Pos);
+      Current = std::move(Element);
+      if (Marked) {
+        Place->Indexes.emplace_back(Null());
+        Place->Indexes.insert(Place->Indexes.end(), Args->Values.begin(), Args->Values.begin() + Args->Count);
+        Place->EndPos = R.T[size_t(G.After)].Start;
+      }
+    }
+  } catch (...) {
+    Out = std::move(Current);
+    throw;
+  }
+  Out = std::move(Current);
+  // A member of the element is the place: the member's read marks it afresh.
+  if (Marked && R.T[size_t(L.End)].Kind == ttPoint) *Place = TKxInterpreterArgs::TVarPlace();
+}
+
+auto TKxInterpreterFunction::TCompiled::TAsk::TSetA::Element(TRunA& R, const TElem& E) -> Integer {
+  const Integer Pos = R.T[size_t(E.Tok)].Start;
+  Variant V;
+  if (E.Name) E.Name->Eval(R, V);
+  else V = E.Literal;
+  // A literal is refused with the stream on it, a name past it.
+  const Integer Here = E.Name ? E.After : E.Tok;
+  const Integer N = KxSetElementOf(V);
+  if (N < 0) {
+    At(R, Here);
+    KxSetElementError(V, Pos);
+  }
+  return N;
+}
+
 auto TKxInterpreterFunction::TCompiled::TAsk::TSetA::Eval(TRunA& R, Variant& Out) const -> void {
   Integer Mask = 0;
   for (const TElem& E : Elems) {
-    const Integer Pos = R.T[size_t(E.Tok)].Start;
-    Variant V;
-    if (E.Name) E.Name->Eval(R, V);
-    else V = E.Literal;
-    // A literal is refused with the stream on it, a name past it.
-    const Integer Here = E.Name ? E.After : E.Tok;
-    const Integer N = KxSetElementOf(V);
-    if (N < 0) {
-      At(R, Here);
-      KxSetElementError(V, Pos);
+    const Integer Low = Element(R, E);
+    if (E.HighFault >= 0) [[unlikely]] {
+      At(R, E.HighFault);
+      R.F.ErrorExpected(RsEInterpreter301);
     }
-    Mask |= Integer(1u << unsigned(N));
+    if (E.High) [[unlikely]] {
+      const Integer High = Element(R, *E.High);
+      for (Integer B = Low; B <= High; ++B) Mask |= Integer(1u << unsigned(B));
+    } else {
+      Mask |= Integer(1u << unsigned(Low));
+    }
+  }
+  if (FaultTok >= 0) [[unlikely]] {
+    At(R, FaultTok);
+    R.F.ErrorExpected("']'");
   }
   Out = S2V(Mask);
 }
@@ -1941,6 +2207,13 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TAssignA::Store(TRunA& R) const ->
   F.ReleaseArgs(Rhs);
   F.FTargetPos = TargetPos;
   At(R, End);
+  if (!Into->Places.empty() && Into->Places.back().Index == KxAssignedPlace) [[unlikely]] {
+    const TKxInterpreterArgs::TVarPlace P = std::move(Into->Places.back());
+    Into->Places.pop_back();
+    F.WriteToPlace(P, F.FValue, F.FTargetPos);
+    R.Want = End;
+    return;
+  }
   // An object the right side freed takes no value.
   const TVarData& Owner = Into->TargetValue.Data();
   if (Owner.VType == varObject() && Into->ObjTyp == Owner.VType && Into->Obj == Owner.VPointer &&
@@ -2014,10 +2287,14 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TCaseA::Exec(TRunA& R) const -> vo
     // The arms after it, and the else part, are skipped.
     if (F.AnyFlag()) return;
     for (const TArm* B = &A + 1; B != Arms.data() + Arms.size(); ++B) Skip(R, B->Stmt.get());
+    if (BadArm >= 0) [[unlikely]]
+      RefuseLabel(R);
     Skip(R, Else);
     R.Want = End;
     return;
   }
+  if (BadArm >= 0) [[unlikely]]
+    RefuseLabel(R);
   if (HasElse) {
     RunList(R, Else);
     if (F.AnyFlag()) return;
@@ -2242,6 +2519,7 @@ auto TKxInterpreterFunction::TCompiled::TAsk::TForA::Exec(TRunA& R) const -> voi
 auto TKxInterpreterFunction::TCompiled::TAsk::Compile(TFn& F) -> std::shared_ptr<TBodyA> {
   auto B = std::make_shared<TBodyA>();
   TTokenMark Saved = F.Mark();
+  bool OpenEnd = false;
   try {
     auto Add = [&] { B->T.push_back(TokenHere(F)); };
     Add();
@@ -2252,10 +2530,19 @@ auto TKxInterpreterFunction::TCompiled::TAsk::Compile(TFn& F) -> std::shared_ptr
       const TTokenKind K = F.FTTyp;
       if (K == ttBegin || K == ttTry || K == ttCase) ++Depth;
       else if (K == ttEnd) --Depth;
-      else if (K == ttEmpty || B->T.size() > MaxBodyTokens) throw TMalformed{};
+      else if (K == ttEmpty) break;
+      else if (B->T.size() > MaxBodyTokens) throw TMalformed{};
     }
-    F.NextToken();
-    Add();
+    if (Depth > 0) {
+      // The text ends inside the body: each block left open closes on a
+      // copy of the end, so the lists around it meet the end too.
+      OpenEnd = true;
+      const TTok End = B->T.back();
+      for (Integer I = 0; I < 3 * Depth + 8; ++I) B->T.push_back(End);
+    } else {
+      F.NextToken();
+      Add();
+    }
     F.Restore(Saved);
   } catch (...) {
     F.Restore(Saved);
@@ -2266,6 +2553,7 @@ auto TKxInterpreterFunction::TCompiled::TAsk::Compile(TFn& F) -> std::shared_ptr
   }
   try {
     TMaker M{B->T};
+    M.OpenEnd = OpenEnd;
     size_t P = 1;
     B->Root = M.Items(P, ttEnd, ttEmpty, TAsk::TMaker::loBlock);
     B->EndIdx = Integer(P + 1);
@@ -2443,63 +2731,137 @@ auto TKxInterpreterFunction::TCompiled::LoneExpression(TFn& F, Variant& Out) -> 
   struct TKxLoneExpression {
     std::vector<TTok> T;
     std::shared_ptr<const TAsk::TTop> Made;
+    // The evaluator's stack depth at each designator (see TStackWalk), and
+    // the most values it holds at once.
+    std::vector<Integer> Depth;
+    Integer Max = 0;
   };
   // The evaluator's value stack as it reads the tokens (see Evaluate): it
   // keeps the value of each operand, group and operator it reads until an
-  // operator takes it as its left side, and Expression1 takes off what an
-  // argument left. The tree keeps no values there, so it stands for the
-  // evaluator only where every name is read (and whatever it runs finds
-  // the stack) with no value of the expression on it, and where the stack
-  // never fills. Forms not followed here (elements, members, sets, named
-  // places) leave the script to the evaluator.
+  // operator takes it as its left side (one it did not take stays until
+  // the expression ends), and Expression1 takes off what an argument left.
+  // The tree keeps no values there: it gives each designator the depth the
+  // evaluator reads it at (Depth, by its first token), and leaves to the
+  // evaluator a text that would fill the stack or that the walk does not
+  // follow.
   struct TStackWalk {
     const std::vector<TTok>& T;
+    std::vector<Integer>& Depth;
     size_t P = 0;
     Integer Top = 0, Max = 0;
-    bool Fits = true;
+    // Fits: the walk goes on; Ended: it stopped where the evaluator raises
+    // a fault of the text (see TFaultA).
+    bool Fits = true, Ended = false;
+    size_t FaultAt = 0;
     TTokenKind Kind(size_t I) const { return I < T.size() ? T[I].Kind : ttEmpty; }
+    void Fault() {
+      Ended = true, Fits = false;
+      FaultAt = P;
+    }
     void Expr1() {
       const Integer Was = Top;
       Eval(TTokenKind(-1));
       Top = Was;
     }
-    // A name, with the arguments of a call after it; P ends on its last token.
+    // A designator: names after '.', each with its arguments or index
+    // list; P ends on its last token.
     bool Name() {
-      if (Top != 0) return Fits = false;
-      const TTokenKind Next = Kind(P + 1);
-      if (Next != ttLB) return Fits = Next != ttLS && Next != ttPoint && Next != ttColon;
-      P += 2;
-      if (Kind(P) == ttRB) return true;
+      const size_t Start = P;
+      Depth[P] = Top;
       for (;;) {
-        const TTokenKind After = Kind(P + 1);
-        if (Kind(P) == ttLS || (Kind(P) == ttIdentifier && (After == ttLS || After == ttPoint)))
-          return Fits = false;
-        Expr1();
-        if (!Fits) return false;
+        TTokenKind Next = Kind(P + 1);
+        if (Next == ttLB || Next == ttLS) {
+          ++P;
+          if (!Args(Next == ttLB ? ttRB : ttRS)) return false;
+          Next = Kind(P + 1);
+        }
+        if (Next == ttPoint && Kind(P + 2) == ttIdentifier) {
+          P += 2;
+          continue;
+        }
+        // Before ':' the evaluator stops at the last name (an assignment's
+        // target); the tree reads that form only where the script starts.
+        return Fits = Next != ttLS && Next != ttLB && Next != ttPoint && (Next != ttColon || Start == 0);
+      }
+    }
+    // The arguments from the bracket at P; P ends on the closing one.
+    bool Args(TTokenKind Close) {
+      ++P;
+      if (Kind(P) == Close) return true;
+      for (;;) {
+        if (Kind(P) == ttLS) {
+          // An open array: its items, each read as an argument is.
+          ++P;
+          if (Kind(P) != ttRS) {
+            for (;;) {
+              Expr1();
+              if (!Fits) return false;
+              if (Kind(P) == ttCol) {
+                ++P;
+                continue;
+              }
+              if (Kind(P) != ttRS) return Fits = false;
+              break;
+            }
+          }
+          ++P;
+        } else {
+          Expr1();
+          if (!Fits) return false;
+        }
         if (Kind(P) == ttCol) {
           ++P;
           continue;
         }
-        return Fits = Kind(P) == ttRB;
+        return Fits = Kind(P) == Close;
       }
+    }
+    // A set constructor from its '['; P ends past its ']'.
+    bool Set() {
+      ++P;
+      auto IsElem = [&](size_t I) { return Kind(I) == ttInteger || Kind(I) == ttIdentifier; };
+      auto Elem = [&] {
+        if (Kind(P) == ttIdentifier && !Name()) return false;
+        ++P;
+        return true;
+      };
+      while (IsElem(P)) {
+        if (!Elem()) return false;
+        if (Kind(P) == ttDoublePoint) {
+          ++P;
+          if (!IsElem(P)) {
+            Fault();
+            return false;
+          }
+          if (!Elem()) return false;
+        }
+        if (Kind(P) != ttCol) break;
+        ++P;
+      }
+      if (Kind(P) != ttRS) {
+        Fault();
+        return false;
+      }
+      ++P;
+      return true;
     }
     void Eval(TTokenKind Op) {
       if (Op != TTokenKind(-1)) ++P;
+      // Whether this level read an operand yet.
+      bool Any = false;
       while (Fits) {
         const TTokenKind K = Kind(P);
         const TTokenKind Prev = P > 0 ? Kind(P - 1) : ttEmpty;
         if (KxIsOperandToken(K)) {
           if (K == ttIdentifier && !Name()) return;
           ++P;
-          if (KxIsOperandToken(Kind(P))) {
-            Fits = false;
-            return;
-          }
+          if (KxIsOperandToken(Kind(P))) return Fault();
           if (Prior(Kind(P)) < Prior(Op)) return;
         } else if (K == ttNot ||
                    ((K == ttPlus || K == ttMinus) && !KxIsOperandToken(Prev) && Prev != ttRB && Prev != ttRS)) {
           Eval(ttNot);
         } else if (KxIsBinaryOperator(K)) {
+          if (!Any) return Fault();
           if (Prior(Op) >= Prior(K)) return;
           if (Top == 0) {
             Fits = false;
@@ -2509,18 +2871,29 @@ auto TKxInterpreterFunction::TCompiled::LoneExpression(TFn& F, Variant& Out) -> 
           Eval(K);
         } else if (K == ttLB) {
           Eval(ttLB);
-          if (Kind(P) != ttRB) Fits = false;
+          if (!Fits) return;
+          if (Kind(P) != ttRB) return Fault();
           ++P;
+        } else if (K == ttLS) {
+          if (!Set()) return;
         } else {
-          if (K == ttLS) Fits = false;
+          if (!Any) Fault();
           return;
         }
+        Any = true;
+        // A value the stack has no room for is refused there.
+        if (Top + 1 > KxStackSize) return Fault();
         Max = std::max(Max, ++Top);
       }
     }
   };
-  if (F.FParsed || F.FBacked || !RunsAsking(F)) return false;
+  if (F.FParsed || F.FBacked) return false;
   const TKxAskingClass& Class = KxAskingClassOf(F);
+  if (!Class.Follows) return false;
+  {
+    std::lock_guard<std::mutex> Hold(KxAskingLock());
+    if (KxAskingSwitched().count(F.FSerial)) return false;
+  }
   // Kept with the source's compiled bodies, under a key no body uses.
   std::shared_ptr<void>* Slot = F.CompiledBodySlot(std::numeric_limits<Integer>::min() + 2);
   if (!Slot) return false;
@@ -2536,13 +2909,19 @@ auto TKxInterpreterFunction::TCompiled::LoneExpression(TFn& F, Variant& Out) -> 
       }
       F.Restore(Saved);
       TAsk::TMaker M{K->T};
+      M.Script = true;
       auto Top = std::make_shared<TAsk::TTop>(M.Top(0));
-      // Text after the expression is left to the evaluator, which stops
-      // before it.
-      if (!M.Bad && size_t(Top->End) + 1 == K->T.size()) {
-        TStackWalk W{K->T};
+      // Text after the expression is left unread, as the evaluator stops
+      // before it (the scanner read it above without fault).
+      if (!M.Bad) {
+        K->Depth.assign(K->T.size(), 0);
+        TStackWalk W{K->T, K->Depth};
         W.Expr1();
-        if (W.Fits && W.P == size_t(Top->End) && W.Max < KxStackSize - 1) K->Made = std::move(Top);
+        // Made where the walk followed the evaluator to the same end.
+        if (W.Ended ? M.Stopped && M.FaultAt == W.FaultAt : W.Fits && !M.Stopped && W.P == size_t(Top->End)) {
+          K->Made = std::move(Top);
+          K->Max = W.Max;
+        }
       }
     } catch (...) {
       // A text the scanner refuses, or a form the tree does not read: the
@@ -2555,7 +2934,9 @@ auto TKxInterpreterFunction::TCompiled::LoneExpression(TFn& F, Variant& Out) -> 
   }
   // Kept while it runs: a call may drop the source's caches.
   const std::shared_ptr<TKxLoneExpression> K = std::static_pointer_cast<TKxLoneExpression>(*Slot);
-  if (!K->Made) {
+  // One the evaluator's stack would not hold is left to it, with its error
+  // where the stack fills.
+  if (!K->Made || F.FValueTop + K->Max >= KxStackSize) {
     NoteTokenRead("expression script read by the evaluator");
     return false;
   }
@@ -2564,6 +2945,8 @@ auto TKxInterpreterFunction::TCompiled::LoneExpression(TFn& F, Variant& Out) -> 
   A.Cur = 0;
   A.OwnHook = false;
   A.AskFast = Class.OwnFastLocal;
+  A.Depths = &K->Depth;
+  A.Base = F.FValueTop;
   TAsk::Expr1(A, *K->Made, Out);
   TAsk::At(A, K->Made->End);
   return true;

@@ -27,6 +27,25 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreElement(TFn& F, TRun& 
   Rebind(F, R);
 }
 
+auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreElement(TFn& F, TRun& R, const Variant& At, Variant& X) const -> void {
+  F.FValue = std::move(X);
+  Sync(F, R, End);
+  F.FTargetPos = R.B->T[size_t(Tok)].Start;
+  {
+    TArgsBlock Block(F);
+    TKxInterpreterArgs& A = *Block.Args;
+    A.Obj = nullptr;
+    A.ObjTyp = 0;
+    A.Indexed = true;
+    A.Count = 1;
+    A.Names[0] = IndexName;
+    A.Values[0] = At;
+    F.StoreAssigned(Target, &A);
+  }
+  R.Lazy = -1;
+  Rebind(F, R);
+}
+
 auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreElementHere(TFn& F, TRun& R, Integer At, Variant& X) const -> bool {
   if (F.AheadMode()) return false;
   TKxInterpreterVar* V = R.Slots[Slot];
@@ -121,6 +140,19 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Resolve(TFn& F, const TPrep
   return T;
 }
 
+// Whether every argument of C the evaluator would record as a place (an
+// element or a field, for whatever var parameter answers the name) has its
+// place marked when the call is made (see PlaceFor).
+[[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::PlacesMarked(const TCall& C) -> bool {
+  for (size_t I = 0; I < C.Args.size(); ++I) {
+    const TExpr::TKind K = C.Args[I]->Kind;
+    if (C.Names[I].empty() && K != TExpr::ekLit && K != TExpr::ekBinary && K != TExpr::ekCall &&
+        K != TExpr::ekNotEmpty && K != TExpr::ekBuiltin && !PlaceFor(C, I))
+      return false;
+  }
+  return true;
+}
+
 auto TKxInterpreterFunction::TCompiled::TCallAssign::Answer(TFn& F, const TPrepared& P, const TCall& C) -> TTarget {
   TTarget T;
   // A type's name given arguments in brackets (Integer(b)) is asked for
@@ -144,10 +176,15 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Answer(TFn& F, const TPrepa
       // back to those names after the call, the evaluator's way, and
       // elements and fields to their places (see PlaceFor); other
       // arguments to them are places only the evaluator records.
+      // A value that is no variable given to one (Swap(a, 5)) is refused
+      // where the evaluator refuses it: the name is asked for after the
+      // arguments, as the evaluator asks it.
       for (Integer I = 0; I < Count && I < KxMaxArgs; ++I)
         if ((M->ParamTypes[size_t(I)] & varByRef) && C.Names[size_t(I)].empty() &&
-            !PlaceFor(C, size_t(I)))
+            !PlaceFor(C, size_t(I))) {
+          T.Asked = VarArgsPlaced(C, *M);
           return T;
+        }
       T.M = M;
       T.MA = X;
       return T;
@@ -159,7 +196,14 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Answer(TFn& F, const TPrepa
       T.Asked = VarArgsPlaced(C, *E->FunctionDesc);
       return T;
     }
-    if (!X->PlainNameFree(C.Name, C.Key, Count)) return T;
+    // Something else answers the name (a variable or constant of the
+    // host's, a handler): it is asked for after the arguments, where the
+    // evaluator asks it. (A class given other than one value is read by
+    // tokens.)
+    if (!X->PlainNameFree(C.Name, C.Key, Count)) {
+      T.Asked = !X->PlainClass(C.Key) && NoPlacesGiven(C);
+      return T;
+    }
   }
   TKxInterpreterFunctionDesc* D = P.A->FindFunDesc(F.FCurUnitName, C.Name, String());
   if (F.FOnGetValue) {
@@ -175,7 +219,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Answer(TFn& F, const TPrepa
   // for after the arguments, where the evaluator asks it, and the error
   // comes from there as it does for the evaluator.
   if (!D || D->ParamCount != Count) {
-    T.Asked = D ? VarArgsPlaced(C, *D) : NoPlacesGiven(C);
+    T.Asked = D ? VarArgsPlaced(C, *D) : NoPlacesGiven(C) || PlacesMarked(C);
     return T;
   }
   // A var parameter given a lone local's name: the routine runs the
@@ -235,6 +279,12 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::UnaryHere(TFn& F, TRun& R, 
     Sync(F, R, U.After);
     throw;
   }
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::BadTextHere(TFn& F, TRun& R, const TBadText& B) -> void {
+  Sync(F, R, B.Tok);
+  if (B.Follows) KxInterpreterError(110, F.PosEnd());
+  F.ErrorExpected(RsEInterpreter301);
 }
 
 // An argument read from the source, as the argument list reader does.
@@ -467,7 +517,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::MemberCall(TFn& F, TRun& R,
     return DefaultElement(F, R, C, S, Out);
   if (!C.ClassName.empty()) [[unlikely]]
     return ClassCall(F, R, C, S, Out);
-  if (C.Base) [[unlikely]]
+  if (C.Base || C.ElemBase) [[unlikely]]
     return ChainCall(F, R, C, S, Out);
   TObject* const Obj = ObjectOf(F, R, C);
   if (C.Indexed && Obj) [[unlikely]]
@@ -523,7 +573,19 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ForgetFreed(TFn& F, TRun& R
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::ChainCall(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) -> void {
   // The value the member belongs to stays while the member is read.
   Variant Owner;
-  Call(F, R, static_cast<const TCall&>(*C.Base), S, Owner);
+  if (C.ElemBase) {
+    // An element its node cannot find (an index outside the array, a
+    // local holding no array): the whole designator the evaluator's way.
+    if (!C.ElemBase->Eval(R, Owner)) {
+      TAtCall At(F, C);
+      ReadOperand(F, R, C.ElemBase->Tok, Out, false);
+      ++S.CallsDone;
+      S.Reading = true;
+      return;
+    }
+  } else {
+    Call(F, R, static_cast<const TCall&>(*C.Base), S, Owner);
+  }
   if (S.ChainRead) [[unlikely]] {
     Out = std::move(Owner);
     if (C.ChainTop == &C) S.ChainRead = false;
@@ -873,7 +935,9 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallAfterArgs(TFn& F, TRun&
     // A call statement of a routine is read into the last value: what it
     // held before goes, also when the routine refuses its arguments.
     if (C.Statement && (T.D || T.M) && F.FValue.Data().VType != varEmpty) VarClear(F.FValue);
-    if (T.D) {
+    // (A routine found again with no unit interpreter to run it is asked
+    // for by its name.)
+    if (T.D && S.P.U) {
       // The routine's name, for the errors CheckArgs raises.
       Args->Identifier = C.Name;
       S.P.A->CheckArgs(*Args, T.D->ParamCount, T.D->ParamTypes);
@@ -1900,6 +1964,10 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
   }
   Integer At = 0;
   if (Index.Fast && !ElementAt(F, R, At) && !OutsideAt(F, R, At)) {
+    if (ExecWide(F, R, P)) return;
+    // An index that raises, a variable that holds no text or array: met
+    // as the evaluator meets them, reading the designator whole.
+    if (!R.FieldsAsked) return ExecWholeInstead(F, R, P);
     ++Bails;
     RunOld(F, R, *this);
     return;
@@ -1931,11 +1999,30 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
   Store(F, R, X, S.Uses, OnlyComputed(F, S));
 }
 
+// The rest of Exec for an index the tree gives as another value than an
+// Integer (see WideAt); false, with nothing run, for any other index.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::ExecWide(TFn& F, TRun& R, TPrepared& P) const -> bool {
+  Variant Wide;
+  if (!WideAt(F, R, Wide)) return false;
+  TRunState S{P, *this};
+  S.Uses = F.FStreamUses;
+  S.Epoch = KxInterpreterLookupEpoch();
+  Variant X;
+  ValueHere(F, R, *Root, S, X);
+  if (NotEmpty && X.Data().VType == varEmpty) {
+    Sync(F, R, End);
+    F.ErrorExpected(RsEInterpreter301);
+  }
+  if (UnitTarget) UnitsAgain(F, R);
+  StoreElement(F, R, Wide, X);
+  return true;
+}
+
 // The rest of Exec for a member target: the object (or the chain that
 // gives it, and the indexes) read before the right side as the
 // evaluator reads the designator, then the value stored in the member.
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::ExecMember(TFn& F, TRun& R, TPrepared& P) const -> void {
-  if (OwnerWhole) [[unlikely]]
+  if (OwnerWhole || P.Whole) [[unlikely]]
     return ExecWhole(F, R, P);
   Variant Owner;
   if (FieldTarget ? (FieldIndexCalls ? R.FieldsAsked || !FieldArrayReady(R) : !FieldOwner(F, R, Owner))
@@ -1944,6 +2031,15 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
     // o.f := e (no chain, no index) on an object that is not there.
     if (!FieldTarget && !TargetBase && !DefaultTarget && TargetIndex.empty())
       NilObjectRefused(F, R, ObjSlot, Tok + 2);
+    // o.f := e on anything else (a name nothing answers with an object
+    // ahead, a class, a record whose type is known only as it is read):
+    // the designator read whole, as the statement interpreter reads it.
+    if (!FieldTarget && !TargetBase && !DefaultTarget && TargetIndex.empty() && !R.FieldsAsked)
+      return ExecWholeInstead(F, R, P);
+    // A record the tree cannot find ahead (an index that raises, an
+    // element that is not there) is met as the evaluator meets it,
+    // reading the designator whole.
+    if (FieldTarget && !R.FieldsAsked) return ExecWholeInstead(F, R, P);
     ++Bails;
     RunOld(F, R, *this);
     return;
@@ -1951,6 +2047,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
   std::array<Variant, MaxTargetIndexes> Indexes;
   for (size_t I = 0; I < TargetIndex.size() && !IndexCalls; ++I)
     if (!IndexValue(R, *TargetIndex[I], Indexes[I])) {
+      if (!R.FieldsAsked) return ExecWholeInstead(F, R, P);
       ++Bails;
       RunOld(F, R, *this);
       return;
@@ -1996,6 +2093,13 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
     return;
   }
   StoreMember(F, R, Owner, X, Indexes.data());
+}
+
+// ExecWhole for a target the tree could not read ahead: every value of the
+// right side read where it stands, after the designator.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::ExecWholeInstead(TFn& F, TRun& R, TPrepared& P) const -> void {
+  P.ReadAll = true;
+  ExecWhole(F, R, P);
 }
 
 // ExecMember for a target read whole (see OwnerWhole): the evaluator reads
@@ -2099,6 +2203,18 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::FieldOwner(TFn& F, TRun& R,
     return false;
   Owner = *Rec;
   return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::WideAt(TFn& F, TRun& R, Variant& At) const -> bool {
+  const TKxInterpreterVar* V = R.Slots[Slot];
+  if (!V) return false;
+  const TKxInterpreterArrayRec* A = ArrayRec(V->Value, ArrayType);
+  if (A ? A->DimCount != 1 : V->Value.Data().VType != varString) return false;
+  TSmall K;
+  Integer N;
+  if (!FastAny(F, R, Index, K, N, At)) return false;
+  if (K != skOther) At = FromSmall(K, N);
+  return At.Data().VType != varEmpty;
 }
 
 auto TKxInterpreterFunction::TCompiled::TCallAssign::OutsideAt(TFn& F, TRun& R, Integer& At) const -> bool {
@@ -2348,7 +2464,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreMember(TFn& F, TRun& R
     A.Indexed = false;
     A.Count = 0;
     if (!TargetIndex.empty() && !FieldIndexCalls) [[unlikely]] {
-      A.Indexed = true;
+      A.Indexed = !TargetParens;
       A.Count = Integer(TargetIndex.size());
       for (size_t I = 0; I < TargetIndex.size(); ++I) {
         A.Values[I] = std::move(Indexes[I]);
@@ -2358,7 +2474,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreMember(TFn& F, TRun& R
     // A live object of a plain o.f := e whose class met the site before
     // (a freed one is refused the statement interpreter's way).
     const TVarData& O = Owner.Data();
-    const bool Plain = !DefaultTarget && !FieldTarget && !TargetBase && !A.Indexed &&
+    const bool Plain = !DefaultTarget && !FieldTarget && !TargetBase && !A.Indexed && A.Count == 0 &&
                        O.VType == varObject() && O.VPointer && KxObjectLive(O) &&
                        !KxIsClassAsObject(O.VPointer);
     if (!Plain || !KnownStore(F, StoreSite, static_cast<TObject*>(O.VPointer), Target, A))

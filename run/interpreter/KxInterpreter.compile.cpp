@@ -362,6 +362,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Expr(size_t P, bool WithCalls
   X.Cost = Integer(End - P) + 2;
   size_t Q = P;
   AllowCalls = WithCalls;
+  BadTextMade = false;
   Calls = 0;
   InArgs = 0;
   SawOther = false;
@@ -401,6 +402,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
   const bool StartsWithIdentifier = B.T[P].Kind == ttIdentifier;
   for (;;) {
     if (P > End) return nullptr;
+    // A part of an expression (see StrayOf) ends at End whatever stands there.
+    if (P == End && CutAtEnd) return Result;
     const TTokenKind T = B.T[P].Kind;
     const TTokenKind Prev = P > 0 ? B.T[P - 1].Kind : ttEmpty;
     if (IsOperand(T)) {
@@ -408,7 +411,13 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
       Result = Operand(P, End, Depth);
       if (!Result || P > End) return nullptr;
       if (Result->Kind != TExpr::ekLit && Result->Kind != TExpr::ekLocal) ++RoomEffects;
-      if (IsOperand(B.T[P].Kind)) return nullptr;
+      if (IsOperand(B.T[P].Kind) && !(CutAtEnd && P == End)) {
+        // An operand right after a literal or a local, which reading has
+        // no effect of: refused there.
+        if (!BadTextNodes || P >= End || (Result->Kind != TExpr::ekLit && Result->Kind != TExpr::ekLocal))
+          return nullptr;
+        return BadText(P, End, true);
+      }
       if (Prior(B.T[P].Kind) < Prior(OpTyp)) return Result;
     } else if (T == ttNot || ((T == ttPlus || T == ttMinus) && !IsOperand(Prev) &&
                               Prev != ttRB && Prev != ttRS)) {
@@ -429,10 +438,13 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
       // operator applied once the operand is read.
       if (Calls != CallsBefore || (AllowCalls && !OperandOther)) U->After = Integer(P);
       else SawOther = true;
+      U->RoomBefore = Integer(RoomPoints.size());
       SpecializeUnary(*U);
       Result = std::move(U);
       ++RoomEffects;
     } else if (KxIsBinaryOperator(T)) {
+      // An operator before any operand of its level: "expression expected".
+      if (!Pushed && BadTextNodes && P < End) return BadText(P, End, false);
       if (Prior(OpTyp) >= Prior(T)) return Result;
       if (!Pushed || P >= End) return nullptr;
       auto Bin = NewBinary(T);
@@ -442,6 +454,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
       Bin->Right = Eval(P, T, End, Depth + 1);
       if (!Bin->Right) return nullptr;
       Bin->After = Integer(P);
+      Bin->RoomBefore = Integer(RoomPoints.size());
       ByteOperands(*Bin);
       Result = Specialize(WithLocalConst(std::move(Bin)));
       ++RoomEffects;
@@ -450,19 +463,27 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
       // depth it adds is in theirs.
       if (P >= End) return nullptr;
       Result = Eval(P, ttLB, End, Depth + 1);
-      if (!Result || P >= End || B.T[P].Kind != ttRB) return nullptr;
+      if (!Result) return nullptr;
+      // Refused text inside: nothing after it is read.
+      if (P >= End && BadTextMade) continue;
+      if (P >= End || B.T[P].Kind != ttRB) return nullptr;
       ++P;
     } else if (T == ttLS) {
       Result = SetOf(P, End, Depth);
       if (!Result) return nullptr;
     } else {
       // The end of the expression.
-      if (!Result) return nullptr;
+      if (!Result) {
+        // Nothing before it at this level (1 + ;): "expression expected".
+        if (!BadTextNodes || P > End) return nullptr;
+        return BadText(P, End, false);
+      }
       if (StartsWithIdentifier) return Result;
       // With calls in it, the check is made after them (see ValueHere).
       auto N = std::make_unique<TNotEmpty>();
       N->Operand = std::move(Result);
       N->At = Integer(P);
+      N->RoomBefore = Integer(RoomPoints.size());
       return N;
     }
     Pushed = true;
@@ -626,7 +647,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Operand(size_t& P, size_t End
     if (Next == ttLB)
       if (PExpr E = Builtin(P, End, Depth)) return E;
     const bool IsNull = Cmp(Tk.Text, "Null");
-    if (NilNodes && (IsNull || Cmp(Tk.Text, "nil")) && (InArgs > 0 ? LoneArgument(P) : NilOperand(P))) {
+    if (NilNodes && (IsNull || Cmp(Tk.Text, "nil")) && (LoneArgument(P) || NilOperand(P))) {
       // Where the node cannot say (the frame grown by an 'on' clause's
       // variable, a host answering the name), the name is read at its token.
       auto N = std::make_unique<TNil>();
@@ -641,10 +662,15 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Operand(size_t& P, size_t End
       if (PExpr E = CaughtMessage(P, End)) return E;
     if (Next == ttPoint && ObjNamed(P) && AllowCalls) return NamedMember(P, End, Depth);
     if (ObjNamed(P) && Next != ttPoint && Next != ttLB && Next != ttLS &&
-        !(Next == ttColon && !(InLabel && P + 1 == End)))
+        !(Next == ttColon && !((InLabel || ColonEnds) && P + 1 == End)))
       return NamedObject(P);
     if (Next == ttPoint && AllowCalls) return ClassMember(P, End, Depth);
-    if (AllowCalls && Next == ttLB) return Linked(Call(P, End, Depth), P, End, Depth);
+    if (AllowCalls && Next == ttLB) {
+      // More arguments than a call takes: the evaluator reads them where
+      // the call stands until it refuses one.
+      if (MoreArgsThanTaken(P + 1)) return ReadHere(P, End, Depth);
+      return Linked(Call(P, End, Depth), P, End, Depth);
+    }
     // f without brackets beside other operands: called as f() is, with
     // what answers the name when the statement runs (a name that answers
     // no routine then sends the statement the token-reading way).
@@ -654,14 +680,26 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Operand(size_t& P, size_t End
                             B.T[P - 2].Kind == ttColon && B.T[P - 3].Kind == ttIdentifier &&
                             B.T[P - 4].Kind == ttPoint;
     if (AllowCalls && !MemberSide && Next != ttLS && Next != ttPoint &&
-        !(Next == ttColon && !(InLabel && P + 1 == End)))
-      return BareCall(P, Depth);
+        !(Next == ttColon && !((InLabel || ColonEnds) && P + 1 == End))) {
+      if (PExpr E = BareCall(P, Depth)) return E;
+      // A type's name (TObject <> nil) is the class or cast it means then,
+      // read where it stands.
+      if (Next != ttLB && TypeName2VarTyp(Tk.Text)) return ReadHere(P, End, Depth, 0, true);
+      return nullptr;
+    }
+    // N[i] of a name no slot holds (a host's object and its default
+    // property, a name of another scope): read where it stands.
+    if (AllowCalls && Next == ttLS) return ReadHere(P, End, Depth);
     return nullptr;
   }
   if (Next == ttPoint && MemberCallAt(P, End)) return MemberCall(P, End, Depth);
   // o.f[i] of an object a local or unit-level name holds.
-  if (Next == ttPoint && AllowCalls && ObjectName(P) && P + 3 < End &&
+  if (Next == ttPoint && AllowCalls && (ObjectName(P) || UnitAheadName(P)) && P + 3 < End &&
       B.T[P + 2].Kind == ttIdentifier && B.T[P + 3].Kind == ttLS) {
+    // o.f[i][j]: an element of what the member gives (a character of a
+    // line), read where it stands.
+    if (const size_t Close = Closing(P + 3); Close < End && B.T[Close + 1].Kind == ttLS)
+      return ReadHere(P, End, Depth, P + 3);
     PExpr E = MemberCall(P, End, Depth);
     if (E) static_cast<TCall&>(*E).Indexed = true;
     return Linked(std::move(E), P, End, Depth);
@@ -682,8 +720,11 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Operand(size_t& P, size_t End
   if ((Next == ttPoint || Next == ttLS) && AllowCalls)
     if (PExpr E = FieldElementRead(P, End, Depth)) return E;
   if (Next == ttPoint) return InOrder([&] { return Field(P, P + 1, End, nullptr); }, Depth);
+  // x(...) of a variable, where calls may stand: the designator read
+  // where it stands (see TReadHere).
+  if (Next == ttLB && AllowCalls) return ReadHere(P, End, Depth);
   // (A case label's ':' ends it.)
-  if (Next == ttLB || (Next == ttColon && !(InLabel && P + 1 == End))) return nullptr;
+  if (Next == ttLB || (Next == ttColon && !((InLabel || ColonEnds) && P + 1 == End))) return nullptr;
   if (Next != ttLS) {
     auto L = std::make_unique<TLocal>();
     L->Slot = Tk.Slot;
@@ -697,6 +738,30 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Operand(size_t& P, size_t End
     return L;
   }
   return InOrder([&] { return Element(P, End, Depth); }, Depth);
+}
+
+// The name at P with the brackets after it (or o.f[i][j]..., the
+// indexes from Open on; or the name alone, Lone), read where it stands by the evaluator, which may
+// run anything there (see TReadHere); null when more of a designator
+// follows the brackets. P goes past them.
+auto TKxInterpreterFunction::TCompiled::TCompiler::ReadHere(size_t& P, size_t End, Integer Depth, size_t Open, bool Lone) -> PExpr {
+  size_t Close = Lone ? P : Closing(Open ? Open : P + 1);
+  if (Close >= End) return nullptr;
+  // o.f[i][j]: each bracket after it indexes what the one before gave.
+  while (Open && B.T[Close + 1].Kind == ttLS) {
+    Close = Closing(Close + 1);
+    if (Close >= End) return nullptr;
+  }
+  const TTokenKind After = B.T[Close + 1].Kind;
+  if (After == ttPoint || After == ttLS || After == ttLB || After == ttColon) return nullptr;
+  auto N = std::make_unique<TReadHere>();
+  N->Tok = Integer(P);
+  // The statement runs as one with calls, each read in its place.
+  ++Calls;
+  ReadCalls = true;
+  B.ReadRooms[N->Tok] = {Depth + 1, StackCount};
+  P = Close + 1;
+  return N;
 }
 
 // a[i][j] alone, both indexes without calls, of a variable (see
@@ -916,17 +981,16 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ByteOperands(TBinary& Bin) ->
 auto TKxInterpreterFunction::TCompiled::TCompiler::Call(size_t& P, size_t End, Integer Depth) -> PExpr {
   const String& Name = B.T[P].Text;
   // A type's name with arguments (Integer(b), Char(65)) is a cast, asked
-  // for by its name when the call runs (see TCallAssign::Answer).
-  if (Cmp(Name, "nil") || Cmp(Name, "Null") || Cmp(Name, "CreateOleObject") ||
-      Cmp(Name, "GetActiveOleObject") || Cmp(Name, "GetOleObject"))
-    return nullptr;
+  // for by its name when the call runs (see TCallAssign::Answer); so are
+  // the OLE object makers, which the adapter refuses there.
+  if (Cmp(Name, "nil") || Cmp(Name, "Null")) return nullptr;
   size_t Close = Closing(P + 1);
   if (Close >= End) return nullptr;
   const TTokenKind After = B.T[Close + 1].Kind;
   // f(...).g: the call may be the first link of a chain (see Linked), as
   // may a member read with an index (o.f[i].g); o[i].g is not.
   // (A case label's ':' ends it.)
-  if (After == ttLS || After == ttLB || (After == ttColon && !(InLabel && Close + 1 == End)) ||
+  if (After == ttLS || After == ttLB || (After == ttColon && !((InLabel || ColonEnds) && Close + 1 == End)) ||
       (After == ttPoint && B.T[P + 1].Kind != ttLB && !(P > 0 && B.T[P - 1].Kind == ttPoint)))
     return nullptr;
   auto C = std::make_unique<TCall>();
@@ -1024,7 +1088,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ArrayArg(size_t& P, size_t E,
   const Integer SavedStack = StackCount;
   for (size_t A = P + 1; A < Close;) {
     const size_t End = ItemEnd(A, Close);
-    if (End == A || End + 1 == Close || Arr->Items.size() >= MaxPureArgs) return nullptr;
+    if (End == A || End + 1 == Close) return nullptr;
     const Integer CallsBefore = Calls;
     StackCount = SavedStack;
     SawOther = false;
@@ -1170,13 +1234,218 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Collect(const TExpr& E, TCall
   return size_t(Here - Low);
 }
 
+auto TKxInterpreterFunction::TCompiled::SkipRunsOutAt(const std::vector<TTok>& T, size_t P, Integer Room) -> Integer {
+  auto Kind = [&](size_t I) { return I < T.size() ? T[I].Kind : ttEmpty; };
+  // Past an expression or designator as SkipIdentifier passes over it;
+  // false where that refuses a token.
+  auto Vocab = [&] {
+    Integer Brackets = 0;
+    for (;; ++P) {
+      const TTokenKind K = Kind(P);
+      if (K == ttLB || K == ttLS) ++Brackets;
+      else if (K == ttRB || K == ttRS) {
+        if (Brackets == 0) return true;
+        --Brackets;
+      } else if (Brackets == 0 ? !KxInExpressionVocabulary(K) : !KxInBracketsVocabulary(K)) {
+        return Brackets == 0;
+      }
+    }
+  };
+  // The statements still to be ended (an if's else may follow), by depth.
+  struct TOpen {
+    Integer Depth;
+    bool ElseMayFollow;
+  };
+  std::vector<TOpen> Open;
+  Integer Depth = 1;
+  for (;;) {
+    // Each statement passed over nests one deeper than the one holding it.
+    if (Depth > Room) return Integer(P);
+    bool Holds = false;
+    switch (Kind(P)) {
+      case ttBegin: case ttTry: case ttCase:
+        for (Integer Blocks = 1; Blocks > 0;) {
+          const TTokenKind K = Kind(++P);
+          if (K == ttBegin || K == ttTry || K == ttCase) ++Blocks;
+          else if (K == ttEnd) --Blocks;
+          else if (K == ttEmpty) return -1;
+        }
+        ++P;
+        break;
+      case ttIf:
+      case ttWhile: {
+        const TTokenKind Keyword = Kind(P) == ttIf ? ttThen : ttDo;
+        Open.push_back(TOpen{Depth, Keyword == ttThen});
+        ++P;
+        if (!Vocab() || Kind(P) != Keyword) return -1;
+        ++P;
+        Holds = true;
+        break;
+      }
+      case ttFor:
+        Open.push_back(TOpen{Depth, false});
+        while (Kind(P) != ttDo)
+          if (Kind(P++) == ttEmpty) return -1;
+        ++P;
+        Holds = true;
+        break;
+      case ttRepeat:
+        for (Integer Loops = 1; Loops > 0;) {
+          const TTokenKind K = Kind(++P);
+          if (K == ttRepeat) ++Loops;
+          else if (K == ttUntil) --Loops;
+          else if (K == ttEmpty) return -1;
+        }
+        ++P;
+        if (!Vocab()) return -1;
+        break;
+      case ttRaise:
+        if (Kind(++P) == ttIdentifier && !Vocab()) return -1;
+        break;
+      case ttIdentifier:
+        if (!Vocab()) return -1;
+        if (Kind(P) == ttColon) {
+          if (Kind(++P) != ttEqu) return -1;
+          ++P;
+          if (!Vocab()) return -1;
+        }
+        break;
+      case ttBreak: case ttContinue: case ttExit:
+        ++P;
+        break;
+      case ttSemicolon: case ttEnd: case ttElse: case ttUntil: case ttFinally: case ttExcept:
+        break;
+      default:
+        return -1;
+    }
+    if (Holds) {
+      ++Depth;
+      continue;
+    }
+    while (!Open.empty() && !(Open.back().ElseMayFollow && Kind(P) == ttElse)) Open.pop_back();
+    if (Open.empty()) return -1;
+    Open.back().ElseMayFollow = false;
+    Depth = Open.back().Depth + 1;
+    ++P;
+  }
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::Deeper(size_t& P, const char* Why) -> PStmt {
+  ListTop = false;
+  const size_t Tok = P;
+  // The statement's end as SkipStatement finds it, with how deep that
+  // nests: if, while and for nest one deeper for the statement they hold,
+  // a block is counted through. The statements still to be ended are kept
+  // here, not on the thread's stack.
+  struct TOpen {
+    Integer Depth;
+    bool ElseMayFollow;
+  };
+  std::vector<TOpen> Open;
+  Integer Depth = 1, Deepest = 1;
+  // Past an expression or designator, as SkipIdentifier passes over it.
+  auto Vocab = [&] {
+    Integer Brackets = 0;
+    for (;; ++P) {
+      const TTokenKind K = Kind(P);
+      if (K == ttLB || K == ttLS) ++Brackets;
+      else if (K == ttRB || K == ttRS) {
+        if (Brackets == 0) return;
+        --Brackets;
+      } else if (Brackets == 0 ? !KxInExpressionVocabulary(K) : !KxInBracketsVocabulary(K)) {
+        if (Brackets == 0) return;
+        Fail(Why);
+      }
+    }
+  };
+  for (;;) {
+    Deepest = std::max(Deepest, Depth);
+    bool Holds = false;
+    switch (Kind(P)) {
+      case ttBegin: case ttTry: case ttCase: {
+        for (Integer Blocks = 1; Blocks > 0;) {
+          const TTokenKind K = Kind(++P);
+          if (K == ttBegin || K == ttTry || K == ttCase) ++Blocks;
+          else if (K == ttEnd) --Blocks;
+          else if (K == ttEmpty && B.OpenEnd) break;
+          else if (K == ttEmpty) Fail(Why);
+        }
+        // A block the text ends in ends there, as the lists around it do.
+        if (Kind(P) == ttEnd) ++P;
+        break;
+      }
+      case ttIf:
+      case ttWhile: {
+        const TTokenKind Keyword = Kind(P) == ttIf ? ttThen : ttDo;
+        Open.push_back(TOpen{Depth, Keyword == ttThen});
+        ++P;
+        Vocab();
+        if (Kind(P) != Keyword) Fail(Why);
+        ++P;
+        Holds = true;
+        break;
+      }
+      case ttFor:
+        Open.push_back(TOpen{Depth, false});
+        while (Kind(P) != ttDo)
+          if (Kind(P++) == ttEmpty) Fail(Why);
+        ++P;
+        Holds = true;
+        break;
+      case ttRepeat: {
+        for (Integer Loops = 1; Loops > 0;) {
+          const TTokenKind K = Kind(++P);
+          if (K == ttRepeat) ++Loops;
+          else if (K == ttUntil) --Loops;
+          else if (K == ttEmpty) Fail(Why);
+        }
+        ++P;
+        Vocab();
+        break;
+      }
+      case ttRaise:
+        if (Kind(++P) == ttIdentifier) Vocab();
+        break;
+      case ttIdentifier:
+        Vocab();
+        if (Kind(P) == ttColon) {
+          if (Kind(++P) != ttEqu) Fail(Why);
+          ++P;
+          Vocab();
+        }
+        break;
+      case ttBreak: case ttContinue: case ttExit:
+        ++P;
+        break;
+      case ttSemicolon: case ttEnd: case ttElse: case ttUntil: case ttFinally: case ttExcept:
+        break;
+      default:
+        Fail(Why);
+    }
+    if (Holds) {
+      ++Depth;
+      continue;
+    }
+    // Up through the statements this one ended; an if's else part is one
+    // more statement nested as deep as its then part.
+    while (!Open.empty() && !(Open.back().ElseMayFollow && Kind(P) == ttElse)) Open.pop_back();
+    if (Open.empty()) break;
+    Open.back().ElseMayFollow = false;
+    Depth = Open.back().Depth + 1;
+    ++P;
+  }
+  PStmt S = Fallback(Tok, P, Why);
+  S->SkipDepth = Deepest;
+  return S;
+}
+
 auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt {
   // Deeply nested text stays token-read, which guards its own depth; so
   // does text nested deeper than the thread's stack has room to compile.
   // (A refusal a case statement catches leaves the count as it was.)
-  if (Nesting + 1 > MaxStatementNesting) Fail("statements nested too deep");
+  if (Nesting + 1 > MaxStatementNesting) return Deeper(P, "statements nested too deep");
   if (Nesting + 1 > NestingWithoutStackCheck && StackLeft() < StackRoomToNest)
-    Fail("statements nested too deep for the thread's stack");
+    return Deeper(P, "statements nested too deep for the thread's stack");
   ++Nesting;
   // A statement inside another one leaves the outer one's mark as it was.
   struct TLeave {
@@ -1251,7 +1520,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
     case ttRepeat: {
       auto S = Make<TRepeat>(Tok);
       S->BodyTok = Integer(++P);
-      S->Items = Items(P, ttUntil);
+      S->Items = Items(P, ttUntil, ttEmpty, false, false, true);
+      if (Kind(P) != ttUntil) return BadRepeat(Tok, std::move(S->Items), P);
       S->Index();
       S->Cond = Condition(++P);
       ExprTwin(S->Cond);
@@ -1261,22 +1531,38 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
     }
     case ttFor: {
       ++P;
-      if (Kind(P) != ttIdentifier) Fail();
+      if (Kind(P) != ttIdentifier) {
+        if (!Top) Fail();
+        return BadFor(Tok, nullptr, 0, P, RsEInterpreter302);
+      }
       std::unique_ptr<TFor> S;
       if (B.T[P].Slot < 0) S = Make<TForNamed>(Tok);
       else S = Make<TFor>(Tok);
       S->VarTok = Integer(P);
       S->Slot = B.T[P].Slot;
-      if (Kind(++P) != ttColon || Kind(++P) != ttEqu) Fail();
+      if (Kind(++P) != ttColon) {
+        if (!Top) Fail();
+        return BadFor(Tok, nullptr, 0, P, "':'");
+      }
+      if (Kind(++P) != ttEqu) {
+        if (!Top) Fail();
+        return BadFor(Tok, nullptr, 0, P, "'='");
+      }
       S->From = Condition(++P);
       ExprTwin(S->From);
       P = size_t(S->From.End);
-      if (Kind(P) != ttTo && Kind(P) != ttDownTo) Fail();
+      if (Kind(P) != ttTo && Kind(P) != ttDownTo) {
+        if (!Top) Fail();
+        return BadFor(Tok, std::move(S), 1, P, "'to" + RsEXOrX + "downto'");
+      }
       S->ToTok = Integer(P);
       S->To = Condition(++P);
       ExprTwin(S->To);
       P = size_t(S->To.End);
-      if (Kind(P) != ttDo) Fail();
+      if (Kind(P) != ttDo) {
+        if (!Top) Fail();
+        return BadFor(Tok, std::move(S), 2, P, "'do'");
+      }
       S->DoTok = Integer(P);
       S->BodyTok = Integer(++P);
       S->Body = Statement(P);
@@ -1362,6 +1648,41 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::NoKeyword(size_t Tok, TX Cond
   return S;
 }
 
+auto TKxInterpreterFunction::TCompiled::TCompiler::BadRepeat(size_t Tok, std::vector<TItem> Items, size_t& P) -> PStmt {
+  auto S = Make<TBadRepeat>(Tok);
+  S->Items = std::move(Items);
+  S->BadTok = Integer(P);
+  S->Stray = Kind(P) == ttElse || Kind(P) == ttDo;
+  // Breaking out passes over the rest as passing over a repeat does: to
+  // the until that closes it, counting repeats alone, then past its
+  // condition. The blocks on the way must close there, as the list
+  // around passes over them.
+  Integer Depth = 1, Blocks = 0;
+  for (;; ++P) {
+    const TTokenKind K = Kind(P);
+    if (K == ttRepeat) ++Depth;
+    else if (K == ttUntil && --Depth == 0) break;
+    else if (K == ttBegin || K == ttTry || K == ttCase) ++Blocks;
+    else if (K == ttEnd && --Blocks < 0) Fail("repeat: a token that starts no statement");
+    else if (K == ttEmpty) Fail("repeat: a token that starts no statement");
+  }
+  if (Blocks != 0 || Depth != 0) Fail("repeat: a token that starts no statement");
+  P = VocabEnd(P + 1);
+  S->End = Integer(P);
+  return S;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::BadFor(size_t Tok, std::unique_ptr<TFor> Loop, Integer Read, size_t P,
+                                                          const String& Want) -> PStmt {
+  auto S = Make<TBadFor>(Tok);
+  S->Loop = std::move(Loop);
+  S->Read = Read;
+  S->Want = Want;
+  S->KeyTok = Integer(P);
+  S->End = Integer(P);
+  return S;
+}
+
 // A condition: a tree without calls, or one with calls run as a
 // right-hand side is.
 auto TKxInterpreterFunction::TCompiled::TCompiler::Condition(size_t P) -> TX {
@@ -1376,7 +1697,10 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Condition(size_t P) -> TX {
   if (X.Fast && !ObjectElement) return X;
   if (ObjectElement) CheckStops(P, size_t(X.End));
   TX Y = Expr(P, true);
-  if (!Y.Fast || Y.End != X.End || Calls == 0 || SawOther || SawField) return X;
+  if (!Y.Fast || Y.End != X.End || Calls == 0 || SawOther || SawField) {
+    if (!X.Fast) StrayOf(X);
+    return X;
+  }
   Integer Values = 0;
   auto CA = ExprCall(Y, X.First, X.End, Values);
   CA->ValueCount = Values;
@@ -1388,6 +1712,113 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Condition(size_t P) -> TX {
     X.Seal();
   }
   return X;
+}
+
+[[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCompiler::StrayOf(TX& X) -> void {
+  const size_t First = size_t(X.First), End = size_t(X.End);
+  // Read as the evaluator reads it: the operators still waiting for their
+  // right operands (by their tokens) when the second operand comes.
+  std::vector<std::pair<size_t, TPriorLevel>> Waiting;
+  const auto EndsOperand = [](TTokenKind K) { return IsOperand(K) || K == ttRB || K == ttRS; };
+  size_t Second = 0;
+  bool NoLeft = false;
+  TTokenKind Prev = First > 0 ? B.T[First - 1].Kind : ttEmpty;
+  // The compiler's state as the expression left it; the parts leave it so.
+  const size_t Limit = ExprLimit;
+  const bool Cut = CutAtEnd;
+  const bool Read = ReadCalls, Other = SawOther, Field = SawField, Fields = ArgFields;
+  const Integer CallsWere = Calls, Args = InArgs, Stack = StackCount, Depth = MaxDepth, Most = MaxStack;
+  const Integer Effects = RoomEffects, RoomCallsWere = RoomCalls;
+  std::vector<TRoomPoint> Points = RoomPoints;
+  struct TRestore {
+    TCompiler& C;
+    size_t Limit;
+    bool Cut, Read, Other, Field, Fields;
+    Integer Calls, Args, Stack, Depth, Most, Effects, RoomCalls;
+    std::vector<TRoomPoint>& Points;
+    ~TRestore() {
+      C.ExprLimit = Limit;
+      C.CutAtEnd = Cut;
+      C.ReadCalls = Read, C.SawOther = Other, C.SawField = Field, C.ArgFields = Fields;
+      C.Calls = Calls, C.InArgs = Args, C.StackCount = Stack, C.MaxDepth = Depth, C.MaxStack = Most;
+      C.RoomEffects = Effects, C.RoomCalls = RoomCalls;
+      C.RoomPoints = std::move(Points);
+    }
+  } Restore{*this, Limit, Cut, Read, Other, Field, Fields, CallsWere, Args, Stack, Depth, Most, Effects, RoomCallsWere, Points};
+  if (First == End) {
+    // No expression at all (until ;): "expression expected" at the token.
+    auto S = std::make_shared<TStray>();
+    S->Tok = Integer(First);
+    S->NoLeft = true;
+    X.Stray = std::move(S);
+    return;
+  }
+  try {
+    for (size_t I = First; I < End;) {
+      const TTokenKind T = B.T[I].Kind;
+      if (T == ttLB || T == ttLS) {
+        I = Closing(I) + 1;
+        Prev = B.T[I - 1].Kind;
+        continue;
+      }
+      if (IsOperand(T)) {
+        if (I > First && EndsOperand(Prev)) {
+          Second = I;
+          break;
+        }
+      } else if (T == ttNot || ((T == ttPlus || T == ttMinus) && !EndsOperand(Prev))) {
+        Waiting.emplace_back(I, Prior(ttNot));
+      } else if (KxIsBinaryOperator(T)) {
+        // An operator with nothing on its left: "expression expected" there.
+        if (!EndsOperand(Prev)) {
+          Second = I;
+          NoLeft = true;
+          break;
+        }
+        while (!Waiting.empty() && Waiting.back().second >= Prior(T)) Waiting.pop_back();
+        Waiting.emplace_back(I, Prior(T));
+      } else if (T != ttPoint) {
+        return;
+      }
+      Prev = T;
+      ++I;
+    }
+    // An operator the expression ends with: "expression expected" at the
+    // token after it.
+    if (Second == 0 && !Waiting.empty() && Waiting.back().first + 1 == End) {
+      Second = End;
+      NoLeft = true;
+    }
+    if (Second == 0) return;
+    std::vector<std::pair<size_t, size_t>> Pieces;
+    size_t Start = First;
+    for (const auto& W : Waiting) {
+      if (W.first > Start) Pieces.emplace_back(Start, W.first);
+      Start = W.first + 1;
+    }
+    // The last piece is the operand read before the second one: one that a
+    // bracket starts reads what follows it in other ways. Before an
+    // operator with nothing on its left, nothing stands after the last
+    // operator waiting.
+    if (NoLeft) {
+      if (Start != Second) return;
+    } else {
+      if (Start >= Second || !IsOperand(B.T[Start].Kind)) return;
+      Pieces.emplace_back(Start, Second);
+    }
+    auto S = std::make_shared<TStray>();
+    S->Tok = Integer(Second);
+    S->NoLeft = NoLeft;
+    for (const auto& [From, To] : Pieces) {
+      ExprLimit = To;
+      CutAtEnd = true;
+      TX Y = Condition(From);
+      if (size_t(Y.End) != To || (!Y.Fast && !Y.Calls)) return;
+      S->Parts.push_back(std::move(Y));
+    }
+    X.Stray = std::move(S);
+  } catch (TCompileFailed&) {
+  }
 }
 
 // The expression tree Y (with calls read as calls) from First to End as
@@ -1739,6 +2170,17 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::LabelExpr(size_t& P) -> TX {
     if (D < 0) Fail();
   }
   TX X;
+  if (IsOperand(Kind(E))) {
+    // Reading the label stops at the operand after it, with error 110 once
+    // what comes before it has run (see StrayOf).
+    X.First = Integer(P);
+    X.End = Integer(E + 1);
+    StrayOf(X);
+    X.End = Integer(E);
+    X.Seal();
+    P = E;
+    return X;
+  }
   size_t Q = P;
   AllowCalls = false;
   struct TInLabel {
@@ -1856,8 +2298,12 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CaseOf(size_t& P) -> PStmt {
         for (;;) {
           TCase::TLabel L;
           L.Low = LabelExpr(P);
+          // A label that raises (a division by zero) raises through its
+          // twin, as reading it does.
+          ExprTwin(L.Low);
           if (Kind(P) == ttDoublePoint) {
             L.High = LabelExpr(++P);
+            ExprTwin(L.High);
             L.Range = true;
           }
           A.Labels.push_back(std::move(L));
@@ -1946,6 +2392,12 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::InOrderOf(TCallAssign& CA, si
 // nothing to assign.
 auto TKxInterpreterFunction::TCompiled::TCompiler::CallStatement(size_t Tok, size_t Q) -> PStmt {
   TX X = Expr(Tok, true);
+  if (X.Fast && size_t(X.End) == Q && X.Fast->Kind == TExpr::ekBuiltin && Calls == 0 && !SawOther) {
+    auto S = Make<TValueStatement>(Tok);
+    S->End = Integer(Q);
+    S->Value = std::move(X);
+    return S;
+  }
   if (!X.Fast || size_t(X.End) != Q || X.Fast->Kind != TExpr::ekCall || SawOther)
     return Fallback(Tok, Q, "call statement: other form");
   // Fields read beside calls need an order of their own; those that
@@ -2010,6 +2462,50 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::MemberStatement(size_t Tok, s
   return StatementOfCall(Tok, Q, Integer(Q - Tok) + 2, std::move(C));
 }
 
+// a[i].f; and a[i].f(...); for a local array a, the index without calls:
+// the member of what the element holds, called as o.f(...) is (an
+// element's object is no name's, so nothing forgets it once freed); null
+// for another form.
+auto TKxInterpreterFunction::TCompiled::TCompiler::ElementMemberStatement(size_t Tok, size_t Q) -> PStmt {
+  if (Kind(Tok + 1) != ttLS || B.T[Tok].Slot >= B.VarCount || DefaultIndexed(Tok) || !KxEndsStatement(Kind(Q)))
+    return nullptr;
+  const size_t Close = Closing(Tok + 1);
+  if (Kind(Close + 1) != ttPoint || Kind(Close + 2) != ttIdentifier) return nullptr;
+  const bool Args = Kind(Close + 3) == ttLB;
+  if (Args ? Closing(Close + 3) + 1 != Q : Close + 3 != Q) return nullptr;
+  AllowCalls = false;
+  RoomStart();
+  size_t I = Tok + 2;
+  PExpr Index = Eval(I, -1, Close, 1);
+  if (!Index || I != Close) return nullptr;
+  auto Elem = std::make_unique<TElem>();
+  Elem->Slot = B.T[Tok].Slot;
+  Elem->ArrayType = ArrayType;
+  Elem->Index = std::move(Index);
+  Elem->Tok = Integer(Tok);
+  SpecializeElem(*Elem);
+  PExpr Root;
+  if (Args) {
+    Calls = 0;
+    InArgs = 0;
+    AllowCalls = true;
+    size_t At = Close + 2;
+    Root = Call(At, Q, 0);
+    AllowCalls = false;
+    if (!Root || At != Q || SawField) return nullptr;
+  } else {
+    auto C = std::make_unique<TCall>();
+    C->Name = B.T[Close + 2].Text;
+    C->Key = KxFoldName(C->Name);
+    C->IdentTok = Integer(Close + 2);
+    C->AfterTok = Integer(Q);
+    C->EvalDepth = 1;
+    Root = std::move(C);
+  }
+  static_cast<TCall&>(*Root).ElemBase = std::move(Elem);
+  return StatementOfCall(Tok, Q, Integer(Q - Tok) + 2, std::move(Root));
+}
+
 // o.f := e for a local o that held no record when the body was compiled,
 // or a name o the interpreter may answer with an object; null when the
 // statement has another form. A right side with calls stays token-read.
@@ -2059,27 +2555,35 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::MemberAssign(size_t Tok, size
   return CA;
 }
 
-// o.f := e and o.f; for a plain name o that is no local nor unit-level
-// name and that the interpreter does not answer ahead (see THostMember);
-// null when the statement has another form.
+// o.f := e, o.f[i, ...] := e, o.f(i, ...) := e and o.f; for a plain name o
+// that is no local nor unit-level name and that the interpreter does not
+// answer ahead (see THostMember); null when the statement has another form.
 auto TKxInterpreterFunction::TCompiled::TCompiler::HostMember(size_t Tok, size_t Q) -> PStmt {
   if (Kind(Tok + 1) != ttPoint || Kind(Tok + 2) != ttIdentifier || !KxEndsStatement(Kind(Q)))
     return nullptr;
   const bool Assign = Q > Tok + 3;
-  if (Assign && (Kind(Tok + 3) != ttColon || Kind(Tok + 4) != ttEqu || Q == Tok + 5)) return nullptr;
   auto S = Make<THostMember>(Tok);
+  // o.f[i, ...] := e and o.f(i, ...) := e: the indexes read after o.
+  size_t At = Tok + 3;
+  if (Assign && (Kind(At) == ttLS || Kind(At) == ttLB)) {
+    if (!HostIndexes(At, *S)) return nullptr;
+    At = Closing(At) + 1;
+  }
+  const size_t Rhs = At + 2;
+  if (Assign && (Kind(At) != ttColon || Kind(At + 1) != ttEqu || Q == Rhs)) return nullptr;
   S->End = Integer(Q);
   S->ObjName = B.T[Tok].Text;
   S->Name = B.T[Tok + 2].Text;
   S->Assign = Assign;
+  S->RhsTok = Integer(Rhs);
   if (!Assign) return S;
-  if (Q == Tok + 6 && Kind(Tok + 5) == ttIdentifier) {
-    S->LoneName = B.T[Tok + 5].Text;
-    S->LoneByName = B.T[Tok + 5].Slot < 0;
+  if (Q == Rhs + 1 && Kind(Rhs) == ttIdentifier) {
+    S->LoneName = B.T[Rhs].Text;
+    S->LoneByName = B.T[Rhs].Slot < 0;
   }
-  TX Plain = Expr(Tok + 5);
+  TX Plain = Expr(Rhs);
   if (Plain.Fast && size_t(Plain.End) == Q) S->Value = std::move(Plain);
-  TX V = Expr(Tok + 5, true);
+  TX V = Expr(Rhs, true);
   if (V.Fast && size_t(V.End) == Q)
     if (auto CA = CallAssignOf(Tok, Q, S->Name, V)) {
       CA->Slot = -1;
@@ -2092,19 +2596,27 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::HostMember(size_t Tok, size_t
   return S;
 }
 
-// x := e for a plain name x that no slot holds (see THostAssign); null
-// when the statement has another form.
+// x := e, x[i, ...] := e and x(i, ...) := e for a plain name x that no slot
+// holds (see THostAssign); null when the statement has another form.
 auto TKxInterpreterFunction::TCompiled::TCompiler::HostAssign(size_t Tok, size_t Q) -> PStmt {
-  if (Kind(Tok + 1) != ttColon || Kind(Tok + 2) != ttEqu || Q == Tok + 3 || !KxEndsStatement(Kind(Q)))
-    return nullptr;
+  if (!KxEndsStatement(Kind(Q))) return nullptr;
   auto S = Make<THostAssign>(Tok);
+  // x[i, ...] := e and x(i, ...) := e: the indexes read before e.
+  size_t At = Tok + 1;
+  if (Kind(At) == ttLS || Kind(At) == ttLB) {
+    if (!HostIndexes(At, *S)) return nullptr;
+    At = Closing(At) + 1;
+  }
+  const size_t Rhs = At + 2;
+  if (Kind(At) != ttColon || Kind(At + 1) != ttEqu || Q == Rhs) return nullptr;
   S->End = Integer(Q);
   S->Name = B.T[Tok].Text;
   S->Assign = true;
-  S->LoneByName = Q == Tok + 4 && Kind(Tok + 3) == ttIdentifier && B.T[Tok + 3].Slot < 0;
-  TX Plain = Expr(Tok + 3);
+  S->RhsTok = Integer(Rhs);
+  S->LoneByName = Q == Rhs + 1 && Kind(Rhs) == ttIdentifier && B.T[Rhs].Slot < 0;
+  TX Plain = Expr(Rhs);
   if (Plain.Fast && size_t(Plain.End) == Q) S->Value = std::move(Plain);
-  TX V = Expr(Tok + 3, true);
+  TX V = Expr(Rhs, true);
   if (V.Fast && size_t(V.End) == Q)
     if (auto CA = CallAssignOf(Tok, Q, S->Name, V)) {
       CA->Slot = -1;
@@ -2112,6 +2624,47 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::HostAssign(size_t Tok, size_t
     }
   if (!S->Rhs && !S->Value.Fast && !S->LoneByName) return Fallback(Tok, Q, "assignment: right side");
   return S;
+}
+
+// x := e ... ending on an operand after an operand (see TStrayAssign); null
+// for another form.
+auto TKxInterpreterFunction::TCompiled::TCompiler::StrayAssign(size_t Tok, size_t Q) -> PStmt {
+  TX X;
+  X.First = Integer(Tok + 3);
+  X.End = Integer(Q);
+  if (Q <= Tok + 3) return nullptr;
+  StrayOf(X);
+  if (!X.Stray) return nullptr;
+  auto S = Make<TStrayAssign>(Tok);
+  S->End = Integer(Q);
+  S->Stray = std::move(X.Stray);
+  return S;
+}
+
+// The indexes in the brackets at Open of a target asked for by name (see
+// THostMember::Indexes), each a tree without calls; false for another form
+// (no index, more than a target takes, an index read as an open array).
+// An element or field among them is read for its value alone: the places
+// the designator reader marks for var parameters take no part in a store.
+auto TKxInterpreterFunction::TCompiled::TCompiler::HostIndexes(size_t Open, THostMember& S) -> bool {
+  const size_t Close = Closing(Open);
+  if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return false;
+  std::vector<PExpr> Trees;
+  std::vector<String> Names;
+  if (!TargetIndexes(Open + 1, Close, Trees, Names)) return false;
+  for (size_t A = Open + 1; A < Close; A = ItemEnd(A, Close) + 1) S.IndexTok.push_back(Integer(A));
+  for (size_t I = 0; I < Trees.size(); ++I) {
+    TX X;
+    X.Fast = std::move(Trees[I]);
+    X.First = S.IndexTok[I];
+    X.End = Integer(I + 1 < Trees.size() ? S.IndexTok[I + 1] - 1 : Integer(Close));
+    X.Cost = Integer(Close - Open) + 2;
+    X.Seal();
+    S.Indexes.push_back(std::move(X));
+  }
+  S.IndexNames = std::move(Names);
+  S.Round = Kind(Open) == ttLB;
+  return true;
 }
 
 // The indexes of a target from First to the ']' at Close, each a tree
@@ -2142,13 +2695,18 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::TargetIndexes(size_t First, s
 // indexes read after o and before e, and e stored in the member with
 // them as the statement interpreter stores it; null for another form.
 auto TKxInterpreterFunction::TCompiled::TCompiler::IndexedMemberAssign(size_t Tok, size_t Q) -> PStmt {
-  if (Kind(Tok + 1) != ttPoint || Kind(Tok + 2) != ttIdentifier || Kind(Tok + 3) != ttLS ||
+  const bool Parens = Kind(Tok + 3) == ttLB;
+  if (Kind(Tok + 1) != ttPoint || Kind(Tok + 2) != ttIdentifier || (Kind(Tok + 3) != ttLS && !Parens) ||
       !KxEndsStatement(Kind(Q)))
     return nullptr;
   const Integer Slot = B.T[Tok].Slot;
   if (!ObjectName(Tok) && !(Slot < 0 && ObjNamed(Tok))) return nullptr;
   const size_t Close = Closing(Tok + 3);
   if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return nullptr;
+  // o.f(i) := p with a lone name (or nil) on the right may bind an event
+  // the statement interpreter's way.
+  if (Parens && Q == Close + 4 && Kind(Close + 3) == ttIdentifier && B.T[Close + 3].Slot < 0)
+    return Fallback(Tok, Q, "indexed member assignment: event beside arguments");
   std::vector<PExpr> Indexes;
   std::vector<String> Names;
   if (!TargetIndexes(Tok + 4, Close, Indexes, Names)) return Fallback(Tok, Q, "indexed member assignment: indexes");
@@ -2162,6 +2720,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::IndexedMemberAssign(size_t To
   if (Slot < 0) CA->ObjName = B.T[Tok].Text;
   CA->TargetIndex = std::move(Indexes);
   CA->TargetIndexNames = std::move(Names);
+  CA->TargetParens = Parens;
   return CA;
 }
 
@@ -2201,18 +2760,33 @@ bool ReadsHostIndexed(const TStatement& CA) {
 }
 }  // namespace
 
-// o.f.g := e (plain names between the dots): the member g of the value
-// the chain o.f gives, read before e as the evaluator reads the
-// designator; null when the statement has another form.
+// o.f.g := e (plain names between the dots), also with indexes without
+// calls on g (o.f.g[i] := e, o.f.g(i) := e): the member g of the value the
+// chain o.f gives, read before e as the evaluator reads the designator;
+// null when the statement has another form.
 auto TKxInterpreterFunction::TCompiled::TCompiler::ChainAssign(size_t Tok, size_t Q) -> PStmt {
   if (Kind(Tok + 1) != ttPoint || !KxEndsStatement(Kind(Q))) return nullptr;
   const Integer Slot = B.T[Tok].Slot;
   if (Slot >= 0 && !ObjectName(Tok)) return nullptr;
   size_t P = Tok + 1;
   while (Kind(P) == ttPoint && Kind(P + 1) == ttIdentifier && Kind(P + 2) == ttPoint) P += 2;
-  if (P == Tok + 1 || Kind(P + 1) != ttIdentifier || Kind(P + 2) != ttColon ||
-      Kind(P + 3) != ttEqu)
-    return nullptr;
+  if (P == Tok + 1 || Kind(P + 1) != ttIdentifier) return nullptr;
+  // The last member may take indexes without calls (o.f.g[i] := e, or in
+  // round brackets o.f.g(i) := e), read as IndexedMemberAssign reads them.
+  size_t Colon = P + 2;
+  std::vector<PExpr> Indexes;
+  std::vector<String> Names;
+  const bool Parens = Kind(Colon) == ttLB;
+  if (Parens || Kind(Colon) == ttLS) {
+    const size_t Close = Closing(Colon);
+    // o.f.g(i) := p with a lone name on the right may bind an event.
+    if (Kind(Close + 1) != ttColon || (Parens && Q == Close + 4 && Kind(Close + 3) == ttIdentifier &&
+                                       B.T[Close + 3].Slot < 0))
+      return nullptr;
+    if (!TargetIndexes(Colon + 1, Close, Indexes, Names)) return nullptr;
+    Colon = Close + 1;
+  }
+  if (Kind(Colon) != ttColon || Kind(Colon + 1) != ttEqu) return nullptr;
   const size_t Last = P + 1;
   PExpr E;
   for (size_t L = Tok + 1; L < P; L += 2) {
@@ -2238,9 +2812,10 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ChainAssign(size_t Tok, size_
   // Clicked) is offered to the member as an event once the owner is read,
   // and read as what answers it when the statement runs else (a host's
   // constant or value, a routine's call), as in LinkedDesignator.
-  const bool Lone = Q == Last + 4 && Kind(Last + 3) == ttIdentifier && B.T[Last + 3].Slot < 0;
+  const size_t Rhs = Colon + 2;
+  const bool Lone = Indexes.empty() && Q == Rhs + 1 && Kind(Rhs) == ttIdentifier && B.T[Rhs].Slot < 0;
   LoneEventSide = Lone;
-  TX V = Expr(Last + 3, true);
+  TX V = Expr(Rhs, true);
   LoneEventSide = false;
   if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q, "chain assignment: right side");
   auto CA = CallAssignOf(Tok, Q, B.T[Last].Text, V, std::move(E));
@@ -2249,7 +2824,10 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ChainAssign(size_t Tok, size_
   CA->Slot = -1;
   CA->MemberTarget = true;
   CA->TargetTok = Integer(Last);
-  if (Lone) CA->LoneEvent = B.T[Last + 3].Text;
+  if (Lone) CA->LoneEvent = B.T[Rhs].Text;
+  CA->TargetIndex = std::move(Indexes);
+  CA->TargetIndexNames = std::move(Names);
+  CA->TargetParens = Parens;
   return CA;
 }
 
@@ -2572,6 +3150,11 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldAssign(size_t Tok, size_
     if (Kind(Close + 1) != ttPoint) return nullptr;
     if (!FieldIndexes(Tok, Close, Index, Index2)) {
       if (PStmt S = FieldIndexCalls(Tok, Q, Close)) return S;
+      // Any other index (a[F(i)].p.f := e): the designator read whole, as
+      // the statement interpreter reads it (see TCallAssign::ExecWhole).
+      size_t Last = Tok;
+      if (const size_t P = AssignedDesignatorEnd(Close + 1, Q, Last); P && Last != Tok)
+        return WholeOwnerAssign(Tok, Q, P, Last - 1, Last + 1 == P ? 0 : P - 1);
       return Fallback(Tok, Q, "field assignment: index");
     }
     Dot = Close + 1;
@@ -2769,20 +3352,32 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldIndexes(size_t Tok, size
 auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStmt {
   const size_t Tok = P;
   size_t Q = VocabEnd(P);
-  if (Kind(Q) == ttColon) {
+  const bool Assigns = Kind(Q) == ttColon;
+  if (Assigns) {
     if (Kind(++Q) != ttEqu) Fail();
     Q = VocabEnd(Q + 1);
   }
   P = Q;
   const TTok& Name = B.T[Tok];
+  // A designator followed by a token that ends no statement (a name the
+  // scanner cut short, a word in the wrong place): read as the statement
+  // interpreter reads it, which ends on that token's error.
+  if (!Assigns && !KxEndsStatement(Kind(Q))) {
+    auto S = Make<TNameBeforeOperand>(Tok);
+    S->End = Integer(Q);
+    return S;
+  }
   if (Name.Slot < 0 && Kind(Tok + 1) == ttLB && KxEndsStatement(Kind(Q)) &&
       Closing(Tok + 1) + 1 == Q)
     return CallStatement(Tok, Q);
-  if (Name.Slot < 0 && Q == Tok + 1 && KxEndsStatement(Kind(Q)) && !ObjNamed(Tok))
+  if (Name.Slot < 0 && Q == Tok + 1 && KxEndsStatement(Kind(Q)) && !CaughtNamed(Tok))
     if (PStmt S = BareCallStatement(Tok, Q)) return S;
   if (MemberCallShape(Tok, Q) && KxEndsStatement(Kind(Q)) && Closing(Tok + 3) + 1 == Q)
     return CallStatement(Tok, Q);
-  if (Name.Slot >= 0 && (Name.Slot < B.VarCount || ObjectName(Tok)) && Tok + 3 == Q &&
+  // A unit-level name too, whatever it held when the body was compiled
+  // (a form's field the interpreter answers ahead, a record): the member
+  // call reads one that holds no object the evaluator's way.
+  if (Name.Slot >= 0 && Tok + 3 == Q &&
       Kind(Tok + 1) == ttPoint && Kind(Tok + 2) == ttIdentifier && KxEndsStatement(Kind(Q)))
     return MemberStatement(Tok, Q);
   // The same on the object a plain name means (see NamedMember).
@@ -2797,6 +3392,11 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStm
   if (Name.Slot < 0 && Tok + 3 < Q && Kind(Tok + 1) == ttPoint && Kind(Tok + 2) == ttIdentifier &&
       Kind(Tok + 3) == ttLB && KxEndsStatement(Kind(Q)) && Closing(Tok + 3) + 1 == Q)
     return CallStatement(Tok, Q);
+  // o.f[i]; on the object a local or unit-level name holds: the indexed
+  // member read as o.f[i] is in an expression, its value left unused.
+  if ((ObjectName(Tok) || UnitAheadName(Tok)) && Kind(Tok + 1) == ttPoint && Kind(Tok + 2) == ttIdentifier &&
+      Kind(Tok + 3) == ttLS && KxEndsStatement(Kind(Q)) && Closing(Tok + 3) + 1 == Q)
+    return CallStatement(Tok, Q);
   if (PStmt S = MemberAssign(Tok, Q)) return S;
   if (PStmt S = LinkedDesignator(Tok, Q)) return S;
   // o.f.g; and o.f.g(...); run as the call they end on.
@@ -2807,10 +3407,13 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStm
     if (PStmt S = HostMember(Tok, Q)) return S;
   if (Name.Slot < 0)
     if (PStmt S = HostAssign(Tok, Q)) return S;
+  if (!KxEndsStatement(Kind(Q)) && Kind(Tok + 1) == ttColon)
+    if (PStmt S = StrayAssign(Tok, Q)) return S;
   if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q, "statement: name that is no variable");
   if (PStmt S = DefaultIndexAssign(Tok, Q)) return S;
   if (PStmt S = ElementCallsAssign(Tok, Q)) return S;
   if (PStmt S = Element2Assign(Tok, Q)) return S;
+  if (PStmt S = ElementMemberStatement(Tok, Q)) return S;
   if (PStmt S = FieldAssign(Tok, Q)) return S;
   std::unique_ptr<TAssign> S;
   if (const Word Base = TypedBase(Name.Slot); Base && Kind(Tok + 1) == ttColon) {
@@ -2847,11 +3450,21 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStm
     S->Index.Room = RoomPlan();
     S->Index.Seal();
     Rhs = Close + 3;
+  } else if (Kind(Tok + 1) == ttLB && Closing(Tok + 1) + 1 == Q) {
+    // x(...) as a statement, x a variable: read as the designator it is,
+    // which refuses the arguments a variable takes none of (see
+    // TNameBeforeOperand).
+    auto N = Make<TNameBeforeOperand>(Tok);
+    N->End = Integer(Q);
+    return N;
   } else {
     return Fallback(Tok, Q, "assignment: other target");
   }
   const bool Plain = !S->Index.Fast;
-  S->Value = Expr(Rhs, Plain);
+  {
+    TBadTextNodes Bad(*this, Plain);
+    S->Value = Expr(Rhs, Plain);
+  }
   // An element whose right side calls: the calls run as a plain
   // target's do, after the index.
   if (!Plain && (!S->Value.Fast || size_t(S->Value.End) != Q)) S->Value = Expr(Rhs, true);
@@ -2894,7 +3507,11 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStm
 }
 
 auto TKxInterpreterFunction::TCompiled::TCompiler::TwinOf(size_t Tok, size_t Q, size_t Rhs, const TTok& Name, size_t IndexFirst, size_t IndexClose) -> std::shared_ptr<const TCallAssign> {
-  TX V = Expr(Rhs, true);
+  TX V;
+  {
+    TBadTextNodes Bad(*this, !IndexClose);
+    V = Expr(Rhs, true);
+  }
   if (!V.Fast || size_t(V.End) != Q || Calls != 0) return nullptr;
   auto CA = CallAssignOf(Tok, Q, Name.Text, V);
   if (!CA) return nullptr;
@@ -3043,6 +3660,7 @@ auto TKxInterpreterFunction::TCompiled::BindUnitNames(TFn& F, TBody& B) -> void 
       B.UnitRecords.push_back(!V || V->Value.Data().VType == varRecord() ||
                               (V->VTyp & varTypeMask) == varRecord());
       B.UnitObjects.push_back(V && ClassTyped(F, V->Typ, V->VTyp));
+      B.UnitAhead.push_back(!V);
     }
     Tk.Slot = Integer(B.SlotNames.size() + K);
   }
@@ -3088,10 +3706,20 @@ auto TKxInterpreterFunction::TCompiled::Compile(TFn& F, Integer ParamCount, bool
       TTokenKind K = F.FTTyp;
       if (K == ttBegin || K == ttTry || K == ttCase) ++Depth;
       else if (K == ttEnd) --Depth;
-      else if (K == ttEmpty || B->T.size() > MaxBodyTokens) Fail();
+      else if (K == ttEmpty) break;
+      else if (B->T.size() > MaxBodyTokens) Fail();
     }
-    F.NextToken();
-    Add();
+    if (Depth > 0) {
+      // The text ends inside the body: what runs or passes over its last
+      // block raises 'end' expected there. Each block left open closes on a
+      // copy of the end, so the lists around it meet the end too.
+      B->OpenEnd = true;
+      const TTok End = B->T.back();
+      for (Integer I = 0; I < 3 * Depth + 8; ++I) B->T.push_back(End);
+    } else {
+      F.NextToken();
+      Add();
+    }
     F.Restore(Saved);
     BindUnitNames(F, *B);
   } catch (...) {

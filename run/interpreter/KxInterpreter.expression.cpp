@@ -19,10 +19,6 @@ VCL_CLASS_EX(TKxInterpreterExpression, TComponent, nullptr, (void)0)
 
 void KxInterpreterFreeGlobalAdapter();
 
-// The index of the place an assignment's target (a[i][j] := e) leaves among
-// its places for the store; no argument has it (StoreAssigned uses the same).
-constexpr Integer KxAssignedPlace = -2;
-
 namespace {
 void InitUnit() {}
 void FinalUnit() {

@@ -742,6 +742,7 @@ auto TKxInterpreterFunction::TCompiled::WithLocalConst(std::unique_ptr<TBinary> 
   N->Op = Bin->Op;
   N->Tok = Bin->Tok;
   N->After = Bin->After;
+  N->RoomBefore = Bin->RoomBefore;
   N->OpSlot = Bin->Left->DirectSlot;
   N->Read = TExpr::rkLocalConst;
   N->OpConst = Bin->Right->ConstValue;
@@ -892,7 +893,21 @@ auto TKxInterpreterFunction::TCompiled::Specialize(std::unique_ptr<TBinary> Bin)
   return Bin;
 }
 
+auto TKxInterpreterFunction::TCompiled::TArrayArg::EvalMany(TRun& R, Variant& Out) const -> bool {
+  std::vector<Variant> Values(Items.size());
+  for (size_t I = 0; I < Items.size(); ++I) {
+    Integer V;
+    const TSmall K = SmallOf(*Items[I], R, V);
+    if (K != skOther) Values[I] = FromSmall(K, V);
+    else if (!Items[I]->Eval(R, Values[I])) return false;
+  }
+  Out = VarArrayOf(std::span<const Variant>(Values.data(), Items.size()));
+  return true;
+}
+
 auto TKxInterpreterFunction::TCompiled::TArrayArg::Eval(TRun& R, Variant& Out) const -> bool {
+  if (Items.size() > MaxPureArgs) [[unlikely]]
+    return EvalMany(R, Out);
   std::array<Variant, MaxPureArgs> Values;
   for (size_t I = 0; I < Items.size(); ++I) {
     Integer V;

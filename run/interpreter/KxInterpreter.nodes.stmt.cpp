@@ -171,13 +171,33 @@ auto TKxInterpreterFunction::TCompiled::BindUnitsBeside(TFn& F, TRun& R) -> void
   }
 }
 
+[[noreturn, gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::StrayRaise(TFn& F, TRun& R, const TStray& S) -> void {
+  for (const TX& Part : S.Parts) {
+    TSmall K = skOther;
+    Integer N = 0;
+    Variant V;
+    if (FastAny(F, R, Part, K, N, V)) continue;
+    // A part whose value must not be empty checks that only where the
+    // expression ends, which no part does.
+    if (Part.Calls && !Part.Calls->NotEmpty && Part.Calls->ValueOf(F, R, V)) continue;
+    // The evaluator reads the rest from this part on: it stops at the
+    // same operand, having run the same.
+    NoteTokenRead("expression given up");
+    Sync(F, R, Part.First);
+    F.Expression2(varEmpty, V);
+    break;
+  }
+  Sync(F, R, S.Tok);
+  if (S.NoLeft) F.ErrorExpected(RsEInterpreter301);
+  KxInterpreterError(110, F.PosEnd());
+}
+
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TwinValue(TFn& F, TRun& R, const TX& X, Word Type, Variant& Out) -> bool {
   const auto It = R.B->ExprTwins.find(X.First);
   if (It == R.B->ExprTwins.end() || It->second->End != X.End) return false;
   const TCallAssign& C = *It->second;
-  if (F.FNesting + C.Cost > KxMaxNesting || F.FValueTop + C.Cost >= KxStackSize - 1 ||
-      !F.FAdapter || !F.FSharedAdapter)
-    return false;
+  // (Exact where the tree mirrors the reading: see TCallAssign::Roomy.)
+  if (!C.Roomy(F) || !F.FAdapter || !F.FSharedAdapter) return false;
   TCallAssign::TPreparedLease Lease(C);
   TCallAssign::TPrepared& P = Lease.ForFrame(F);
   TCallAssign::TRunState S{P, C};
@@ -255,7 +275,16 @@ auto TKxInterpreterFunction::TCompiled::BindUnitsBeside(TFn& F, TRun& R) -> void
 }
 
 [[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::RoomOut(TFn& F, TRun& R, const TX& X) -> bool {
-  return RoomOut(F, R, X.Room.get(), X.Fast.get());
+  if (RoomOut(F, R, X.Room.get(), X.Fast.get())) return true;
+  // Calls, or an operand or operator that may raise, before the place:
+  // the tree read up to there the way right sides with calls are.
+  if (X.Calls) {
+    X.Calls->RoomOutRun(F, R);
+  } else if (!R.B->ExprTwins.empty()) {
+    const auto It = R.B->ExprTwins.find(X.First);
+    if (It != R.B->ExprTwins.end() && It->second->End == X.End) It->second->RoomOutRun(F, R);
+  }
+  return false;
 }
 
 auto TKxInterpreterFunction::TCompiled::RunsCalls(const TRun& R, const TExpr& E) -> bool {
@@ -328,31 +357,136 @@ auto TKxInterpreterFunction::TCompiled::CallFreeGive(TRun& R, const TExpr& E) ->
 }
 
 [[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::RoomOutOf(TFn& F, TRun& R, const TStmt& S) -> void {
+  // What the target's indexes read comes before the right side.
+  const TX* Reads[3] = {};
+  const TX* Value = nullptr;
   if (const auto* A = dynamic_cast<const TAssign*>(&S)) {
-    // The index is read before the right side.
-    if (A->Index.Fast && !RoomOut(F, R, A->Index)) return;
-    RoomOut(F, R, A->Value);
+    Reads[0] = &A->Index;
+    Value = &A->Value;
+  } else if (const auto* Fd = dynamic_cast<const TFieldAssign*>(&S)) {
+    Reads[0] = &Fd->Index;
+    Reads[1] = &Fd->Index2;
+    Value = &Fd->Value;
+  } else if (const auto* E2 = dynamic_cast<const TElem2Assign*>(&S)) {
+    Reads[0] = &E2->Index1;
+    Reads[1] = &E2->Index2;
+    Value = &E2->Value;
   } else if (const auto* C = dynamic_cast<const TCallAssign*>(&S)) {
     if (C->Statement || C->MemberTarget || C->IndexCalls || !C->Room || C->Roomy(F)) return;
     // Running out of room is no fault of the tree: the statement stays
     // compiled for the runs with room.
     if (C->Bails > 0) --C->Bails;
     if (C->Index.Fast && !RoomOut(F, R, C->Index)) return;
-    RoomOut(F, R, C->Room.get(), C->Root.get());
-    if (!C->Index.Fast) RoomOutAfterCalls(F, R, *C);
+    if (RoomOut(F, R, C->Room.get(), C->Root.get())) return;
+    C->RoomOutRun(F, R);
+    return;
+  }
+  if (!Value) return;
+  for (const TX* X : Reads)
+    if (X && X->Fast && !RoomOut(F, R, *X)) return;
+  if (RoomOut(F, R, *Value)) return;
+  // The statement's twin reads the right side as it runs what the tree
+  // gives up on.
+  if (const TCallAssign* T = StmtTwin(R, S.Tok)) T->RoomOutRun(F, R);
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::RoomWalks(const TExpr& E, Integer AtTok, bool ReadAll) -> bool {
+  switch (E.Kind) {
+    case TExpr::ekBinary: {
+      const auto& B = static_cast<const TBinary&>(E);
+      return RoomWalks(*B.Left, AtTok, ReadAll) && RoomWalks(*B.Right, AtTok, ReadAll);
+    }
+    case TExpr::ekNotEmpty:
+      return RoomWalks(*static_cast<const TNotEmpty&>(E).Operand, AtTok, ReadAll);
+    case TExpr::ekCall: {
+      const auto& C = static_cast<const TCall&>(E);
+      // The first token of its designator: its first link's name (or the
+      // object's or class's name before it).
+      const TCall* First = &C;
+      while (First->Base) First = static_cast<const TCall*>(First->Base.get());
+      const Integer Start = First->Tok >= 0 ? std::min(First->Tok, First->IdentTok) : First->IdentTok;
+      if (AtTok >= C.AfterTok || AtTok < Start) return true;
+      // Among its arguments: nothing of them runs before the call when they
+      // have no calls and were worked out ahead.
+      return !ReadAll && !C.IsMember && !C.Base && !C.InOrder && C.AllPureArgs();
+    }
+    case TExpr::ekArray:
+      return false;
+    default:
+      if (&typeid(E) == &typeid(TUnary))
+        if (const auto& U = static_cast<const TUnary&>(E); U.After >= 0) return RoomWalks(*U.Operand, AtTok, ReadAll);
+      return true;
   }
 }
 
-// The room runs out only where the right side's last value is pushed,
-// after every call: the right side runs compiled as the statement would,
-// and the error comes there instead of the store.
-[[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::RoomOutAfterCalls(TFn& F, TRun& R, const TCallAssign& C) -> void {
-  const std::vector<TRoomPoint>& Points = C.Room->Points;
-  const TRoomPoint* At = C.Room->FirstShort(F.FNesting, F.FValueTop);
-  if (!At || At != &Points.back() || !F.FAdapter || !F.FSharedAdapter) return;
-  TCallAssign::TPreparedLease Lease(C);
-  TCallAssign::TPrepared& P = *Lease.P;
-  {
+[[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::RoomWalk(TFn& F, TRun& R, const TExpr& E, const TRoomPoint& At, Integer AtIndex, TRunState& S, Variant& Out) -> void {
+  const auto RoomOut = [&] {
+    Sync(F, R, At.Tok);
+    KxInterpreterError(8, F.PosBeg());
+  };
+  switch (E.Kind) {
+    case TExpr::ekBinary: {
+      const auto& B = static_cast<const TBinary&>(E);
+      Variant L, Rv;
+      RoomWalk(F, R, *B.Left, At, AtIndex, S, L);
+      RoomWalk(F, R, *B.Right, At, AtIndex, S, Rv);
+      if (B.RoomBefore >= 0 ? AtIndex < B.RoomBefore : B.After > At.Tok) RoomOut();
+      Apply(F, R, B, L, Rv, Out);
+      return;
+    }
+    case TExpr::ekNotEmpty: {
+      // The last value is pushed before it is looked at.
+      const auto& N = static_cast<const TNotEmpty&>(E);
+      RoomWalk(F, R, *N.Operand, At, AtIndex, S, Out);
+      if (N.RoomBefore >= 0 ? AtIndex < N.RoomBefore : At.Tok <= N.At) RoomOut();
+      if (Out.Data().VType == varEmpty) {
+        Sync(F, R, N.At);
+        F.ErrorExpected(RsEInterpreter301);
+      }
+      return;
+    }
+    case TExpr::ekCall: {
+      const auto& C = static_cast<const TCall&>(E);
+      if (At.Tok < C.AfterTok) RoomOut();
+      Call(F, R, C, S, Out);
+      return;
+    }
+    default:
+      if (&typeid(E) == &typeid(TUnary)) {
+        if (const auto& U = static_cast<const TUnary&>(E); U.After >= 0) {
+          Variant V;
+          RoomWalk(F, R, *U.Operand, At, AtIndex, S, V);
+          if (U.RoomBefore >= 0 ? AtIndex < U.RoomBefore : U.After > At.Tok) RoomOut();
+          try {
+            if (U.Op == ttNot) Out = !V;
+            else if (U.Op == ttMinus) Out = -V;
+            else Out = std::move(V);
+          } catch (EVariantError&) {
+            Sync(F, R, U.After);
+            KxExpressionConversionError(F.PosBeg());
+          } catch (...) {
+            Sync(F, R, U.After);
+            throw;
+          }
+          return;
+        }
+      }
+      // An operand wholly after the place is not read.
+      if (E.Kind != TExpr::ekLit && E.Kind != TExpr::ekLocal && E.Tok >= 0 && At.Tok <= E.Tok) RoomOut();
+      ValueHere(F, R, E, S, Out);
+      return;
+  }
+}
+
+[[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::RoomOutRun(TFn& F, TRun& R) const -> void {
+  if (!Room || !Root || MemberTarget || IndexCalls || !F.FAdapter || !F.FSharedAdapter) return;
+  const TRoomPoint* At = Room->FirstShort(F.FNesting, F.FValueTop);
+  if (!At || !RoomWalks(*Root, At->Tok, false)) return;
+  TPreparedLease Lease(*this);
+  TPrepared* P = Lease.P;
+  if (Calls.empty()) {
+    Lease.ForFrame(F);
+  } else {
     // Prepare looks at the room first; what else it finds stands as it
     // would with room.
     struct TRoomLent {
@@ -366,13 +500,17 @@ auto TKxInterpreterFunction::TCompiled::CallFreeGive(TRun& R, const TExpr& E) ->
     } Lent{F, F.FValueTop, F.FNesting};
     F.FValueTop = -1;
     F.FNesting = 0;
-    if (!C.Prepare(F, R, P)) return;
+    if (!Prepare(F, R, *P)) return;
   }
-  TCallAssign::TRunState S{P, C};
+  if (P->ReadAll && !RoomWalks(*Root, At->Tok, true)) return;
+  if (Slot >= 0 && !R.Slots[Slot]) return;
+  Integer Element = 0;
+  if (Index.Fast && !ElementAt(F, R, Element) && !OutsideAt(F, R, Element)) return;
+  TRunState S{*P, *this};
   S.Uses = F.FStreamUses;
   S.Epoch = KxInterpreterLookupEpoch();
   Variant X;
-  TCallAssign::ValueHere(F, R, *C.Root, S, X);
+  RoomWalk(F, R, *Root, *At, Integer(At - Room->Points.data()), S, X);
   Sync(F, R, At->Tok);
   KxInterpreterError(8, F.PosBeg());
 }
@@ -396,7 +534,9 @@ auto TKxInterpreterFunction::TCompiled::TFlag::Exec(TFn& F, TRun& R) const -> vo
 [[gnu::cold]] auto TKxInterpreterFunction::TCompiled::TBadToken::Exec(TFn& F, TRun& R) const -> void {
   Sync(F, R, Tok);
   const TTokenKind K = R.B->T[size_t(Tok)].Kind;
-  if (InTry) F.ErrorExpected("'finally'");
+  // The end of the text in a try part: passing over the part again after
+  // that error stops there too, missing the 'end'.
+  if (InTry && K != ttEmpty) F.ErrorExpected("'finally'");
   if (K == ttElse || K == ttDo) F.ErrorExpected(RsEInterpreter309);
   F.ErrorExpected("'end'");
 }
@@ -439,9 +579,33 @@ auto TKxInterpreterFunction::TCompiled::TCase::BadArm(TFn& F, TRun& R, const TAr
     Sync(F, R, A.BadTok);
     F.ErrorExpected("':'");
   }
-  NoteTokenRead("case: arms passed over after a label without its ':'");
+  // Passed over as the statement interpreter passes over the arms after
+  // the one that ran: labels up to their ':', each arm's statement and the
+  // else part's statements as skipping finds them; nothing runs.
   Sync(F, R, A.Labels.front().Low.First);
-  F.CaseArms(Sel, true);
+  for (;;) {
+    if (F.FTTyp == ttEnd) {
+      F.NextToken();
+      break;
+    }
+    if (F.FTTyp == ttElse) {
+      F.NextToken();
+      while (F.FTTyp != ttEnd) {
+        if (F.FTTyp == ttEmpty) F.ErrorExpected("'end'");
+        if (F.FTTyp == ttSemicolon) F.NextToken();
+        else if (F.FTTyp == ttElse) F.ErrorExpected(RsEInterpreter309);
+        else if (F.FTTyp == ttUntil || F.FTTyp == ttFinally || F.FTTyp == ttExcept) F.ErrorExpected("'end'");
+        else F.SkipStatement();
+      }
+      F.NextToken();
+      break;
+    }
+    if (F.FTTyp != ttIdentifier && F.FTTyp != ttInteger && F.FTTyp != ttMinus) F.ErrorExpected("'end'");
+    F.SkipLabels();
+    F.NextToken();
+    F.SkipStatement();
+    if (F.FTTyp == ttSemicolon) F.NextToken();
+  }
   R.Lazy = -1;
   Rebind(F, R);
   CheckAt(F, R, End);
@@ -462,7 +626,8 @@ auto TKxInterpreterFunction::TCompiled::TTryBadBody::Exec(TFn& F, TRun& R) const
     F.FRaising = F.FExit = false;
   }
   Sync(F, R, BadTok);
-  F.ErrorExpected("'finally'");
+  // The end of the text: the pass stops there missing the 'end'.
+  F.ErrorExpected(R.B->T[size_t(BadTok)].Kind == ttEmpty ? "'end'" : "'finally'");
 }
 
 [[gnu::cold]] auto TKxInterpreterFunction::TCompiled::TNoKeyword::Exec(TFn& F, TRun& R) const -> void {
@@ -472,6 +637,45 @@ auto TKxInterpreterFunction::TCompiled::TTryBadBody::Exec(TFn& F, TRun& R) const
   Condition(F, R, Cond, Keyword, Expected);
   Sync(F, R, KeyTok);
   F.ErrorExpected(Expected);
+}
+
+[[gnu::cold]] auto TKxInterpreterFunction::TCompiled::TBadRepeat::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  bool Passed = false;
+  for (const TItem& I : Items) {
+    if (!I.S) {
+      Hook(F, R, I.Tok);
+      continue;
+    }
+    F.FBreak = F.FContinue = false;
+    I.S->Exec(F, R);
+    if (F.FBreak || F.FExit) {
+      F.FBreak = F.FContinue = false;
+      R.Lazy = End;
+      return;
+    }
+    if (F.FContinue) {
+      F.FContinue = false;
+      Passed = true;
+      break;
+    }
+  }
+  Sync(F, R, BadTok);
+  if (Stray && !Passed) F.ErrorExpected(RsEInterpreter309);
+  F.ErrorExpected("'until'");
+}
+
+[[gnu::cold]] auto TKxInterpreterFunction::TCompiled::TBadFor::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  if (Read >= 1) {
+    const Variant First = Loop->AnyBound(F, R, Loop->From, false, okNone);
+    Int64 Code;
+    if (Read >= 2) Loop->AnyBound(F, R, Loop->To, true, KxOrdinalOf(First, Code));
+  }
+  Sync(F, R, KeyTok);
+  F.ErrorExpected(Want);
 }
 
 [[gnu::cold]] auto TKxInterpreterFunction::TCompiled::TRaiseNoName::Exec(TFn& F, TRun& R) const -> void {
@@ -485,6 +689,37 @@ auto TKxInterpreterFunction::TCompiled::TFallback::Exec(TFn& F, TRun& R) const -
   TDepth D(F, R, Tok);
   Hook(F, R, Tok);
   RunOld(F, R, *this);
+}
+
+auto TKxInterpreterFunction::TCompiled::TValueStatement::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  TSmall K;
+  Integer N;
+  Variant X;
+  if (!FastAny(F, R, Value, K, N, X)) return RunOld(F, R, *this);
+  if (K != skOther) X = FromSmall(K, N);
+  F.FValue = std::move(X);
+}
+
+auto TKxInterpreterFunction::TCompiled::TStrayAssign::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  F.FTargetPos = R.B->T[size_t(Tok)].Start;
+  TKxInterpreterArgs* const Target = F.FCurrArgs;
+  if (Target) Target->Clear();
+  TKxInterpreterArgs* const Right = F.AcquireArgs();
+  Right->ResultForced = true;
+  F.FCurrArgs = Right;
+  try {
+    StrayRaise(F, R, *Stray);
+  } catch (...) {
+    F.FCurrArgs = Target;
+    F.ReleaseArgs(Right);
+    R.Lazy = -1;
+    Rebind(F, R);
+    throw;
+  }
 }
 
 auto TKxInterpreterFunction::TCompiled::RunItems(TFn& F, TRun& R, const TItems& L, size_t From) -> void {
@@ -647,12 +882,22 @@ auto TKxInterpreterFunction::TCompiled::TAssign::RunTwin(TFn& F, TRun& R) const 
   const TCallAssign* T = StmtTwin(R, Tok);
   if (!T) return false;
   const TCallAssign& C = *T;
-  if (F.FNesting + C.Cost > KxMaxNesting || F.FValueTop + C.Cost >= KxStackSize - 1) return false;
-  if (!F.FAdapter || !F.FSharedAdapter || !R.Slots[C.Slot]) return false;
+  if (!C.Roomy(F)) return false;
+  // A unit-level target the host took away is stored by its name once the
+  // right side is worked out, as the statement interpreter stores it.
+  if (!F.FAdapter || !F.FSharedAdapter || (!R.Slots[C.Slot] && (!C.UnitTarget || C.Index.Fast))) return false;
   Integer At = 0;
-  if (C.Index.Fast && !C.ElementAt(F, R, At) && !C.OutsideAt(F, R, At)) return false;
+  Variant Wide;
+  const bool Whole = C.Index.Fast && !C.ElementAt(F, R, At) && !C.OutsideAt(F, R, At) && !C.WideAt(F, R, Wide);
+  if (Whole && R.FieldsAsked) return false;
   TCallAssign::TPreparedLease Lease(C);
   TCallAssign::TPrepared& P = Lease.ForFrame(F);
+  // An index that raises, a variable that holds no text or array: met as
+  // the evaluator meets them, reading the designator whole.
+  if (Whole) [[unlikely]] {
+    C.ExecWholeInstead(F, R, P);
+    return true;
+  }
   TCallAssign::TRunState S{P, C};
   S.Uses = F.FStreamUses;
   S.Epoch = KxInterpreterLookupEpoch();
@@ -670,6 +915,10 @@ auto TKxInterpreterFunction::TCompiled::TAssign::RunTwin(TFn& F, TRun& R) const 
   // place, as the statement interpreter would store it; anything else by
   // the variable's name.
   if (C.UnitTarget) UnitsAgain(F, R);
+  if (Wide.Data().VType != varEmpty) [[unlikely]] {
+    C.StoreElement(F, R, Wide, X);
+    return true;
+  }
   if (F.FStreamUses == S.Uses && (C.StoreCharHere(F, R, At, X) || C.StoreElementHere(F, R, At, X))) {
     R.Lazy = End;
     CheckUnits(F, R);
@@ -1547,18 +1796,40 @@ auto TKxInterpreterFunction::TCompiled::TMemberAssign::TryFast(TFn& F, TRun& R) 
 }
 
 auto TKxInterpreterFunction::TCompiled::NilObjectRefused(TFn& F, TRun& R, Integer ObjSlot, Integer NameTok) -> void {
-  // Where names are answered ahead, an empty slot may stand for an object
-  // the interpreter answers its name with (see AheadObject).
-  if (ObjSlot < 0 || R.Ahead) return;
+  if (ObjSlot < 0) return;
+  // Where names are answered ahead, a local's name may mean an object the
+  // interpreter answers it with before the locals (see AheadObject), and
+  // a unit-level name a variable of its own (see TFn::AheadVar).
+  if (R.Ahead && (ObjSlot >= R.B->VarCount || R.Fn->ObjectAhead(R.B->SlotNames[size_t(ObjSlot)]))) return;
   const TKxInterpreterVar* V = R.Slots[ObjSlot];
   if (!V) return;
   const TVarData& D = V->Value.Data();
-  // Empty (or the null a freed object leaves) only counts for a local
-  // declared of a class: one of a record type the host registers later is
-  // completed by the reading path.
-  const bool Nothing = (D.VType == varEmpty || D.VType == varNull) && ObjSlot < R.B->VarCount &&
-                       size_t(ObjSlot) < R.B->SlotObjects.size() && R.B->SlotObjects[size_t(ObjSlot)];
-  if (!Nothing && ((D.VType != varObject() && D.VType != varPointer()) || D.VPointer)) return;
+  const Word T = D.VType;
+  if (T == varEmpty || T == varNull) {
+    // Empty (or the null a freed object leaves) only counts for a local
+    // declared of a class or as a Variant: one of a record type the host
+    // registers later is completed by the reading path.
+    const size_t At = size_t(ObjSlot);
+    if (ObjSlot >= R.B->VarCount || At >= R.B->SlotObjects.size() || At >= R.B->Decls.size()) return;
+    const TBody::TDecl& Decl = R.B->Decls[At];
+    const bool ObjectResult = Decl.VTyp == varVariant && Cmp(R.B->SlotNames[At], "Result");
+    if (!R.B->SlotObjects[At] && !Cmp(Decl.Typ, "Variant") && !ObjectResult) return;
+  } else if (T == varObject()) {
+    // A live object has members; the designator reader refuses a class
+    // held as an object as it refuses a number, and one freed since as it
+    // refuses any freed object, at the member's name.
+    if (D.VPointer && !KxIsClassAsObject(D.VPointer)) {
+      if (KxObjectLive(D)) return;
+      F.FValue = V->Value;
+      Sync(F, R, NameTok);
+      KxObjectSlotFreed(D);
+    }
+  } else if (T == varPointer()) {
+    if (D.VPointer) return;
+  } else if (T == varClass() || T == varRecord() || T == varDispatch || T == varUnknown) {
+    return;
+  }
+  // Numbers, texts, Booleans, arrays and the rest have no members.
   F.FValue = V->Value;
   Sync(F, R, NameTok);
   KxInterpreterError(109, R.B->T[size_t(NameTok)].Start);
@@ -1692,6 +1963,55 @@ auto TKxInterpreterFunction::TCompiled::TMemberAssign::ReadLone(TFn& F, TRun& R,
   LeaveNoTarget(A);
 }
 
+auto TKxInterpreterFunction::TCompiled::THostMember::ReadIndexes(TFn& F, TRun& R, TKxInterpreterArgs& A, const Variant* O) const -> void {
+  std::array<Variant, TCallAssign::MaxTargetIndexes> Values;
+  for (size_t I = 0; I < Indexes.size(); ++I) {
+    TSmall K;
+    Integer N;
+    Variant& X = Values[I];
+    if (FastAny(F, R, Indexes[I], K, N, X)) {
+      if (K != skOther) X = FromSmall(K, N);
+      const Word T = X.Data().VType;
+      if (T <= varDate || T == varBoolean || T == varByte || T == varString || T == varInt64) continue;
+      VarClear(X);
+    }
+    // The evaluator reads it where it stands, in a block of its own.
+    NoteTokenRead("index given up");
+    Sync(F, R, IndexTok[I]);
+    R.Lazy = -1;
+    TKxInterpreterArgs* const Caller = F.FCurrArgs;
+    TKxInterpreterArgs* const Temp = F.AcquireArgs();
+    Temp->Indexed = !Round;
+    F.FCurrArgs = Temp;
+    try {
+      Temp->Clear();
+      F.Expression1(X);
+    } catch (...) {
+      F.FCurrArgs = Caller;
+      F.ReleaseArgs(Temp);
+      Rebind(F, R);
+      throw;
+    }
+    F.FCurrArgs = Caller;
+    F.ReleaseArgs(Temp);
+    Rebind(F, R);
+  }
+  // A call among them may have freed the object whose member this is.
+  if (O && O->Data().VType == varObject() && !KxObjectLive(O->Data())) [[unlikely]] {
+    Sync(F, R, Indexes.back().End + 1);
+    KxObjectSlotFreed(O->Data());
+  }
+  A.Indexed = !Round;
+  A.Count = Integer(Indexes.size());
+  for (size_t I = 0; I < Indexes.size(); ++I) {
+    String Name = IndexNames[I];
+    // A constant's name is no variable a var parameter could take.
+    if (Round && !Name.empty() && F.NamesConstant(Name)) Name.clear();
+    A.Names[I] = std::move(Name);
+    KxInterpreterVarCopy(A.Values[I], Values[I]);
+  }
+}
+
 // o.f read or stored for a plain name o that only the adapters or the host
 // answer (see THostMember): the designator reader's steps, in its order.
 auto TKxInterpreterFunction::TCompiled::THostMember::Owner(TFn& F, TRun& R, Variant& O) const -> void {
@@ -1776,7 +2096,7 @@ auto TKxInterpreterFunction::TCompiled::THostMember::RightSide(TFn& F, TRun& R, 
     }
     return;
   }
-  const Integer First = ObjName.empty() ? Tok + 3 : Tok + 5;
+  const Integer First = RhsTok ? RhsTok : ObjName.empty() ? Tok + 3 : Tok + 5;
   if (LoneByName) return TMemberAssign::ReadLone(F, R, First, End, X);
   // Under adapters answering names their own way, the asking tree works
   // it out as Expression1 reads it.
@@ -1808,6 +2128,8 @@ auto TKxInterpreterFunction::TCompiled::THostMember::Exec(TFn& F, TRun& R) const
     const Word T = O.Data().VType;
     A.Indexed = false;
     A.Count = 0;
+    if (!Indexes.empty()) [[unlikely]]
+      ReadIndexes(F, R, A, &O);
     A.Obj = O.Data().VPointer;
     A.ObjTyp = T;
     if ((T == varDispatch || T == varUnknown) && A.Obj)
@@ -1815,7 +2137,7 @@ auto TKxInterpreterFunction::TCompiled::THostMember::Exec(TFn& F, TRun& R) const
     if (T == varObject() || T == varRecord()) A.TargetValue = O;
     VarClear(O);
     if (!LoneName.empty()) {
-      Sync(F, R, Tok + 5);
+      Sync(F, R, RhsTok ? RhsTok : Tok + 5);
       R.Lazy = -1;
       if (F.TryBindEvent(Name)) {
         Rebind(F, R);
@@ -1878,6 +2200,8 @@ auto TKxInterpreterFunction::TCompiled::THostAssign::Run(TFn& F, TRun& R) const 
     // The statement's block names no target: nothing is bound as an event.
     TKxInterpreterArgs* const Target = F.FCurrArgs;
     if (Target) Target->Clear();
+    if (!Indexes.empty() && Target) [[unlikely]]
+      ReadIndexes(F, R, *Target, nullptr);
     const Integer TargetPos = F.FTargetPos;
     Variant X;
     TKxInterpreterArgs* const Right = F.AcquireArgs();

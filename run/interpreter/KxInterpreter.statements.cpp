@@ -402,10 +402,6 @@ void TKxInterpreterFunction::InternalSetValue(const String& Identifier) {
   StoreAssigned(Identifier, Target);
 }
 
-// The index of the place a target read as an element of an element
-// (a[i][j] := e) leaves for the store (the reader marks it with the same).
-constexpr Integer KxAssignedPlace = -2;
-
 void TKxInterpreterFunction::StoreAssigned(const String& Identifier, TKxInterpreterArgs* Target) {
   if (!Target->Places.empty() && Target->Places.back().Index == KxAssignedPlace) [[unlikely]] {
     const TKxInterpreterArgs::TVarPlace P = std::move(Target->Places.back());

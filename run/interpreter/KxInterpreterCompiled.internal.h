@@ -116,7 +116,8 @@ size_t StackLeft();
 constexpr Integer MaxTreeDepth = 64;
 // Calls and arguments without calls a right-hand side keeps in place;
 // one with more keeps them in one heap array (see TCallAssign::TInline).
-// MaxPureArgs also bounds the items of an array argument (TArrayArg).
+// An array argument (TArrayArg) of more items than MaxPureArgs keeps them
+// on the heap.
 constexpr size_t MaxCalls = 8;
 constexpr size_t MaxPureArgs = 16;
 // After this many evaluations that had to be redone the token-reading way, a
@@ -354,6 +355,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool Eval(TRun&, Variant& Out) const override;
     TSmall Small(TRun&, Integer& V) const override { return SmallOf(Value, V); }
     int Num(TRun&, Double& D) const override { return NumOf(Value, D); }
+  };
+  // An operand the evaluator reads where it stands, as the designator it
+  // is (a variable given arguments, x(5), which it refuses): the tree gives
+  // no value of it, so beside calls it is read at its token.
+  struct TReadHere : TExpr {
+    bool Eval(TRun&, Variant&) const override { return false; }
+  };
+  // Text the evaluator refuses where it stands: an operator where an
+  // operand belongs (error 103, "Expression expected"), or an operand right
+  // after another (Follows: error 110 at its end). The tree gives no value
+  // here; reached beside calls or in a statement's twin, it raises that
+  // error at its token, once what the evaluator reads before it is read.
+  struct TBadText : TExpr {
+    bool Follows = false;
+    bool Eval(TRun&, Variant&) const override { return false; }
   };
   // nil (or Null, IsNull) as a whole argument of a call or an operand of
   // its own: the nil pointer (the Null value), while no class of that name
@@ -708,6 +724,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // With calls in the operand: the token after it, where an error of the
     // operator is raised (see TCallAssign::UnaryHere); -1 without calls.
     Integer After = -1;
+    // The places where reading takes room (see TRoomPlan) that come before
+    // the operator is applied; -1 where not counted.
+    Integer RoomBefore = -1;
     bool Eval(TRun& R, Variant& Out) const override;
     TSmall Small(TRun& R, Integer& V) const override;
     // The operator Op on A, of the kind K.
@@ -736,6 +755,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     const TExpr* RightQ = nullptr;
     // The token the evaluator stands on when it applies the operator.
     Integer After = 0;
+    // The places where reading takes room (see TRoomPlan) that come before
+    // the operator is applied; -1 where not counted.
+    Integer RoomBefore = -1;
     // The operands' slots or literal values (see TOperandIn).
     TOperandIn LeftIn, RightIn;
     int Num(TRun& R, Double& D) const override;
@@ -1225,6 +1247,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     PExpr Operand;
     Integer At = 0;  // the token the evaluator checks the value on
+    // The places where reading takes room that come before that check; -1
+    // where not counted.
+    Integer RoomBefore = -1;
     bool Eval(TRun& R, Variant& Out) const override {
       return Operand->Eval(R, Out) && Out.Data().VType != varEmpty;
     }
@@ -1243,6 +1268,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TArrayArg() { Kind = ekArray; }
     std::vector<PExpr> Items;
     bool Eval(TRun& R, Variant& Out) const override;
+    [[gnu::cold, gnu::noinline]] bool EvalMany(TRun& R, Variant& Out) const;
   };
 
   struct TCall : TExpr {
@@ -1295,6 +1321,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Or o.f.g: the member read (or called) on the value of the member
     // Base gives, the earlier link of the chain.
     std::unique_ptr<TExpr> Base;
+    // Or a[i].f(...) as a statement: the element of a local array whose
+    // member this is, found by its node (else the whole designator is read
+    // the evaluator's way, see TCallAssign::ChainCall).
+    std::unique_ptr<TExpr> ElemBase;
     // o.f[i]: the member read with its index, as the evaluator reads it.
     bool Indexed = false;
     // o[i] (Indexed too): the element of the object o holds, asked of the
@@ -1303,7 +1333,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool DefaultIndex = false;
     // In a chain: its last link (which reads the chain's value), else null.
     const TCall* ChainTop = nullptr;
-    bool Member() const { return ObjSlot >= 0 || !ObjName.empty() || !ClassName.empty() || Base; }
+    bool Member() const { return ObjSlot >= 0 || !ObjName.empty() || !ClassName.empty() || Base || ElemBase; }
     bool AllPureArgs() const {
       return std::all_of(ArgPure.begin(), ArgPure.end(), [](char P) { return P != 0; });
     }
@@ -1427,6 +1457,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   };
 
   struct TCallAssign;
+  struct TStray;
   // An expression as it stands in the source, with its tree when it has one.
   struct TX {
     PExpr Fast;
@@ -1448,6 +1479,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The places where reading the tree's expression takes room, when the
     // tree mirrors that reading; the limits are then exact.
     std::shared_ptr<const TRoomPlan> Room;
+    // Without a tree: an expression the evaluator stops in before its end
+    // (see TStray), read only on the slow way.
+    std::shared_ptr<const TStray> Stray;
     // Once Fast and Cost are set.
     void Seal() {
       Quick = Fast && Fast->Kind == TExpr::ekNotEmpty
@@ -1461,6 +1495,22 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         StackLimit = KxStackSize - Room->StackNeed;
       }
     }
+  };
+
+  // An expression the evaluator gives up at an operand right after an
+  // operand (if a = 0 b := 1, its then missing), with error 110 there.
+  // Reading it up to there runs each operand and each operator applied
+  // before that place, while the operators still waiting for their right
+  // operands never apply: the parts are the pieces between those waiting
+  // operators, each run on its own in order, the last the operand before
+  // the one at Tok.
+  // An operator with nothing on its left (1 < * 2) stops the evaluator the
+  // same way, with "expression expected" at that operator (NoLeft), and so
+  // does a token that starts no expression where one should stand.
+  struct TStray {
+    std::vector<TX> Parts;
+    Integer Tok = 0;
+    bool NoLeft = false;
   };
 
   // -------------------------------------------------------------------------
@@ -1549,6 +1599,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     std::vector<TTok> T;
     bool Failed = false;
     const char* FailWhy = "";
+    // The text ends before the body's 'end' (its last tokens are the end).
+    bool OpenEnd = false;
     Integer VarCount = 0;
     Integer ParamCount = 0;
     bool HasDesc = false;
@@ -1569,6 +1621,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Whether each held a record when the body was compiled: its o.f is a
     // field, else an object's member (see TCompiler::MemberReadShape).
     std::vector<char> UnitRecords;
+    // Whether each was no script variable then (a form's field the
+    // interpreter answers ahead): what it holds is known only as it runs.
+    std::vector<char> UnitAhead;
     // Whether each was declared of a class (see TCompiler::DefaultIndexed),
     // as each local was.
     std::vector<char> UnitObjects, SlotObjects;
@@ -1746,6 +1801,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     CheckUnits(F, R);
   }
 
+  // The statement SkipStatement, passing over the statement at Tok of T
+  // with Room levels left to nest, refuses for want of room (the token it
+  // starts at); -1 when the pass fits or meets anything else first (an
+  // error of its own, the end of the text), which only the pass can tell.
+  [[gnu::cold]] static Integer SkipRunsOutAt(const std::vector<TTok>& T, size_t Tok, Integer Room);
   // Skipping the statement at Tok nests SkipDepth deep: where that would
   // fail, skip it the token-reading way so the error comes as it did.
   [[gnu::always_inline]] static inline void SkipCheck(TFn& F, const TRun& R, Integer Tok,
@@ -1756,6 +1816,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   [[gnu::cold, gnu::noinline]] static void SkipTooDeep(TFn& F, const TRun& R, Integer Tok) {
     // An exception on its way out skips nothing.
     if (F.FRaising) return;
+    const Integer Out = SkipRunsOutAt(R.B->T, size_t(Tok), KxMaxNesting - F.FNesting);
+    if (Out >= 0) {
+      Sync(F, R, Out);
+      F.NestingTooDeep();
+    }
     NoteTokenRead("skip too deep");
     Sync(F, R, Tok);
     F.SkipStatement();
@@ -1767,7 +1832,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // raised or run code: no call, and no operator or read but those the
   // tree gives a value for. Returns otherwise: true when the reading fits
   // and, without calls, gives a value (what comes after X may then be
-  // looked at the same way), false when only the reading can tell.
+  // looked at the same way), false when only the reading can tell. Where
+  // the room runs out after such a call or operation, X's calls (or its
+  // twin, see TBody::ExprTwins) are run up to that place first, then the
+  // error raised (see TCallAssign::RoomOutRun).
   [[gnu::cold, gnu::noinline]] static bool RoomOut(TFn& F, TRun& R, const TX& X);
   // The same for the places of Plan; Tree (may be null) gives the value
   // without calls.
@@ -1778,9 +1846,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   static bool RunsCalls(const TRun& R, const TExpr& E);
   static bool CallFreeGive(TRun& R, const TExpr& E);
   // RoomOut over what the statement S reads, in order, before it hands S
-  // over to the token-reading way.
+  // over to the token-reading way; then its right side run up to the place
+  // where the room runs out, by the statement itself or its twin (see
+  // TCallAssign::RoomOutRun). Returns where neither can tell.
   [[gnu::cold, gnu::noinline]] static void RoomOutOf(TFn& F, TRun& R, const TStmt& S);
-  [[gnu::cold, gnu::noinline]] static void RoomOutAfterCalls(TFn& F, TRun& R, const TCallAssign& C);
 
   // The whole statement the token-reading way (nesting and hook done).
   [[gnu::noinline]] static void RunOld(TFn& F, TRun& R, const TStmt& S) {
@@ -1944,6 +2013,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // Expression2 of X, the token-reading way; the stream ends on X.End.
   static void SlowValue(TFn& F, TRun& R, const TX& X, Word Type, Variant& Out) {
     RoomOut(F, R, X);
+    if (X.Stray) StrayRaise(F, R, *X.Stray);
     if (!R.B->ExprTwins.empty() && TwinValue(F, R, X, Type, Out)) return;
     NoteTokenRead("expression given up");
     Sync(F, R, X.First);
@@ -1951,6 +2021,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     R.Lazy = -1;
     Rebind(F, R);
   }
+
+  // Runs the parts of S, then raises its error at its token.
+  [[noreturn, gnu::cold, gnu::noinline]] static void StrayRaise(TFn& F, TRun& R, const TStray& S);
 
   // SlowValue's work through X's twin (see TBody::ExprTwins), the stream
   // left where reading X leaves it; false, with nothing run, without one.
@@ -1985,6 +2058,23 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   struct TFallback : TStmt {
     const char* Why = "";
     void Exec(TFn& F, TRun& R) const override;
+  };
+
+  // f(...) as a statement, f one of the library's routines the tree works
+  // out (Length(s);): its value becomes the last value, as reading the
+  // statement leaves it; read by tokens where the tree cannot give it.
+  struct TValueStatement : TStmt {
+    TX Value;
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
+  // x := e where reading e stops at an operand after an operand (s := 1 s,
+  // a ';' left out before the next statement): what comes before it runs,
+  // in the right side's own block, then error 110 comes there (see
+  // TStray); nothing is stored.
+  struct TStrayAssign : TStmt {
+    std::shared_ptr<const TStray> Stray;
+    [[gnu::cold]] void Exec(TFn& F, TRun& R) const override;
   };
 
   // A token in a statement list that starts no statement: the statement
@@ -2486,6 +2576,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static constexpr size_t MaxTargetIndexes = 4;
     std::vector<PExpr> TargetIndex;
     std::vector<String> TargetIndexNames;
+    // o.f(i) := e: the same indexes in brackets of a call, handed to the
+    // store as arguments, not as an index.
+    bool TargetParens = false;
     // a[f(i)] := e (DefaultTarget): indexes with calls, made in order
     // with the statement's other calls before e, as the designator reader
     // reads them; nothing is checked of the element before the store.
@@ -2558,6 +2651,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // right side ran, see StoreElement); false for anything else.
     [[gnu::cold, gnu::noinline]] bool OutsideAt(TFn& F, TRun& R, Integer& At) const;
     void StoreElement(TFn& F, TRun& R, Integer At, Variant& X) const;
+    // Where both refuse an index the tree gives as another value (an Int64
+    // past the Integer range, a Double): that value, stored by the name
+    // (see StoreElement), which converts it as the statement interpreter
+    // converts it; false for anything else.
+    [[gnu::cold, gnu::noinline]] bool WideAt(TFn& F, TRun& R, Variant& At) const;
+    [[gnu::cold, gnu::noinline]] void StoreElement(TFn& F, TRun& R, const Variant& At, Variant& X) const;
     // t[At] := X for an array t (a local or unit-level one, still holding
     // element At) that takes X as it stands, and r.f := X for the record
     // Owner read for a field target whose field takes X so: stored in
@@ -2611,6 +2710,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // every argument and such designator read where it stands, the
       // evaluator's way, in order (see TRunState::Reading).
       bool ReadAll = false;
+      // The member target's chain is read whole too (see ExecWhole).
+      bool Whole = false;
       TPrepared* NextSpare = nullptr;
       TPrepared() = default;
       TPrepared(size_t Calls, Integer ValueCount) {
@@ -2659,7 +2760,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         } else {
           P = new TPrepared(CA.Calls.size(), CA.ValueCount);
         }
-        P->ReadAll = false;
+        P->ReadAll = P->Whole = false;
       }
       // The prepared state for a run with F's adapters and no unit or
       // targets resolved before (a twin or a statement's own run).
@@ -2751,6 +2852,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       return true;
     }
+    // Whether each argument of C that the evaluator records as a place has
+    // its place marked when the call is made (see PlaceFor).
+    [[gnu::cold, gnu::noinline]] static bool PlacesMarked(const TCall& C);
 
     // Whether argument I of C, given for a var parameter, is an element or
     // a field whose place is marked when the call is made (see MarkPlaces),
@@ -2788,7 +2892,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // back to its name, an element or field to its place (see PlaceFor),
     // and anything else, being no variable, is refused with the evaluator's
     // error. False for a designator whose place only the evaluator finds.
-    static bool VarArgsPlaced(const TCall& C, const TKxInterpreterFunctionDesc& D) {
+    // (D: a script routine's description, or a routine an adapter gives.)
+    template <class TDesc>
+    static bool VarArgsPlaced(const TCall& C, const TDesc& D) {
       for (size_t I = 0; I < C.Args.size() && I < size_t(D.ParamCount) && I < size_t(KxMaxArgs); ++I) {
         if (!(D.ParamTypes[I] & varByRef) || !C.Names[I].empty() || PlaceFor(C, I)) continue;
         const TExpr& E = Looked(*C.Args[I]);
@@ -2944,6 +3050,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return true;
     }
 
+    // A plain unit-level target whose variable the host took away: the
+    // value is stored by the name once the right side ran (see StoreRead),
+    // as the statement interpreter stores it.
+    bool GoneUnitTarget() const { return UnitTarget && !Index.Fast && !MemberTarget && !Statement; }
     [[gnu::always_inline]] inline bool Prepare(TFn& F, TRun& R, TPrepared& P) const {
       if (Bails >= MaxBails) return false;
       if (!Roomy(F)) return false;
@@ -2954,25 +3064,31 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const bool Quiet = ResolvedQuiet(F);
       if (Quiet) {
         P.U = F.FAsUnit;
-        if (Slot >= 0 && !R.Slots[Slot]) return false;
+        if (Slot >= 0 && !R.Slots[Slot] && !GoneUnitTarget()) return false;
       } else {
         // The interpreter as a unit; an object's class does not change.
         if (!F.FAsUnitKnown) {
           F.FAsUnit = dynamic_cast<TKxInterpreterUnit*>(&F);
           F.FAsUnitKnown = true;
         }
+        // (Without one, as in a function run alone, only host routines
+        // and names asked for are called here.)
         P.U = F.FAsUnit;
-        if (!P.U || !P.A || !P.S || (Slot >= 0 && !R.Slots[Slot])) return false;
+        if (!P.A || !P.S || (Slot >= 0 && !R.Slots[Slot] && !GoneUnitTarget())) return false;
       }
       for (const TLocal* L : Locals) {
         TKxInterpreterVar* V = R.Slots[L->Slot];
-        if (!V || V->Value.Data().VType == L->RecordType) return false;
+        // A unit-level name that means no variable now (the host took it
+        // away, or made it a constant) is read where it stands, as the
+        // evaluator reads it (see ValueHere).
+        if (V ? V->Value.Data().VType == L->RecordType : L->Slot < R.B->VarCount) return false;
       }
-      P.ReadAll = false;
+      P.ReadAll = P.Whole = false;
       if (Members && !ObjectsReady(F, R)) [[unlikely]] {
-        // A chained target reads its chain as a designator to store into,
-        // which only the statement interpreter does whole.
-        if (TargetBase) return false;
+        // A chained target reads its chain as a designator to store into:
+        // the evaluator reads it whole, as the statement interpreter does
+        // (see ExecWhole), and raises where that reading raises.
+        P.Whole = TargetBase != nullptr;
         P.ReadAll = true;
       }
       try {
@@ -2988,13 +3104,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           // Adapters of other classes may answer names their own way: each
           // name is asked of them where the evaluator asks it.
           if (!PlainAdapters(P)) [[unlikely]] {
-            if (!AskEveryName(P)) return false;
+            if (!P.U || !AskEveryName(P)) return false;
           } else {
             const uint64_t Epoch = KxInterpreterLookupEpoch();
             const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
             for (const TCall* C : Calls) {
               TTarget T = Resolve(F, P, *C);
               if (!T.D && !T.M && !T.Asked && !C->IsMember && !AskedByName(F, *C)) return false;
+              if (T.D && !P.U) return false;
               P.Targets[size_t(C->Index)] = T;
             }
             KeepResolved(F, P, Epoch, VarsA, VarsS);
@@ -4231,12 +4348,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
     }
 
+    // An array argument of more items than one holds in place.
+    [[gnu::cold, gnu::noinline]] static void ManyItems(TFn& F, TRun& R, const TArrayArg& A, TRunState& S,
+                                                       Variant& Out) {
+      std::vector<Variant> Items(A.Items.size());
+      for (size_t I = 0; I < A.Items.size(); ++I) Value(F, R, *A.Items[I], S, Items[I]);
+      Out = VarArrayOf(std::span<const Variant>(Items.data(), Items.size()));
+    }
     static void Value(TFn& F, TRun& R, const TExpr& E, TRunState& S, Variant& Out) {
       ValueHere(F, R, E, S, Out);
     }
     // not, - or + of an operand with calls: the operand's calls made in
     // order, then the operator as the evaluator applies it.
     static void UnaryHere(TFn& F, TRun& R, const TUnary& U, TRunState& S, Variant& Out);
+    // The error of the text B stands for, raised at its token.
+    [[noreturn, gnu::cold, gnu::noinline]] static void BadTextHere(TFn& F, TRun& R, const TBadText& B);
     // Value's work, made in place for the top of a right-hand side.
     [[gnu::always_inline]] static inline void ValueHere(TFn& F, TRun& R, const TExpr& E,
                                                         TRunState& S, Variant& Out) {
@@ -4270,6 +4396,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         case TExpr::ekArray: {
           // Items with calls: each read in turn, its calls made as it is.
           const auto& A = static_cast<const TArrayArg&>(E);
+          if (A.Items.size() > MaxPureArgs) [[unlikely]]
+            return ManyItems(F, R, A, S, Out);
           std::array<Variant, MaxPureArgs> Items;
           for (size_t I = 0; I < A.Items.size(); ++I) Value(F, R, *A.Items[I], S, Items[I]);
           Out = VarArrayOf(std::span<const Variant>(Items.data(), A.Items.size()));
@@ -4310,6 +4438,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             return;
           }
           if (E.Eval(R, Out)) return;
+          // Text the evaluator refuses raises its error here.
+          if (&typeid(E) == &typeid(TBadText)) [[unlikely]]
+            BadTextHere(F, R, static_cast<const TBadText&>(E));
           ReadInRoom(F, R, E.Tok, Out);
           // An element or field read that way may have run host code (calls
           // in its index among it): the calls after it look their names up
@@ -4321,6 +4452,26 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
     }
 
+    // Where the room runs out at At (place AtIndex of the right side's
+    // plan) while the right side is read: E read as ValueHere reads it, in
+    // the evaluator's order, every operator, read and call that comes
+    // before At made (and raising as it does there), then At's error (code
+    // 8 at its token) before the first one after it. An operator comes
+    // after the places its node counts before it (RoomBefore), a call
+    // once the reading stands on the token after it.
+    [[gnu::cold, gnu::noinline]] static void RoomWalk(TFn& F, TRun& R, const TExpr& E, const TRoomPoint& At,
+                                                      Integer AtIndex, TRunState& S, Variant& Out);
+    // Whether RoomWalk can tell At for E: At stands nowhere inside the
+    // arguments of a call but ones worked out ahead (ReadAll: none were),
+    // nor inside an array of values.
+    static bool RoomWalks(const TExpr& E, Integer AtTok, bool ReadAll);
+    // The statement's right side read up to where the room runs out with
+    // nesting and the value stack as they stand, then that error (see
+    // RoomWalk); returns, with nothing run, where the room does not run
+    // out in it, RoomWalk cannot tell or the checks of its calls (see
+    // Prepare, made as they are with room) refuse it. A twin without
+    // calls needs no checks.
+    [[gnu::cold, gnu::noinline]] void RoomOutRun(TFn& F, TRun& R) const;
     bool ValueOf(TFn& F, TRun& R, Variant& X) const;
     // ValueOf's work for a lone call of a script routine whose (at most
     // three) arguments have no calls, while everything stands as the
@@ -4639,6 +4790,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // stored through what that reading left (see ExecWhole).
     bool OwnerWhole = false;
     [[gnu::noinline]] void ExecWhole(TFn& F, TRun& R, TPrepared& P) const;
+    [[gnu::cold, gnu::noinline]] void ExecWholeInstead(TFn& F, TRun& R, TPrepared& P) const;
+    [[gnu::cold, gnu::noinline]] bool ExecWide(TFn& F, TRun& R, TPrepared& P) const;
     void StoreMember(TFn& F, TRun& R, const Variant& Owner, Variant& X,
                      Variant* Indexes = nullptr) const;
     // The value X of the right-hand side (or of the call statement) stored
@@ -4885,6 +5038,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         }
       }
     };
+  };
+
+  // repeat whose list holds a token that starts no statement before its
+  // until: the statements before it run once, then the error comes there
+  // ("Statement expected" for an else or a do, "'until' expected" for any
+  // other); a continue passes over the list to that token and raises
+  // "'until' expected" there, while a break or an exit ends the loop after
+  // its condition, never read, as passing over a repeat does.
+  struct TBadRepeat : TStmt {
+    std::vector<TItem> Items;
+    Integer BadTok = 0;
+    bool Stray = false;  // an else or a do
+    void Exec(TFn& F, TRun& R) const override;
   };
 
   struct TRepeat : TStmt {
@@ -5170,6 +5336,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     void Exec(TFn& F, TRun& R) const override;
   };
 
+  // A for statement in a list (see TCompiler::ListTop) missing a word of
+  // its own (for i = 1, for i := 1 of 2, no do): the bounds before that
+  // place (Read of them) are read as the loop reads them, then the error
+  // comes at the token in the word's place. Nothing after it in its list
+  // runs, as after an if without its then.
+  struct TBadFor : TNoKeyword {
+    std::unique_ptr<TFor> Loop;
+    Integer Read = 0;
+    String Want;
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
   // try ... finally ... end and try ... except ... end: the try part and
   // the finally part are nodes, and so are the handlers below when they
   // compile. After a raise or a flag in the try part, the statement ends as
@@ -5354,6 +5532,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool LoneByName = false;
     TX Value;
     std::unique_ptr<TCallAssign> Rhs;
+    // The target given indexes (o.f[i, ...] := e, o.f(i, ...) := e, x[i] :=
+    // e, x(i) := e): each read as the designator reader reads an argument
+    // without calls, by the tree or else by the evaluator from its first
+    // token (IndexTok[I]); the lone names among them as it records them.
+    // Round marks the indexes given in round brackets, which the reader
+    // leaves unmarked as indexes (and for which a constant names nothing).
+    std::vector<TX> Indexes;
+    std::vector<String> IndexNames;
+    std::vector<Integer> IndexTok;
+    bool Round = false;
+    // The first token of e.
+    Integer RhsTok = 0;
+    // The indexes read into A, as the designator reader leaves them once
+    // it stops before ':='; O (if an object) checked as still there.
+    [[gnu::cold, gnu::noinline]] void ReadIndexes(TFn& F, TRun& R, TKxInterpreterArgs& A, const Variant* O) const;
     // The value of o, as the designator reader leaves it before f.
     void Owner(TFn& F, TRun& R, Variant& O) const;
     void Read(TFn& F, TRun& R, TKxInterpreterArgs& A, const Variant& O) const;
@@ -5611,8 +5804,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The exception variables of the 'on' clauses whose statements are
     // being compiled: plain names read as the objects they hold.
     std::vector<String> HandlerVars{};
-    bool ObjNamed(size_t P) const {
-      if (NamedObjects) return true;
+    bool ObjNamed(size_t P) const { return NamedObjects || CaughtNamed(P); }
+    // Whether the name at P is the variable of a running 'on' clause.
+    bool CaughtNamed(size_t P) const {
       for (const String& N : HandlerVars)
         if (Cmp(N, B.T[P].Text)) return true;
       return false;
@@ -5625,6 +5819,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool LoneEventSide = false;
     // While a case label is compiled.
     bool InLabel = false;
+    // While the condition of an if or while is compiled (see Guard).
+    bool ColonEnds = false;
 
     TTokenKind Kind(size_t I) const {
       if (I >= B.T.size()) Fail();
@@ -5683,6 +5879,20 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PExpr FieldElementRead(size_t& P, size_t End, Integer Depth);
 
     PExpr Builtin(size_t& P, size_t End, Integer Depth);
+    PExpr ReadHere(size_t& P, size_t End, Integer Depth, size_t Open = 0, bool Lone = false);
+    // Whether the brackets opening at Open hold more items than a call
+    // takes arguments.
+    bool MoreArgsThanTaken(size_t Open) const {
+      const size_t Close = Closing(Open);
+      Integer Items = 1, Nest = 0;
+      for (size_t I = Open + 1; I < Close; ++I) {
+        const TTokenKind K = B.T[I].Kind;
+        if (K == ttLB || K == ttLS) ++Nest;
+        else if (K == ttRB || K == ttRS) --Nest;
+        else if (K == ttCol && Nest == 0) ++Items;
+      }
+      return Items >= KxMaxArgs;
+    }
     static void ByteOperands(TBinary& Bin);
 
     PExpr Call(size_t& P, size_t End, Integer Depth);
@@ -5723,6 +5933,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const size_t U = size_t(Slot - B.VarCount);
       return U < B.UnitRecords.size() && !B.UnitRecords[U];
     }
+    // Whether the name at P is a unit-level name that was no script
+    // variable when the body was compiled (see TBody::UnitAhead).
+    bool UnitAheadName(size_t P) const {
+      const Integer Slot = B.T[P].Slot;
+      if (Slot < B.VarCount) return false;
+      const size_t U = size_t(Slot - B.VarCount);
+      return U < B.UnitAhead.size() && B.UnitAhead[U];
+    }
     // o[...] at P for a local or unit-level name o declared of a class:
     // the element of the object it holds (see TCall::DefaultIndex). Others
     // (arrays, strings, Variants) are indexed by the tree itself.
@@ -5735,7 +5953,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     // o.f(...) at P for a local o, or a unit-level name o holding no record.
     bool MemberCallShape(size_t P, size_t End) const {
-      return B.T[P].Slot >= 0 && (B.T[P].Slot < B.VarCount || ObjectName(P)) && P + 3 < End &&
+      return B.T[P].Slot >= 0 && (B.T[P].Slot < B.VarCount || ObjectName(P) || UnitAheadName(P)) && P + 3 < End &&
              B.T[P + 1].Kind == ttPoint && B.T[P + 2].Kind == ttIdentifier &&
              B.T[P + 3].Kind == ttLB;
     }
@@ -5925,7 +6143,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         const TTokenKind K = Kind(P);
         if (K == ttBegin || K == ttTry || K == ttCase) ++Depth;
         else if (K == ttEnd && --Depth == 0) return;
-        else if (K == ttEmpty) Fail("a token that starts no statement");
+        else if (K == ttEmpty) {
+          // Where the text ends inside the body, so does the list.
+          if (B.OpenEnd) return;
+          Fail("a token that starts no statement");
+        }
       }
     }
 
@@ -5936,8 +6158,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // BadReached: such a token raises when reached, while passing over
     // the list reads its statements one by one (a case statement's else
     // part).
+    // BadStops: the list ends at such a token, P left on it (a repeat's,
+    // see TBadRepeat).
     std::vector<TItem> Items(size_t& P, TTokenKind Close, TTokenKind OrClose = ttEmpty,
-                             bool BadRaises = false, bool BadReached = false) {
+                             bool BadRaises = false, bool BadReached = false, bool BadStops = false) {
       if (OrClose == ttEmpty) OrClose = Close;
       std::vector<TItem> Out;
       for (;;) {
@@ -5968,6 +6192,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           S->End = Integer(P);
           Out.push_back(TItem{std::move(S), 0});
           return Out;
+        } else if (BadStops && K != ttEmpty) {
+          return Out;
         } else {
           Fail("a token that starts no statement");
         }
@@ -5979,7 +6205,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // With Missing, a condition that Keyword does not follow is given back
     // with P on the token in its place, Missing set.
     TX Guard(size_t& P, TTokenKind Keyword, bool* Missing = nullptr) {
+      // The evaluator reads the condition with no assignment in it: a ':'
+      // after a name ends it (if a := b then ...).
+      struct TColon {
+        bool& Flag;
+        bool Was;
+        ~TColon() { Flag = Was; }
+      } Colon{ColonEnds, ColonEnds};
+      ColonEnds = true;
       TX X = Condition(++P);
+      ColonEnds = Colon.Was;
       ExprTwin(X);
       P = size_t(X.End);
       if (Kind(P) != Keyword && Missing) {
@@ -5992,6 +6227,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
 
     PStmt Statement(size_t& P);
+    // A statement nested deeper than the tree is made: read by tokens if
+    // ever run (where the statement interpreter raises its nesting error
+    // first); passed over as that passes over it, by counting, not nesting.
+    [[gnu::cold, gnu::noinline]] PStmt Deeper(size_t& P, const char* Why);
     // Set for a statement that stands in a list whose token that starts no
     // statement raises only when reached (see Items): the statement
     // interpreter passes over such a list by counting blocks, never reading
@@ -5999,8 +6238,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // keyword when it is reached.
     bool ListTop = false;
     PStmt NoKeyword(size_t Tok, TX Cond, size_t P, TTokenKind Keyword, const char* Expected);
+    // The repeat at Tok whose list (Items so far) holds the token at P that
+    // starts no statement (see TBadRepeat); P goes past its condition.
+    PStmt BadRepeat(size_t Tok, std::vector<TItem> Items, size_t& P);
+    // The for statement at Tok refused at P (see TBadFor); Loop holds the
+    // bounds read before P, when there are any.
+    PStmt BadFor(size_t Tok, std::unique_ptr<TFor> Loop, Integer Read, size_t P, const String& Want);
 
     TX Condition(size_t P);
+    // X's parts when the evaluator stops in it at an operand right after
+    // an operand (see TStray); X is left as it was otherwise.
+    void StrayOf(TX& X);
     // Makes the twin of X, a tree without calls (see TBody::ExprTwins),
     // once the body's tree is made.
     void ExprTwin(const TX& X);
@@ -6054,6 +6302,27 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Where an expression read from a label ends at the latest (0: where
     // its words end).
     size_t ExprLimit = 0;
+    // While a part of an expression is compiled (see StrayOf): the tree
+    // ends at ExprLimit, whatever token stands there.
+    bool CutAtEnd = false;
+    // While a plain assignment's right side is compiled: text the evaluator
+    // refuses is a node that raises its error when reached (see TBadText),
+    // and whether one was made in the expression compiled last.
+    bool BadTextNodes = false, BadTextMade = false;
+    struct TBadTextNodes {
+      TCompiler& C;
+      TBadTextNodes(TCompiler& To, bool On) : C(To) { C.BadTextNodes = On; }
+      ~TBadTextNodes() { C.BadTextNodes = false; }
+    };
+    PExpr BadText(size_t& P, size_t End, bool Follows) {
+      auto N = std::make_unique<TBadText>();
+      N->Tok = Integer(P);
+      N->Follows = Follows;
+      // Nothing after it is read.
+      P = End;
+      BadTextMade = true;
+      return N;
+    }
 
     void InOrderOf(TCallAssign& CA, size_t Tok, size_t Q) const;
 
@@ -6063,11 +6332,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PStmt BareCallStatement(size_t Tok, size_t Q);
 
     PStmt MemberStatement(size_t Tok, size_t Q);
+    PStmt ElementMemberStatement(size_t Tok, size_t Q);
 
     PStmt MemberAssign(size_t Tok, size_t Q);
     PStmt HostMember(size_t Tok, size_t Q);
     PStmt HostAssign(size_t Tok, size_t Q);
+    PStmt StrayAssign(size_t Tok, size_t Q);
 
+    bool HostIndexes(size_t Open, THostMember& S);
     bool TargetIndexes(size_t First, size_t Close, std::vector<PExpr>& Indexes,
                        std::vector<String>& Names);
 

@@ -13,6 +13,10 @@ namespace kx {
 bool KxIsOperandToken(TTokenKind T);
 bool KxIsBinaryOperator(TTokenKind T);
 // Tokens that end a statement.
+// The index of the place an assignment's target read as an element of an
+// element (a[i][j] := e) leaves among its places for the store; no
+// argument has it.
+inline constexpr Integer KxAssignedPlace = -2;
 inline bool KxEndsStatement(TTokenKind T) {
   return T == ttSemicolon || T == ttEnd || T == ttElse || T == ttUntil || T == ttFinally ||
          T == ttExcept;

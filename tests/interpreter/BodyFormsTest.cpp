@@ -208,9 +208,42 @@ TEST_F(BodyForms, DeeplyNestedStatementsRunCompiled) {
     const std::string Name = "nested " + std::to_string(Depth);
     ExpectBothWaysAgree<TTokenRead, TListenTo>(Name.c_str(), Source, {ltNothing, ltStatements},
                                                Depth < 1990 ? "= 2" : "error 2", false, BodyFormsRun);
-    // Deeper than the limit itself the text is read by tokens, which
-    // raises the same error.
-    if (Depth < 2000) EXPECT_EQ(SecondRunTokenReads(Source, BodyFormsRun), 0u) << Name << "\n" << KxTokenReadKinds();
+    EXPECT_EQ(SecondRunTokenReads(Source, BodyFormsRun), 0u) << Name << "\n" << KxTokenReadKinds();
+  }
+}
+
+// A statement nested past the limit that never runs: passed over by
+// counting its blocks it raises nothing, and what follows it runs; passed
+// over through nested ifs and loops it raises the nesting error where the
+// statement interpreter's pass does, run or passed over after statements
+// that ran.
+TEST_F(BodyForms, StatementsPastTheNestingLimitPassedOver) {
+  auto Nest = [](int Depth, const char* Inner) {
+    String Body;
+    for (int I = 0; I < Depth; ++I) Body += I % 2 == 0 ? "if n >= 0 then " : "begin ";
+    Body += Inner;
+    for (int I = 0; I < Depth; ++I)
+      if (I % 2 == 1) Body += " end";
+    return Body;
+  };
+  String Ifs;
+  for (int I = 0; I < 2100; ++I) Ifs += I % 2 == 0 ? "if n > 0 then " : "while n > 5 do ";
+  Ifs += "n := n + 1";
+  const std::pair<String, const char*> Cases[] = {
+      {"  if n < 0 then begin " + Nest(2100, "n := 5") + " end;\n  Result := IntToStr(n);", "= 1"},
+      {"  if n < 0 then begin " + Nest(2100, "n := 5") + " end else n := n + 2;\n  Result := IntToStr(n);", "= 3"},
+      {"  while n > 1 do begin " + Nest(2100, "n := 5") + " end;\n  n := n + 1;\n  Result := IntToStr(n);", "= 2"},
+      {"  if n < 0 then " + Ifs + " else n := 7;\n  Result := IntToStr(n);", "error 8"},
+      {"  if n > 0 then " + Ifs + " else n := 7;\n  Result := IntToStr(n);", "error 8"},
+      {"  n := 3;\n  " + Nest(2100, "n := 5") + ";\n  Result := IntToStr(n);", "error 8"},
+      {"  if n < 0 then begin " + Nest(2100, "n := ") + " end;\n  Result := IntToStr(n);", "= 1"},
+  };
+  for (const auto& [Body, Want] : Cases) {
+    const String Source = String(BodyFormsDecls) + "function main: String;\nvar n: Integer;\nbegin\n  n := 1;\n" + Body +
+                          "\nend;\nend.";
+    ExpectBothWaysAgree<TTokenRead, TListenTo>(Body.substr(0, 60).c_str(), Source, {ltNothing, ltStatements}, Want, false,
+                                               BodyFormsRun);
+    EXPECT_EQ(SecondRunTokenReads(Source, BodyFormsRun), 0u) << Body.substr(0, 60) << "\n" << KxTokenReadKinds();
   }
 }
 

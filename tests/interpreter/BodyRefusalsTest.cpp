@@ -117,6 +117,32 @@ TEST(BodyRefusals, TokensThatStartNoStatementRaiseWhereReached) {
   });
 }
 
+// A repeat's list holding a token that starts no statement: the statements
+// before it run, then the error comes there; a continue passes over the
+// list to it, a break or an exit leaves the loop past its condition, and
+// passing over the whole repeat never reads the list.
+TEST(BodyRefusals, RepeatListsWithABadTokenRaiseWhereReached) {
+  ExpectBodyRefusalsCases({
+      {"an else in the list", "function main: string;\nbegin\n  repeat BrMark(1); else BrMark(2) until True;\nend;",
+       "error 103", true},
+      {"left by a break", "function main: string;\nvar i: Integer;\nbegin\n  i := 0;\n  repeat i := i + 1; if i > 0 then break; 5 until True;\n"
+       "  Result := IntToStr(i);\nend;", "= 1", true},
+      {"left by an exit, its condition never read",
+       "function main: string;\nvar i: Integer;\nbegin\n  Result := 'x';\n  repeat BrMark(1); if BrTwo(1) > 0 then exit; 5 begin end until BrTwo(9) > 0;\n"
+       "  Result := 'y';\nend;", "= x", true},
+      {"a continue before a do", "function main: string;\nvar i: Integer;\nbegin\n  i := 0;\n  repeat i := i + 1; if i > 0 then continue; do until True;\nend;",
+       "error 103", true},
+      {"a break on the second pass of a loop, caught",
+       "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 3 do\n    try\n      repeat BrMark(i); if i = 2 then break; ) until True;\n"
+       "    except on E: Exception do Result := Result + IntToStr(i);\n    end;\nend;", "= 13", true},
+      {"a nested repeat before the bad token",
+       "function main: string;\nvar i: Integer;\nbegin\n  i := 0;\n  repeat\n    repeat i := i + 1 until i > 2;\n    if i > 2 then break;\n    5\n  until False;\n"
+       "  Result := IntToStr(i);\nend;", "= 3", true},
+      {"as a branch not taken", "function main: string;\nbegin\n  if False then repeat BrMark(1); 5 until True;\n  Result := 'n';\nend;",
+       "= n", true},
+  });
+}
+
 TEST(BodyRefusals, RaiseOfNoNameRaisesWhereReached) {
   ExpectBodyRefusalsCases({
       {"a number", "function main: string;\nbegin\n  BrMark(1);\n  raise 5;\n  BrMark(2);\nend;", "error 106", true},
@@ -172,6 +198,89 @@ TEST(BodyRefusals, ConditionsWithoutTheirKeywordRaiseWhereReached) {
   });
 }
 
+// A for statement missing a word of its own raises where it is reached,
+// after the bounds before that word are read as the loop reads them.
+TEST(BodyRefusals, ForStatementsWithoutTheirWordsRaiseWhereReached) {
+  ExpectBodyRefusalsCases({
+      {"= for :=", "function main: string;\nvar i: Integer;\nbegin\n  BrMark(1);\n  for i = 1 to 3 do BrMark(2);\nend;",
+       "error 103", true},
+      {"no :=", "function main: string;\nvar i: Integer;\nbegin\n  for i 1 to 3 do BrMark(2);\nend;", "error 103", true},
+      {"a ':' without its '='", "function main: string;\nvar i: Integer;\nbegin\n  for i : 1 to 3 do BrMark(2);\nend;",
+       "error 103", true},
+      {"no counter", "function main: string;\nbegin\n  BrMark(1);\n  for := 1 to 3 do BrMark(2);\nend;", "error 103", true},
+      {"of for to, after a call", "function main: string;\nvar i: Integer;\nbegin\n  for i := BrTwo(1) of 3 do BrMark(2);\nend;",
+       "error 103", true},
+      {"a first bound of no ordinal", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1.5 of 3 do BrMark(2);\nend;",
+       "error 108", true},
+      {"no do, both bounds called", "function main: string;\nvar i: Integer;\nbegin\n  for i := BrTwo(1) to BrTwo(3) begin BrMark(5) end;\nend;",
+       "error 103", true},
+      {"no do, bounds of two kinds", "function main: string;\nvar i: Integer;\nbegin\n  for i := BrTwo(1) to 'c' then BrMark(5);\nend;",
+       "error 108", true},
+      {"no do, the last bound stopped at a name",
+       "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 downto BrTwo(0) BrMark(5);\nend;", "error 110", true},
+      {"on the second pass of a loop",
+       "function main: string;\nvar i, j: Integer;\nbegin\n  for j := 1 to 3 do begin\n    BrMark(j);\n"
+       "    if j = 2 then begin for i := 1 to j then BrMark(9) end\n  end;\nend;",
+       "error 103", true},
+      {"in a block of a branch not taken",
+       "function main: string;\nvar i: Integer;\nbegin\n  if False then begin for i = 1 to 2 do BrMark(1) end;\n  Result := 'n';\nend;",
+       "= n", true},
+      {"in a try part: passing over it again refuses it",
+       "function main: string;\nvar i: Integer;\nbegin\n  try\n    BrMark(1);\n    for i := 1 to 2 BrMark(2);\n  except on E: Exception do Result := E.Message;\n  end;\nend;",
+       "error 103", true},
+      {"caught by a handler of the caller",
+       "function Inner(n: Integer): Integer;\nvar i: Integer;\nbegin\n  Result := n;\n  for i := n to BrTwo(n) then BrMark(2);\nend;\n"
+       "function main: string;\nbegin\n  try Inner(3) except on E: Exception do Result := E.Message; end;\nend;",
+       "= Error in unit 'B' on line 27 : 'do' expected but 'then' found", true},
+      // Passed over as a statement, the statement interpreter reads it: the
+      // body stays token-read and agrees.
+      {"as a branch not taken", "function main: string;\nvar i: Integer;\nbegin\n  if False then for i = 1 to 2 do BrMark(1);\n  Result := 'n';\nend;",
+       "= n", false},
+  });
+}
+
+// The evaluator stops at an operand right after an operand (error 110) or
+// at an operator with nothing on its left ("expression expected"): what
+// stands before runs as it reads it, each operand read and each operator
+// applied that a later one of lower or equal rank closed, while those still
+// waiting for their right operand never apply.
+TEST(BodyRefusals, ConditionsStoppedInsideRunWhatCameBefore) {
+  ExpectBodyRefusalsCases({
+      {"while without do, calls on both sides",
+       "function main: string;\nbegin\n  while BrTwo(1) < BrTwo(2) BrMark(3);\nend;", "error 110", true},
+      {"an operator waiting would refuse its operands",
+       "function main: string;\nbegin\n  if 'a' + BrTwo(1) BrMark(2) then Result := 'r';\nend;", "error 110", true},
+      {"an operator applied before raises first",
+       "function main: string;\nvar i: Integer;\nbegin\n  i := 0;\n  if 1 div i + BrTwo(1) > 0 BrMark(2);\nend;",
+       "EDivByZero", true},
+      {"operators of every rank, the first ones applied",
+       "function main: string;\nvar i: Integer;\nbegin\n  i := 3;\n  if BrTwo(i) * 2 - BrTwo(1) = i + BrTwo(4) BrMark(5);\nend;",
+       "error 110", true},
+      {"a not waiting", "function main: string;\nbegin\n  BrMark(1);\n  if not BrTwo(3) BrMark(2);\nend;", "error 110", true},
+      {"a string after a name", "function main: string;\nbegin\n  Result := 'a';\n  if Result = Result 'b' then BrMark(1);\nend;",
+       "error 110", true},
+      {"an until condition", "function main: string;\nbegin\n  repeat BrMark(1) until BrTwo(2) > 1 BrMark(3);\nend;",
+       "error 110", true},
+      {"an operator with nothing on its left",
+       "function main: string;\nbegin\n  if BrTwo(1) < * 2 then BrMark(2);\nend;", "error 103", true},
+      {"an operator with nothing on its left, first",
+       "function main: string;\nbegin\n  BrMark(1);\n  while * BrTwo(2) do BrMark(2);\nend;", "error 103", true},
+      {"an operator with nothing on its right",
+       "function main: string;\nbegin\n  while BrTwo(1) > BrTwo(2) - do BrMark(2);\nend;", "error 103", true},
+      {"no condition at all", "function main: string;\nbegin\n  BrMark(1);\n  if then BrMark(2);\nend;", "error 103", true},
+      {"an until with no condition",
+       "function main: string;\nbegin\n  repeat BrMark(1) until ;\n  BrMark(2);\nend;", "error 103", true},
+      {"caught by a handler of the caller",
+       "function Inner(n: Integer): Integer;\nbegin\n  Result := n;\n  if BrTwo(n) > 0 BrMark(2);\nend;\n"
+       "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do\n    try Inner(i) except on E: Exception do "
+       "Result := Result + IntToStr(i) + E.Message; end;\nend;",
+       "= 1Error in unit 'B' on line 26 : Missing operator or semicolon2", true},
+      {"an assignment for a condition, after a call",
+       "function main: string;\nvar a: Boolean;\nbegin\n  BrMark(1);\n  while a := BrTwo(1) > 0 do BrMark(2);\nend;",
+       "error 103", true},
+  });
+}
+
 // Labels with calls are worked out, in order, as each arm is reached; arms
 // after the one that hits are passed over without their calls.
 TEST(BodyRefusals, CaseLabelsWithCallsRunInTheirOrder) {
@@ -197,6 +306,27 @@ TEST(BodyRefusals, CaseLabelsWithCallsRunInTheirOrder) {
        "function main: string;\nbegin\n  case 1 of\n    1: BrMark(1);\n    BrBad(2): BrMark(2);\n  end;\n"
        "  Result := 'ok';\nend;",
        "= ok", true},
+  });
+}
+
+// An assignment whose right side stops at an operand after an operand (a
+// ';' left out before the next statement): what comes before it runs, the
+// target keeps its value, and error 110 comes at that operand, also where
+// a handler catches it.
+TEST(BodyRefusals, AssignmentsLeftOpenRunWhatCameBefore) {
+  ExpectBodyRefusalsCases({
+      {"a local, the next statement's name after a call",
+       "function main: string;\nvar i: Integer;\nbegin\n  i := 1;\n  i := BrTwo(2) + BrTwo(3)\n  i := 4;\n"
+       "  Result := IntToStr(i);\nend;",
+       "error 110", true},
+      // Passing over the try part again stops at the ':' the raise left.
+      {"a unit-level target in a try part",
+       "function main: string;\nvar i: Integer;\nbegin\n  G := 7;\n  for i := 1 to 2 do\n    try\n"
+       "      G := i * BrTwo(i)\n      G := 5;\n    except\n      Result := Result + IntToStr(G);\n    end;\nend;",
+       "error 103", true},
+      {"a name only the host could answer",
+       "function main: string;\nbegin\n  Nobody := BrTwo(1)\n  Nobody := 2;\nend;",
+       "error 110", true},
   });
 }
 

@@ -49,6 +49,7 @@ TEST(CaseTryForms, Labels) {
       {"an else of several statements", "function main: string;\nbegin\n  case 9 of 1: CtMark(1); else CtMark(2); CtMark(3); Result := 'e'; end;\nend;", "= e", true},
       {"an else of several statements skipped", "function main: string;\nbegin\n  case 1 of 1: CtMark(1); else CtMark(2); CtMark(3); Result := 'e'; end;\nend;", "= ", true},
       {"an element of an element", "function main: string;\nvar n: Integer;\nbegin\n  GV := VarArrayOf([VarArrayOf([1, 3])]);\n  n := 3;\n  case n of GV[0][1]: Result := 'three'; else Result := 'other'; end;\nend;", "= three", true},
+      {"a label that divides by zero, caught", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 3 do\n    try\n      case 6 of 6 div (i - 2): Result := Result + 'a'; 1..6 div (i - 1): Result := Result + 'b'; else Result := Result + '-'; end;\n    except on E: Exception do Result := Result + '(' + E.Message + ')'; end;\nend;", "= (Division by zero)(Division by zero)a", true},
       {"case inside try inside case", "function main: string;\nvar i, j: Integer;\nbegin\n  for i := 1 to 2 do\n    case i of\n      1: try\n           for j := 1 to 3 do case j of 1: CtMark(1); 2..3: if j = 3 then raise Exception.Create('j'); end;\n         except on E: Exception do Result := Result + E.Message; end;\n      2: Result := Result + '2';\n    end;\nend;", "= j2", true},
   });
 }
@@ -63,6 +64,7 @@ TEST(CaseTryForms, RefusedArms) {
       {"a value missing its colon after an arm ran", "function main: string;\nbegin\n  case 1 of 1: CtMark(1); 2 ; end;\nend;", "error", true},
       {"a string label after an arm ran", "function main: string;\nbegin\n  case 1 of 1: CtMark(1); 'a': CtMark(2) end;\nend;", "error 103", true},
       {"a string label not reached after a break", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 3 do case i of 1: break; 'a': CtMark(2) end;\n  Result := IntToStr(i);\nend;", "= 1", true},
+      {"a label missing its colon before an else, in a loop", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do\n    try\n      case i of 1: CtMark(1); CtTwo(2) CtMark(2); 3: begin CtMark(3); CtMark(4) end; else CtMark(5); if i > 0 then CtMark(6) end;\n    except on E: Exception do Result := Result + E.Message; end;\nend;", "= Missing operator or semicolon", true},
       {"a refused case passed over", "function main: string;\nbegin\n  if CtTwo(0) > 0 then case 1 of (1): CtMark(1) end else Result := 'else';\nend;", "= else", true},
   });
 }

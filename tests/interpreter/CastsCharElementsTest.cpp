@@ -162,4 +162,45 @@ TEST_F(CastsCharElements, DescendantsOverridingLookupsAgree) {
   }
 }
 
+// The asking tree reads elements of elements itself: read in expressions
+// and conditions, assigned, given for var parameters of script and host
+// routines, and refused where the token reader refuses them, with the same
+// lookups; a second run reads no statement by tokens.
+TEST_F(CastsCharElements, DescendantsReadElementsOfElementsOnTheAskingTree) {
+  const char* const Bodies[][2] = {
+      {"GA[1] := 'hello';\n  for i := 1 to 5 do\n    if GA[1][i] = 'l' then Result := Result + IntToStr(i);", "= 34"},
+      {"GV := VarArrayOf([VarArrayOf([1, 2, 3]), VarArrayOf([4, 5, 6])]);\n  Result := IntToStr(GV[1][2] * 10 + GV[0][1]);",
+       "= 62"},
+      {"GV := VarArrayOf([VarArrayOf(['ab', 'cd'])]);\n  Result := GV[0][1][2];", "= d"},
+      {"a[2] := 'abc';\n  for i := 1 to 3 do a[2][i] := Chr(Ord('A') + i);\n  Result := a[2];", "= BCD"},
+      {"a[0] := 'pqr'; i := 3;\n  CceChar(a[0][i]);\n  Result := a[0];", "= pqz"},
+      {"GV := VarArrayOf([VarArrayOf(['abc', 'def'])]);\n  Delete(GV[0][1], 1, 1);\n  Insert('+', GV[0][0], 2);\n"
+       "  Result := GV[0][0] + GV[0][1];",
+       "= a+bcef"},
+      {"GR.A[1] := 'abc';\n  CceChar(GR.A[1][2]);\n  GR.A[1][3] := 'y';\n  Result := GR.A[1] + GR.A[1][1];", "= azya"},
+      {"GA[1] := 'abc';\n  Result := GA[1][];", "error 173"},
+      {"GA[1] := 'abc';\n  Result := 'x';\n  GA[1][4] := 'q';", "ERangeError"},
+      {"GV := VarArrayOf([VarArrayOf([1, 2])]);\n  Result := GV[0][1, 1];", "error 172"},
+      {"GA[1] := 'abc';\n  CceChar(GA[1][2] + 'x');", "error 191"},
+  };
+  for (const auto& B : Bodies) {
+    const String Source = String(CastsCharElementsDecls) +
+                          "function main: String;\nvar a: array[0..2] of String; i: Integer;\nbegin\n  " + B[0] +
+                          "\nend;\nend.";
+    TCastsCharElementsAsking Asked(false), Read(true);
+    for (int Run = 1; Run <= 2; ++Run) {
+      Asked.Log.clear();
+      Read.Log.clear();
+      Asked.SetSource(Source);
+      Read.SetSource(Source);
+      const String Want = PlacedOutcomeOf(Read);
+      const std::uint64_t Before = KxTokenReadStatements();
+      EXPECT_EQ(PlacedOutcomeOf(Asked), Want) << B[0] << ", run " << Run;
+      if (Run == 2) EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << B[0] << "\n" << KxTokenReadKinds();
+      EXPECT_EQ(Asked.Log, Read.Log) << B[0] << ", run " << Run;
+      EXPECT_EQ(Want.substr(0, std::strlen(B[1])), B[1]) << B[0];
+    }
+  }
+}
+
 }  // namespace kxtest

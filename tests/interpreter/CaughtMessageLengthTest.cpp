@@ -112,7 +112,7 @@ TEST(CaughtMessageLength, ReadsTheInnermostClauseVariable) {
           end;
           Result := n;
         end)",
-       "= 11", false},
+       "= 11", true},
   });
 }
 

@@ -96,11 +96,9 @@ TEST_F(ChainConstants, LoneNamesOnTheRightOfChainStores) {
           {"nil given to a member that is no event",
            "function main: string;\nbegin\n  Make;\n  Btn.Font.Size := nil;\n  Result := 'reached';\nend;",
            "EVariantTypeCastError: Invalid variant type conversion at 427", true},
-          // (A chain whose owner is freed is read by tokens whatever its
-          // right side.)
           {"the owner freed before the store",
            "function main: string;\nbegin\n  Make;\n  Btn.Free;\n  Btn.Font.Color := clRed;\n  Result := 'reached';\nend;",
-           "error 109 at 423 line 31", false},
+           "error 109 at 423 line 31", true},
       },
       ChainConstantsRun);
 }

@@ -3,7 +3,7 @@
 // statement interpreter (value, error code, message, place, line, last
 // error, stream position, statement hook and name events, the last value),
 // right sides with calls included, and a second run reads no statement by
-// tokens where nothing goes wrong.
+// tokens, indexes outside their arrays or raising included.
 #include "Helpers.h"
 #include "TestBindings.h"
 
@@ -94,18 +94,18 @@ TEST(ChainFormsFieldTargets, TwoDimensionalElementFieldsAreStoredCompiled) {
       {"a first index past its bound",
        "function main: string;\nvar m: array [0..1, 0..1] of TCfCell; i: Integer;\nbegin\n  i := 2;\n"
        "  m[i, 0].X := 1;\n  Result := 'no';\nend;",
-       "error", false},
+       "error", true},
       {"a second index past its bound, a right side with calls not made",
        "function main: string;\nvar m: array [0..1, 0..1] of TCfCell;\nbegin\n  m[0, -1].X := CfSq(3);\n"
        "  Result := 'no';\nend;",
-       "error", false},
+       "error", true},
       {"an index that raises",
        "function main: string;\nvar m: array [0..1, 0..1] of TCfCell; z: Integer;\nbegin\n  z := 0;\n"
        "  m[1 div z, 0].X := 1;\n  Result := 'no';\nend;",
-       "EDivByZero", false},
+       "EDivByZero", true},
       {"two indexes for a one-dimensional array",
        "function main: string;\nbegin\n  SetLength(Gd, 3);\n  Gd[1, 1].X := 1;\n  Result := 'no';\nend;", "error",
-       false},
+       true},
       {"an element of a one-dimensional array emptied by the right side",
        "function main: string;\nbegin\n  SetLength(Gd, 3);\n  Gd[1].X := CfCut(6);\n"
        "  Result := IntToStr(Length(Gd));\nend;",

@@ -321,6 +321,31 @@ TEST_F(CompiledPlaces, ArrayArgumentsOfCalls) {
         end;
         end.)",
        "", -1},
+      {"more items than an argument keeps in place, some of them calls", R"(
+        unit A;
+        function main: string;
+        var i: Integer; s: string;
+        begin
+          for i := 1 to 3 do begin
+            s := Format('%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d|%s', [i, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
+              14, 15, 16, i * 17, 18, 'x']);
+            Result := Result + s + Format('%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s;', [IntToStr(i), 'b', 'c', 'd',
+              'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', IntToStr(i * 2)]);
+          end;
+        end;
+        end.)",
+       "", 0},
+      {"an item of many that raises", R"(
+        unit A;
+        function main: string;
+        var k: Integer;
+        begin
+          k := 0;
+          Result := Format('%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d', [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
+            14, 15, 16, 1 div k]);
+        end;
+        end.)",
+       "", -1},
   };
   for (const TPlacesCase& C : Cases) ExpectPlacesCase(C);
 }
@@ -364,6 +389,48 @@ TEST_F(CompiledPlaces, BareNamesAsCallStatements) {
         end;
         end.)",
        "", -1},
+      // A library routine's value as a statement becomes the last value.
+      {"library routines whose results go unused", R"(
+        unit A;
+        procedure main;
+        var s: string; i: Integer;
+        begin
+          s := 'abcdef';
+          for i := 1 to 3 do begin
+            Copy(s, i, 2);
+            Length(s);
+          end;
+          Pos('d', s);
+        end;
+        end.)",
+       "4", 0},
+      // The statement ends on the word after the name, once the routine ran.
+      {"a routine's name followed by another word", R"(
+        unit A;
+        var n: Integer;
+        procedure Step; begin n := n + 1; end;
+        function main: Integer;
+        begin
+          n := 0;
+          try
+            Step Step;
+          except
+            Result := n;
+          end;
+        end;
+        end.)",
+       "1", 0},
+      {"a local given arguments", R"(
+        unit A;
+        function main: Integer;
+        var x: Integer;
+        begin
+          x := 1;
+          x(2, 3);
+          Result := x;
+        end;
+        end.)",
+       "", 0},
   };
   for (const TPlacesCase& C : Cases) ExpectPlacesCase(C);
 }

@@ -96,18 +96,15 @@ TEST(FieldAssignCalls, CompiledAgreesWithReadingTheTokens) {
        "function main: Integer;\nbegin\n  Items[1].W := 3;\n  Items[1].W := Items[1].W * 10 + SetW(1, 7) + Items[1].W;\n"
        "  Result := Items[1].W;\nend;",
        "= 137", true},
-      // (A field given as a var argument still sends its statement the
-      // token-reading way.)
       {"fields of the target's record the call sets as var arguments",
        "function main: Integer;\nvar r: TP;\nbegin\n  r.X := 1;\n  r.Y := 2;\n  r.X := Put(r.Y, 5) + r.Y;\n"
        "  Items[2].W := 1;\n  Items[2].W := Put(Items[2].W, 7) + Items[2].W;\n"
        "  Result := r.X * 100 + r.Y * 10 + Items[2].W;\nend;",
-       "= 10657", false},
-      // (SetRec's whole-record assignment is itself read the token way.)
+       "= 10657", true},
       {"a field of a unit-level record the call assigns whole",
        "function main: Integer;\nbegin\n  Rec.X := 1;\n  Rec.Y := 2;\n  Rec.X := SetRec(0);\n"
        "  Result := Rec.X * 10 + Rec.Y;\nend;",
-       "= 1008", false},
+       "= 1008", true},
       {"a nested field of a dynamic element whose array the call shrinks",
        "function main: Integer;\nbegin\n  SetLength(DR, 4);\n  DR[3].P.X := Cut(0);\n  Result := Length(DR);\nend;",
        "= 1", true},
@@ -121,7 +118,7 @@ TEST(FieldAssignCalls, CompiledAgreesWithReadingTheTokens) {
       {"the target's index out of range: the call does not run",
        "function main: Integer;\nvar i: Integer;\nbegin\n  Log := 0;\n  i := 7;\n  try\n"
        "    Items[i].W := Note(1);\n  except\n    Result := -Log - 5;\n  end;\nend;",
-       "= -5", false},
+       "= -5", true},
       {"the target's index out of range, uncaught",
        "function main: Integer;\nvar i: Integer;\nbegin\n  i := 7;\n  Items[i].P.X := Note(1);\n  Result := 0;\nend;",
        "error", false},

@@ -124,7 +124,7 @@ TEST_F(FormMainBlocks, ErrorsKeepTheirPlaceAndLine) {
       {"a runtime error in a routine the block calls", "begin\n  s := 1;\n  n := Share(s - 1);", "EDivByZero", true},
       {"an exception raised and not handled", "begin\n  raise Exception.Create('top');", "Exception: top", true},
       {"an unknown name", "begin\n  s := 1;\n  q := 2;", "error 104", true},
-      {"a statement left open", "begin\n  s := 1\n  s := 2;", "error 110", false},
+      {"a statement left open", "begin\n  s := 1\n  s := 2;", "error 110", true},
   });
 }
 

@@ -115,20 +115,20 @@ TEST(FormsCompiled, MethodsAgreeWithTheTokenReader) {
       {"shadowed local", Method("ReadShadow"), 0},
       {"self and fields", Method("SelfAndFields"), 0},
       {"fields", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "FieldLoop", {9}); }, 0},
-      {"field under a component's name", Method("FieldShadow"), 2},
+      {"field under a component's name", Method("FieldShadow"), 1},
       {"local over a field, unit state", Method("UnitState"), 0},
-      {"unit variable named like a property", Method("UnitTag"), 4},
+      {"unit variable named like a property", Method("UnitTag"), 3},
       {"method named like a host routine", Method("OwnUpper"), 0},
       // Components created, renamed and freed under a local's name while
       // the method runs, also inside a call in the middle of a statement.
-      {"created later", Method("MakeLater"), 1},
-      {"created in a call", Method("MakeInCall"), 1},
+      {"created later", Method("MakeLater"), 0},
+      {"created in a call", Method("MakeInCall"), 0},
       {"renamed", Method("RenameMid"), 0},
       {"freed", Method("FreeMid"), 0},
-      {"loop makes and frees", Method("LoopMake"), 5},
-      {"member statements make and rename", Method("MemberMake"), 4},
-      {"event handler makes", Method("ChangeMakes"), 3},
-      {"components of components", Method("Nested"), 4},
+      {"loop makes and frees", Method("LoopMake"), 0},
+      {"member statements make and rename", Method("MemberMake"), 0},
+      {"event handler makes", Method("ChangeMakes"), 0},
+      {"components of components", Method("Nested"), 0},
       // Each form has its own array and record fields, written in place.
       {"array and record fields",
        [](TKxInterpreterFm& P, TKxInterpreterForm* F) {
@@ -136,38 +136,38 @@ TEST(FormsCompiled, MethodsAgreeWithTheTokenReader) {
          R += Call(P, F, "StructFields");
          return R + Call(P, F, "StructRead");
        },
-       -1},
-      {"form made inside a method", Method("InnerForm"), 4},
+       0},
+      {"form made inside a method", Method("InnerForm"), 0},
       // Members of components and of Self read in expressions.
       {"component members", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "ComponentReads", {6}); }, 0},
       {"component members written", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "ComponentWrites", {5}); }, 0},
-      {"component written freed by the right side", Method("TargetFreed"), 1},
+      {"component written freed by the right side", Method("TargetFreed"), 0},
       {"component member statements", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "MemberStatements", {4}); }, 0},
-      {"member call without its argument", Method("MissingArgument"), -1},
-      {"local object named like a component", Method("ShadowMember"), 1},
-      {"unknown member of a component", Method("UnknownMember"), -1},
-      {"form loaded again by its method", Method("Reload"), 1},
-      {"component freed mid-statement", Method("ComponentGoes"), 1},
+      {"member call without its argument", Method("MissingArgument"), 0},
+      {"local object named like a component", Method("ShadowMember"), 0},
+      {"unknown member of a component", Method("UnknownMember"), 0},
+      {"form loaded again by its method", Method("Reload"), 0},
+      {"component freed mid-statement", Method("ComponentGoes"), 0},
       // Once the component is gone its name is read from the tokens.
       {"chains of members, the component freed under one",
-       [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "Chains", {4}); }, 2},
-      {"component made mid-loop", Method("ComponentComes"), 2},
+       [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "Chains", {4}); }, 0},
+      {"component made mid-loop", Method("ComponentComes"), 0},
       // A unit's name before a call is read from the tokens.
-      {"unit-qualified names", Method("QualifiedNames"), 1},
+      {"unit-qualified names", Method("QualifiedNames"), 0},
       {"plain routine", Method("PlainRoutine"), 0},
       // Script fields beside calls that change them, Self; calls making
       // and freeing components under the names of a field or of locals.
-      {"fields beside calls", Method("FieldsBesideCalls"), 1},
-      {"field becomes a component", Method("FieldBecomesComponent"), 4},
-      {"shadowed locals beside calls", Method("ShadowBesideCalls"), 4},
+      {"fields beside calls", Method("FieldsBesideCalls"), 0},
+      {"field becomes a component", Method("FieldBecomesComponent"), 1},
+      {"shadowed locals beside calls", Method("ShadowBesideCalls"), 0},
       // Exceptions handled inside the method, and one leaving a handler.
-      {"handled", Method("Handled"), 2},
+      {"handled", Method("Handled"), 0},
       {"handler raises",
        [](TKxInterpreterFm&, TKxInterpreterForm* F) {
          dynamic_cast<TButton*>(F->FindComponent("Button1"))->Click();
          return String("clicked");
        },
-       -1},
+       0},
   };
   for (const TCase& C : Cases) ExpectFormAgrees(C.Name, C.Steps, C.MaxTokenRead);
 }

@@ -91,7 +91,7 @@ TEST_F(GivenUpStatements, CallsTheLookupRefusesRaiseCompiled) {
       {"a name nothing declares given a field and an element",
        "function main: Integer;\nvar a: array[1..2] of Integer;\nbegin\n  a[1] := 3;\n  GN := Nope(a[1]) + 1;\n"
        "  Result := GN;\nend;",
-       "error 104", false},
+       "error 104", true},
       {"a routine given too many arguments",
        "function main: Integer;\nvar n: Integer;\nbegin\n  n := 1;\n  n := Note(n, 2) + 1;\n  Result := n;\nend;",
        "error", true},
@@ -196,7 +196,30 @@ TEST_F(GivenUpStatements, MembersOfObjectsNotThereRaiseCompiled) {
            "error 109", true},
           {"an Integer local",
            "function main: Integer;\nvar i: Integer;\nbegin\n  i := 4;\n  i.Text := IntToStr(Note(1));\n  Result := 1;\nend;",
-           "error 109", false},
+           "error 109", true},
+          {"a freed object a second local still holds",
+           "function main: Integer;\nvar L, x: TStringList;\nbegin\n  Trace := 0;\n  L := TStringList.Create;\n  x := L;\n"
+           "  L.Free;\n  x.Text := IntToStr(Note(1));\n  Result := 1;\nend;",
+           "error 112", true},
+          {"a Variant never assigned, caught on each pass",
+           "function main: Integer;\nvar v: Variant; i: Integer;\nbegin\n  Trace := 0;\n  for i := 1 to 3 do\n"
+           "    try\n      v.Text := IntToStr(Note(i));\n    except\n      Trace := Trace * 10 + 9;\n    end;\n"
+           "  Result := Trace;\nend;",
+           "= 999", true},
+          {"texts, numbers and arrays, without calls on the right",
+           "function main: Integer;\nvar s: string; d: Double; a: array[1..2] of Integer;\nbegin\n  Trace := 0;\n"
+           "  s := 'ab';\n  d := 1.5;\n  try\n    s.Text := 'c';\n  except\n    Trace := 1;\n  end;\n"
+           "  try\n    d.Tag := 2;\n  except\n    Trace := Trace * 10 + 2;\n  end;\n  a.Count := 3;\n  Result := Trace;\nend;",
+           "error 109", true},
+          {"a class held in a local, the right side's calls made",
+           "function main: Integer;\nvar k: TClass;\nbegin\n  Trace := 0;\n  k := TStringList;\n"
+           "  try\n    k.Text := IntToStr(Note(1));\n  except\n    Trace := Trace * 10 + 9;\n  end;\n"
+           "  Result := Trace;\nend;",
+           "= 19 ", true},
+          {"Result of an object function never assigned",
+           "function Make: TStringList;\nbegin\n  Result.Text := IntToStr(Note(1));\nend;\n"
+           "function main: Integer;\nbegin\n  Make;\n  Result := 1;\nend;",
+           "error 109", true},
           {"a live list still stores",
            "function main: Integer;\nvar L: TStringList;\nbegin\n  L := TStringList.Create;\n"
            "  L.Text := IntToStr(Note(4));\n  L.Capacity := Note(5) + 10;\n  Result := StrToInt(L[0]) + L.Capacity;\n"
@@ -204,6 +227,75 @@ TEST_F(GivenUpStatements, MembersOfObjectsNotThereRaiseCompiled) {
            "= 19", true},
       },
       GivenUpListDecls);
+}
+
+// Arguments to var parameters that name no variable, refused where the
+// token reader refuses them: after the arguments before them ran.
+TEST_F(GivenUpStatements, VarParametersGivenNoVariableRaiseCompiled) {
+  ExpectCases({
+      {"a library routine given a call's result, caught on each pass",
+       "function main: Integer;\nvar i: Integer;\nbegin\n  Trace := 0;\n  for i := 1 to 2 do\n    try\n"
+       "      Delete(Copy('abc', 1, Note(i)), 1, 1);\n    except\n      Trace := Trace * 10 + 9;\n    end;\n"
+       "  Result := Trace;\nend;",
+       "= 1929", true},
+      {"a library routine given a literal beside a call",
+       "function main: Integer;\nbegin\n  Trace := 0;\n  GN := Note(1) + Pos('a', 'abc');\n  Insert('x', 'abc', Note(2));\n"
+       "  Result := GN;\nend;",
+       "error 191", true},
+      {"a name nothing declares given an element and a field",
+       "function main: Integer;\nbegin\n  Trace := 0;\n  GA[1] := 2;\n  GC[0].X := 3;\n  try\n"
+       "    GN := Nope(GA[1], GC[0].X) + Note(1);\n  except\n    Trace := 9;\n  end;\n"
+       "  Result := Trace * 10 + GA[1];\nend;",
+       "= 92", true},
+  });
+}
+
+// An adapter given a handler for every name while the script runs (by
+// the host routine GivenUpWatchNames): the calls of a statement are asked
+// for by their names as the token reader asks them (each ask goes through
+// the handler, which answers Magic itself), and run compiled.
+namespace {
+TKxInterpreterAdapter* GivenUpWatched = nullptr;
+String* GivenUpAsked = nullptr;
+}  // namespace
+
+TEST_F(GivenUpStatements, CallsBesideAHandlerOfEveryNameRunCompiled) {
+  static const bool Once = (GlobalKxInterpreterAdapter()->AddFunction(
+                                "Test", "GivenUpWatchNames",
+                                [](Variant&, TKxInterpreterArgs&) {
+                                  String* Log = GivenUpAsked;
+                                  GivenUpWatched->AddOnGet(TKxInterpreterGetHandler(
+                                      [Log](TObject*, const String& Name, Variant& V, TKxInterpreterArgs& Args,
+                                            bool& Done) {
+                                        *Log += Name + "/" + IntToStr(Args.Count) + " ";
+                                        if (SameText(Name, "Magic")) V = 3, Done = true;
+                                      }));
+                                },
+                                0, {}, 0),
+                            true);
+  (void)Once;
+  const String Source =
+      "unit H;\nfunction Sq(n: Integer): Integer;\nbegin\n  Result := n * n;\nend;\n"
+      "function main: Integer;\nvar i, t: Integer;\nbegin\n  GivenUpWatchNames;\n  t := 0;\n"
+      "  for i := 1 to 4 do\n    t := t + Sq(i) * Magic + Sq(Magic);\n  Result := t;\nend;\nend.";
+  TKxInterpreterProgram Compiled(nullptr);
+  TTokenRead Read;
+  String Want, WantAsked, Asked;
+  GivenUpWatched = Read.GetAdapter();
+  GivenUpAsked = &WantAsked;
+  Want = OutcomeOf(Read, Source);
+  EXPECT_EQ(Want, "126");
+  GivenUpWatched = Compiled.GetAdapter();
+  GivenUpAsked = &Asked;
+  for (int Run = 1; Run <= 2; ++Run) {
+    Asked = "";
+    const std::uint64_t Before = KxTokenReadStatements();
+    EXPECT_EQ(OutcomeOf(Compiled, Source), Want) << "run " << Run;
+    EXPECT_EQ(Asked, WantAsked) << "run " << Run;
+    if (Run == 2) EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << KxTokenReadKinds();
+  }
+  GivenUpWatched = nullptr;
+  GivenUpAsked = nullptr;
 }
 
 }  // namespace kxtest

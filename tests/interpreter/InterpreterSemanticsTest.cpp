@@ -1216,6 +1216,49 @@ TEST(InterpreterSemantics, BlocksRunTheSameWithoutTheProgram) {
   }
 }
 
+// A function run alone calls host routines from compiled statements (in
+// loops, conditions, stores to elements and call statements) with the
+// token reader's outcome, and its second run reads no statement by tokens;
+// a name nothing answers raises where it is reached, after the calls
+// before it ran.
+TEST(InterpreterSemantics, BlocksWithoutTheProgramCallHostRoutinesCompiled) {
+  const TSemCase Cases[] = {
+      {"calls in a loop, a condition and an element store", R"(
+        var a: array [0..3] of string; i: Integer; s: string;
+        begin
+          s := '';
+          for i := 0 to 3 do begin
+            a[i] := IntToStr(i * 5);
+            if Length(a[i]) > 1 then s := s + UpperCase('x') else s := s + a[i];
+          end;
+          Result := s + Copy(a[3], 1, 1);
+        end)", "s:05XX1"},
+      {"a host routine's error caught, the loop going on", R"(
+        var i, n: Integer;
+        begin
+          n := 0;
+          for i := 1 to 3 do
+            try n := n + StrToInt(IntToStr(i) + 'x'); except n := n + 10 * i; end;
+          Result := n;
+        end)", "i:60"},
+      {"a name nothing answers after a call ran", R"(
+        var s: string;
+        begin s := IntToStr(5); Result := Length(s) + zork; end)", "err 104 @78 L-1 name=zork unit="},
+  };
+  for (const TSemCase& C : Cases) {
+    TSemFunction Read;
+    KxSetTokenReading(Read, true);
+    Read.SetSource(C.Source);
+    EXPECT_EQ(Outcome(Read), C.Expected) << C.Name;
+    TSemFunction F;
+    F.SetSource(C.Source);
+    EXPECT_EQ(Outcome(F), C.Expected) << C.Name;
+    const std::uint64_t Before = KxTokenReadStatements();
+    EXPECT_EQ(Outcome(F), C.Expected) << C.Name << " (second run)";
+    EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << C.Name << "\n" << KxTokenReadKinds();
+  }
+}
+
 TEST(InterpreterSemantics, StatementCombinations) {
   RunCases({
       {"case branch holding if-else, else branch of the if", R"(

@@ -101,7 +101,7 @@ TEST_F(ProgramMainBlock, ErrorsKeepTheirPlaceAndLine) {
       {"Result, which the program does not declare", "begin\n  s := 1;\n  Result := 2;", "error 104 at 387 line 19: Error in unit 'M' on line 19 : Undeclared identifier 'Result'", true},
       {"a handled exception raised again", "begin\n  try\n    s := Share(0);\n  except\n    s := 2;\n    raise;\n  end;", "EDivByZero: Division by zero at 362 stream@431 last 6 at 362 line 15", true},
       {"an unknown routine", "begin\n  s := 1;\n  Nothing(2);", "error 104 at 387 line 19", false},
-      {"a statement left open", "begin\n  s := 1\n  s := 2;", "error 110 at 387 line 19", false},
+      {"a statement left open", "begin\n  s := 1\n  s := 2;", "error 110 at 387 line 19", true},
   });
 }
 
@@ -208,26 +208,25 @@ TEST_F(ProgramMainBlock, ExpressionScriptsAgreeWithTheEvaluator) {
       {"operators by precedence", "1 + 2 * 3 - -4", "= 11", true},
       {"a host name and a library call", "IntToStr(HostN * 2) + 'x'", "= 10x", true},
       {"a comparison of a call's result", "(Length('abc') > 2) and not False", "= True", true},
-      {"text after the expression", "1 + 2 3", "error 110 at 7", false},
-      {"an assignment", "HostN := 3", "=  stream@7", false},
-      {"a bracket left open", "(1 + 2", "error 103 at 6", false},
+      {"text after the expression", "1 + 2 3", "error 110 at 7", true},
+      {"an assignment", "HostN := 3", "=  stream@7", true},
+      {"a bracket left open", "(1 + 2", "error 103 at 6", true},
       {"a division by zero", "HostN div (HostN - 5)", "EDivByZero", true},
       {"an unknown routine", "2 + Nothing(3)", "error 104 at 4", true},
       {"a text added to a number", "'abc' + 1", "error 53 at 9", true},
-      {"no text at all", "", "error 103 at 0", false},
-      // Where the evaluator holds values of the expression on its stack as
-      // a name is read (what the name runs would find them there), or would
-      // fill the stack, the evaluator reads it.
-      {"a name read after two operands", "1 + 2 + HostN", "= 8", false},
+      {"no text at all", "", "error 103 at 0", true},
+      // Names read while the evaluator holds values of the expression on
+      // its stack.
+      {"a name read after two operands", "1 + 2 + HostN", "= 8", true},
       {"a name read before them", "HostN + 1 + 2", "= 8", true},
-      {"a name in an argument after two operands", "IntToStr(1 + 2 + HostN)", "= 8", false},
+      {"a name in an argument after two operands", "IntToStr(1 + 2 + HostN)", "= 8", true},
   };
   String Long = "1", Deep = "1";
   for (int I = 0; I < 150; ++I) Long += " + 1";
   for (int I = 0; I < 300; ++I) Deep = "(" + Deep + ")";
   const TBothWaysCase Limits[] = {
       {"an operator chain that fits the stack", Long.c_str(), "= 151", true},
-      {"groups nested past the stack's room", Deep.c_str(), "error 8", false},
+      {"groups nested past the stack's room", Deep.c_str(), "error 8", true},
   };
   std::vector<TBothWaysCase> All(std::begin(Cases), std::end(Cases));
   All.insert(All.end(), std::begin(Limits), std::end(Limits));
@@ -326,7 +325,9 @@ void ExpectExpressionAskedAsBefore(const String& Source) {
 }  // namespace
 
 TEST_F(ProgramMainBlock, ExpressionScriptsOfDescendantsAreAskedAsBefore) {
-  for (const char* Source : {"HostK * 2 + Length(IntToStr(HostK))", "HostK + Missing(1)", "(HostK > 3) and (HostK < 9)"}) {
+  for (const char* Source : {"HostK * 2 + Length(IntToStr(HostK))", "HostK + Missing(1)", "(HostK > 3) and (HostK < 9)",
+                             "1 + HostK + HostK * 2", "Format('%d/%d', [HostK, 1 + HostK])", "[1, HostK] <> [HostK]",
+                             "HostK in [1, 2]", "HostK.Tag := 3", "HostK.X", "HostK[1]"}) {
     ExpectExpressionAskedAsBefore<TMainBlockAsking>(Source);
     ExpectExpressionAskedAsBefore<TMainBlockFastAsked>(Source);
   }

@@ -80,17 +80,17 @@ TEST(ReviewChainFormsProbe, FieldTargets) {
       {"a fractional index that calls",
        "function main: string;\nbegin\n  SetLength(Gd, 3);\n  Gd[RcfHalf(1)].X := 5;\n  Result := IntToStr(Gd[1].X) + IntToStr(Gd[2].X);\nend;", "= 05", true},
       {"a 2-d index past 32 bits",
-       "function main: string;\nvar k: Int64;\nbegin\n  k := RcfBig(1);\n  G2[k, 0].X := 5;\n  Result := IntToStr(G2[1, 0].X);\nend;", "EVariantRangeCheckError", false},
+       "function main: string;\nvar k: Int64;\nbegin\n  k := RcfBig(1);\n  G2[k, 0].X := 5;\n  Result := IntToStr(G2[1, 0].X);\nend;", "EVariantRangeCheckError", true},
       {"a 2-d element the right side frees",
        "function main: string;\nvar i: Integer;\nbegin\n  SetLength(Gd, 2);\n  i := 1;\n  G2[i, 0].X := RcfCut(5);\n  Result := IntToStr(G2[1, 0].X);\nend;", "= 5", true},
       {"a 2-d element past the first bound, negative",
-       "function main: string;\nvar i: Integer;\nbegin\n  i := -1;\n  G2[i, 0].X := 5;\n  Result := 'reached';\nend;", "error 171 at", false},
+       "function main: string;\nvar i: Integer;\nbegin\n  i := -1;\n  G2[i, 0].X := 5;\n  Result := 'reached';\nend;", "error 171 at", true},
       {"a 2-d element past the second bound",
-       "function main: string;\nvar i: Integer;\nbegin\n  i := 2;\n  G2[0, i].S := 'q';\n  Result := 'reached';\nend;", "error 171 at", false},
+       "function main: string;\nvar i: Integer;\nbegin\n  i := 2;\n  G2[0, i].S := 'q';\n  Result := 'reached';\nend;", "error 171 at", true},
       {"a 2-d Variant element given a field",
-       "function main: string;\nvar i: Integer;\nbegin\n  i := 1;\n  Gv[i, 0].X := 5;\n  Result := 'reached';\nend;", "error 109 at", false},
+       "function main: string;\nvar i: Integer;\nbegin\n  i := 1;\n  Gv[i, 0].X := 5;\n  Result := 'reached';\nend;", "error 109 at", true},
       {"a field of a 2-d element holding text beyond ASCII",
-       "function main: string;\nvar i: Integer;\nbegin\n  i := 1;\n  G2[i, i].S := 'äö€😀';\n  G2[i, 2].S := 'x';\n  Result := 'reached';\nend;", "error 171 at", false},
+       "function main: string;\nvar i: Integer;\nbegin\n  i := 1;\n  G2[i, i].S := 'äö€😀';\n  G2[i, 2].S := 'x';\n  Result := 'reached';\nend;", "error 171 at", true},
   });
 }
 

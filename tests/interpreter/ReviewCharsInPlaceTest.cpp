@@ -75,7 +75,7 @@ TEST_F(ReviewCharsInPlace, EveryOtherHolderOfTheTextKeepsItsCharacters) {
            "procedure RvcConstPut(const t: string);\nbegin\n  t[1] := 'c';\n  H := t;\nend;\n"
            "function main: string;\nvar s: string; c: Char;\nbegin\n  s := Copy('abc', 1, 3);\n  RvcConstPut(s);\n"
            "  c := s[2];\n  c[1] := 'k';\n  Result := s + H + c + s[2];\nend;",
-           "", false},
+           "", true},
           {"texts with characters of three and four bytes",
            "function main: string;\nvar s, t: string; i, n: Integer;\nbegin\n  s := 'a\xE2\x82\xAC" "b\xF0\x9F\x98\x80" "c';\n  t := s;\n"
            "  n := 0;\n  for i := 1 to Length(s) do begin\n    if s[i] > #127 then n := n + 1;\n"
@@ -106,7 +106,7 @@ TEST_F(ReviewCharsInPlace, EveryOtherHolderOfTheTextKeepsItsCharacters) {
            "function main: string;\nvar s: string; i: Integer;\nbegin\n  s := Copy('abc', 1, 3);\n  Result := '';\n"
            "  for i := 1 to 4 do\n    try\n      s[i div (i - 3)] := 'k';\n    except\n"
            "      on E: Exception do Result := Result + E.Message + ';';\n    end;\n  Result := Result + s;\nend;",
-           "= ", false},
+           "= ", true},
           {"codes and indexes of other kinds",
            "function main: string;\nvar s: string; n: Int64; v: Variant;\nbegin\n  s := Copy('abcdef', 1, 6);\n"
            "  n := 4294967362;\n  s[1] := Chr(n);\n  s[2] := Chr(-1);\n  v := 3;\n  s[v] := 'v';\n  v := '4';\n"
@@ -115,11 +115,11 @@ TEST_F(ReviewCharsInPlace, EveryOtherHolderOfTheTextKeepsItsCharacters) {
           {"a text written through a Variant that holds no text",
            "function main: string;\nvar v: Variant;\nbegin\n  v := 12;\n  Result := 'a';\n  v[1] := 'x';\n"
            "  Result := VarToStr(v);\nend;",
-           "", false},
+           "", true},
           {"characters of a Variant that holds no text compared",
            "function main: string;\nvar v: Variant; i: Integer;\nbegin\n  Result := '';\n  v := 'ab';\n"
            "  for i := 1 to 2 do begin\n    if v[i] = 'b' then Result := Result + 'b';\n    if i = 1 then v := 25;\n  end;\nend;",
-           "", false},
+           "", true},
           {"comparisons with literals of bytes past 127 and of #0",
            "function main: string;\nvar s: string; i, n: Integer;\nbegin\n  s := 'a' + #0 + #200 + 'Z' + #127 + #128;\n"
            "  n := 0;\n  for i := 1 to Length(s) do begin\n    if s[i] > #127 then n := n + 1;\n"

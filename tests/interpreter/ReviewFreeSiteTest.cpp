@@ -109,7 +109,7 @@ TEST(ReviewFreeSite, FreeReachedEveryWayAgreesWithTheTokenReader) {
            "  G := TStringList.Create;\n  G.Free;\n  Result := Result + Bit(VarIsNull(G));\n"
            "  X[1] := TStringList.Create;\n  X[1].Free;\n  X[2] := TStringList.Create;\n  V := X[2];\n"
            "  V.Free;\n  Result := Result + Bit(VarIsNull(V)) + Bit(VarIsNull(X[2]));\nend;",
-           "= 11110", false},
+           "= 11110", true},
           {"exceptions freed: made and not raised, and in their own handler",
            "function main: String;\nvar E: Exception; i: Integer;\nbegin\n  Result := '';\n"
            "  for i := 1 to 3 do begin\n    E := Exception.Create('made' + IntToStr(i));\n"

@@ -352,11 +352,11 @@ TEST_F(ReviewHostStores, ObjectValuesStoredInMembers) {
       {"a part of another object copied in, by a local's owner and a host name",
        "function main: Integer;\nvar o: TButton; f: TObject;\nbegin\n  Other.Font.Size := 21;\n  f := Other.Font;\n"
        "  o := B;\n  o.Font := f;\n  Other.Font.Size := 22;\n  B.Font := Other.Font;\n  Result := o.Font.Size;\nend;",
-       "= 22", false},
+       "= 22", true},
       {"a part of an object freed since",
        "function main: Integer;\nvar o: TButton; f: TObject;\nbegin\n  Result := 1;\n  Other.Font.Size := 21;\n"
        "  f := Other.Font;\n  Other.Free;\n  o := B;\n  o.Font := f;\nend;",
-       "error 112", false},
+       "error 112", true},
       {"a class",
        "function main: Integer;\nvar o: TButton; k: TClass;\nbegin\n  Result := 1;\n  o := B;\n  k := TComponent;\n"
        "  o.PopupMenu := k;\nend;",
@@ -395,6 +395,7 @@ type
     function StoresObjects: string;
     function FormFreedByRightSide: string;
     function FormFreedByOwner: string;
+    function HostObjectStored: string;
   end;
 implementation
 procedure TRhsForm.Changed(Sender: TObject);
@@ -474,11 +475,20 @@ begin
   ZapEdit.Tag := 4;
   Result := 'after';
 end;
+function TRhsForm.HostObjectStored: string;
+var I: Integer;
+begin
+  for I := 1 to 3 do
+    HostEdit.Tag := HostEdit.Tag + I;
+  HostEdit.Text := 'h' + IntToStr(HostEdit.Tag);
+  Result := Edit1.Text;
+end;
 end.
 )";
 
 // Method of a fresh form of P whose host names free the form: Zap (then
-// gives 5) and ZapEdit (then gives the freed form's edit).
+// gives 5) and ZapEdit (then gives the freed form's edit); HostEdit gives
+// the form's edit and frees nothing.
 String ReviewHostStoresZapCall(TKxInterpreterFm& P, const String& Unit, const char* Method) {
   TKxInterpreterForm* F = P.MakeForm(Unit);
   Variant FormValue = O2V(F);
@@ -488,6 +498,8 @@ String ReviewHostStoresZapCall(TKxInterpreterFm& P, const String& Unit, const ch
         if (SameText(Name, "Zap")) {
           delete F;
           V = 5, Done = true;
+        } else if (SameText(Name, "HostEdit")) {
+          V = O2V(F->FindComponent("Edit1")), Done = true;
         } else if (SameText(Name, "ZapEdit")) {
           Variant Edit = O2V(F->FindComponent("Edit1"));
           delete F;
@@ -531,13 +543,18 @@ TEST(ReviewHostStoresInForms, StoresIntoFormMembers) {
                {"EventFreesOwner", "EInvalidOperation"},
                {"RightSideFreesOwner", "error 112"},
                {"StoresObjects", "EInvalidOperation"}};
-  for (const char* Method : {"FormFreedByRightSide", "FormFreedByOwner"}) {
+  // (Stores into members of names only the host answers run compiled.)
+  for (const char* Method : {"FormFreedByRightSide", "FormFreedByOwner", "HostObjectStored"}) {
     static const TFormUnitFolder Made("rhszap", "RhsForm", ReviewHostStoresPas, EditFormDfm("RhsForm"));
     TEditFormReadFm Read;
     const String Want = ReviewHostStoresZapCall(Read, Made.Unit, Method);
+    if (Cmp(Method, "HostObjectStored")) EXPECT_EQ(Want.substr(0, 5), "= h6 ") << Want;
     TEditFormCompiledFm Compiled;
-    for (int Run = 1; Run <= 2; ++Run)
+    for (int Run = 1; Run <= 2; ++Run) {
+      const std::uint64_t Before = KxTokenReadStatements();
       EXPECT_EQ(ReviewHostStoresZapCall(Compiled, Made.Unit, Method), Want) << Method << " run " << Run;
+      if (Run == 2) EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << Method << "\n" << KxTokenReadKinds();
+    }
   }
   for (const auto& C : Cases) {
     TEditFormReadFm Read;

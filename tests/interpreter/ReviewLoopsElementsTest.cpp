@@ -174,11 +174,11 @@ TEST_F(ReviewLoopsElements, ChainStoresWhoseOwnerChanges) {
           {"the owner freed on the second pass",
            "function main: String;\nvar i: Integer;\nbegin\n  Result := '';\n  Btn := TButton.Create(nil);\n"
            "  for i := 1 to 2 do begin\n    Btn.Font.Color := clRed;\n    Result := Result + 'p';\n    Btn.Free;\n  end;\nend;",
-           "error 109 at 593 line 22", false},
+           "error 109 at 593 line 22", true},
           {"the owner set to nil on the second pass",
            "function main: String;\nvar i: Integer;\nbegin\n  Result := '';\n  Btn := TButton.Create(nil);\n"
            "  for i := 1 to 2 do begin\n    Btn.Font.Color := clRed;\n    Result := Result + 'p';\n    Btn.Free;\n    Btn := nil;\n  end;\nend;",
-           "error 104 at 593 line 22", false},
+           "error 104 at 593 line 22", true},
       },
       ReviewLoopsRun);
 }

@@ -149,7 +149,7 @@ TEST_F(ReviewMainBlock, ErrorsKeepPlaceAndLine) {
       {"no ';' before the end", "program M;\nvar s: Integer;\nbegin\n  s := 1;\n  s := 2\nend.", "= 2", true},
       {"a type mismatch", "program M;\nvar s: Integer;\nbegin\n  s := 1;\n  s := 'x' + 1;\nend.", "error 53 at 57 line 5", true},
       {"a condition of no Boolean", "program M;\nvar s: Integer;\nbegin\n  s := 1;\n  if s then s := 2;\nend.", "error 105 at 48 line 5", true},
-      {"a begin left open", "program M;\nvar s: Integer;\nbegin\n  s := 1;\n  begin\n    s := 2;\nend.", "error 103 at 66 line 7", false},
+      {"a begin left open", "program M;\nvar s: Integer;\nbegin\n  s := 1;\n  begin\n    s := 2;\nend.", "error 103 at 66 line 7", true},
       {"an empty block on one line", "program M;\nvar s: Integer;\nbegin end.", "=  stream@37", true},
       {"words in capitals", "PROGRAM M;\nvar s: Integer;\nBEGIN\n  S := 4;\nEND.", "= 4", true},
       {"lines ended by CR LF", "program M;\r\nvar s: Integer;\r\nbegin\r\n  s := 1;\r\n  s := s div 0;\r\nend.", "EDivByZero: Division by zero at 61 stream@62 last 6 at 61 line 5", true},
@@ -164,6 +164,35 @@ TEST_F(ReviewMainBlock, ErrorsKeepPlaceAndLine) {
       {"a raise in an on handler", "program M;\nvar s: Integer; t: string;\nbegin\n  try\n    s := StrToInt('x');\n  except\n    on E: EConvertError do begin t := 'conv'; raise; end;\n  end;\nend.",
        "EConvertError: 'x' is not a valid integer value at 72", false},
   });
+}
+
+// Text that ends inside the block: the statements before the end run,
+// then 'end' is missing where a list, run or passed over, reaches the end
+// of the text; a jump out of the block before that ends it as usual.
+TEST_F(ReviewMainBlock, TextEndingInsideTheBlock) {
+  const String D = "program M;\nvar s, n, i: Integer;\nbegin\n  s := 1;\n";
+  const std::vector<std::tuple<const char*, String, const char*, bool>> Cases = {
+      {"the end missing after the last statement", D + "  s := s + 1;\n", "error 103", true},
+      {"a block left open", D + "  begin\n    s := s + 2;\n", "error 103", true},
+      {"a loop's block left open", D + "  for i := 1 to 3 do begin\n    s := s + i;\n", "error 103", true},
+      {"a block left open, not run", D + "  if s = 0 then begin\n    s := 5;\n", "error 103", true},
+      {"a block left open, not run, before an else", D + "  if s = 0 then begin\n    s := 5;\n  end else\n", "error 103", false},
+      {"a while's block left open, not entered", D + "  while s = 0 do begin\n    s := 2;\n", "error 103", true},
+      {"blocks left open three deep", D + "  begin\n    begin\n      begin\n        s := 9;\n", "error 103", true},
+      {"an exit before the end", D + "  n := 4;\n  exit;\n  s := 2;\n", "", true},
+      {"a break in a loop before the end", D + "  while True do begin\n    s := s + 1;\n    if s > 3 then break;\n  end;\n  n := s;\n",
+       "error 103", true},
+      {"a try part left open", D + "  try\n    s := 2;\n", "error 103", true},
+      {"a finally part left open", D + "  try\n    s := 2;\n  finally\n    s := 3;\n", "error 103", true},
+      {"a case left open", D + "  case s of\n    1: s := 7;\n", "error 103", false},
+      {"a repeat left open", D + "  repeat\n    s := s + 1;\n", "error 103", false},
+  };
+  for (const auto& [Name, Source, Want, Compiled] : Cases) {
+    ExpectBothWaysAgree<TTokenRead, TListenTo>(Name, Source, {ltNothing, ltStatements, ltAll}, Want, false, Q1MainRun);
+    if (Compiled) {
+      EXPECT_EQ(Q1SecondRunReads(Source), 0u) << Name << "\n" << KxTokenReadKinds();
+    }
+  }
 }
 
 // Sixty ifs and loops nested, five hundred blocks nested and twenty
@@ -422,6 +451,33 @@ TEST_F(ReviewMainBlock, AskingDescendant) {
   }
 }
 
+// The descendant's block the text ends in runs on the asking tree as the
+// token reader runs it, reading no statement by tokens once made.
+TEST_F(ReviewMainBlock, AskingDescendantTextEndingInsideTheBlock) {
+  const String D = "program M;\nvar s, n, i: Integer;\nbegin\n  s := 1;\n";
+  const String Sources[] = {
+      D + "  s := s + 1;\n",
+      D + "  begin\n    s := s + 2;\n",
+      D + "  for i := 1 to 3 do begin\n    s := s + i;\n",
+      D + "  if s = 0 then begin\n    s := 5;\n",
+      D + "  n := 4;\n  exit;\n  s := 2;\n",
+  };
+  for (const String& Source : Sources) {
+    TQ1Asking Read(true), Asking(false);
+    for (int Run = 1; Run <= 2; ++Run) {
+      std::vector<String> A, B;
+      Read.Log.clear();
+      Asking.Log.clear();
+      const String Want = Q1MainRun(Read, Source, ltStatements, B);
+      const std::uint64_t Before = KxTokenReadStatements();
+      EXPECT_EQ(Q1MainRun(Asking, Source, ltStatements, A), Want) << Source;
+      if (Run == 2) EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << Source << "\n" << KxTokenReadKinds();
+      EXPECT_EQ(A, B) << Source;
+      EXPECT_EQ(Asking.Log, Read.Log) << Source;
+    }
+  }
+}
+
 
 String Q1ExprRun(TKxInterpreterProgram& P, const String& Source, TListenTo Listen, std::vector<String>& Lines) {
   int Reads = 0;
@@ -456,26 +512,26 @@ TEST_F(ReviewMainBlock, ExpressionScripts) {
   std::vector<std::tuple<String, String, bool>> Cases = {
       {"'Grüße ✓'", "= Grüße ✓ stream@13", true},
       {"Missing", "error 104 at 0 line -1: Undeclared identifier 'Missing' stream@7", true},
-      {"   ", "error 103 at 3", false},
-      {"{ only a comment }", "error 103 at 18", false},
+      {"   ", "error 103 at 3", true},
+      {"{ only a comment }", "error 103 at 18", true},
       {"Counter * 10 + Counter", "= 12 stream@22 last -1 at -1 line -1:  value 12 reads 2", true},
       {"Counter * (Counter + (Counter * Counter))", "= 14 stream@41 last -1 at -1 line -1:  value 14 reads 4", true},
-      {"Counter + Counter + Counter", "= 6 stream@27 last -1 at -1 line -1:  value 6 reads 3", false},
+      {"Counter + Counter + Counter", "= 6 stream@27 last -1 at -1 line -1:  value 6 reads 3", true},
       {"2 * -Counter", "= -2", true},
       {"1 div 0", "EDivByZero: Division by zero at -1 stream@7", true},
-      {"(1 = 2) and (Missing > 0)", "error 104 at 13", false},
+      {"(1 = 2) and (Missing > 0)", "error 104 at 13", true},
       {"nil", "EVariantTypeCastError: Invalid variant type conversion at -1 stream@3", true},
       {"#65 + 'b'", "= Ab", true},
       {"$FF + 1", "= 256", true},
       {"Copy(HostText, 2, 3)", "= rü", true},
       {"Pos('ü', HostText)", "= 3", true},
-      {"HostN in [1, 5]", "= 5 stream@8", false},
-      {"HostN HostN", "error 110 at 11", false},
-      {")", "error 103 at 0 line -1: Expression expected but ')' found", false},
-      {"'unterminated", "error 103 at 0", false},
+      {"HostN in [1, 5]", "= 5 stream@8", true},
+      {"HostN HostN", "error 110 at 11", true},
+      {")", "error 103 at 0 line -1: Expression expected but ')' found", true},
+      {"'unterminated", "error 103 at 0", true},
       {"1 + 2 {c} ", "= 3 stream@10", true},
-      {"HostN.X", "error 109 at 6", false},
-      {"HostN[1]", "error 176 at 8", false},
+      {"HostN.X", "error 109 at 6", true},
+      {"HostN[1]", "error 176 at 8", true},
       {"IntToStr()", "error 182 at 10 line -1: Not enough actual parameters stream@10 last 182", true},
       {"IntToStr(1, 2)", "error 181 at 14", true},
       {"StrToInt('x')", "EConvertError: 'x' is not a valid integer value at 13 stream@13 last 6 at 13", true},
@@ -490,12 +546,12 @@ TEST_F(ReviewMainBlock, ExpressionScripts) {
   for (int I = 0; I < 120; ++I) Calls = "Abs(" + Calls + " + 1)";
   for (int I = 0; I < 260; ++I) Mixed += (I % 2 ? " * 1" : " + 2");
   for (int I = 0; I < 99; ++I) Right99 = "1 + (" + Right99 + ")";
-  Cases.emplace_back(Right, "error 8 at 1351", false);
-  Cases.emplace_back(Left, "error 8 at 1252", false);
-  Cases.emplace_back(Flat, "error 8 at 2002 line -1: Expression is too complex stream@2003 last -1 at -1 line -1:  value  reads 200", false);
+  Cases.emplace_back(Right, "error 8 at 1351", true);
+  Cases.emplace_back(Left, "error 8 at 1252", true);
+  Cases.emplace_back(Flat, "error 8 at 2002 line -1: Expression is too complex stream@2003 last -1 at -1 line -1:  value  reads 200", true);
   Cases.emplace_back(Calls, "= 121", true);
   Cases.emplace_back(Mixed, "= 261", true);
-  Cases.emplace_back(Right99, "= 104", false);
+  Cases.emplace_back(Right99, "= 104", true);
   for (const auto& [Source, Want, Tree] : Cases) {
     const String Name = Source.substr(0, 40);
     ExpectBothWaysAgree<TTokenRead, TListenTo>(Name.c_str(), Source, {ltNothing, ltAll}, Want.c_str(), false, Q1ExprRun);

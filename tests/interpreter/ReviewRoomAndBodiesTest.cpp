@@ -51,7 +51,7 @@ void ExpectReviewRoomBodiesCases(std::initializer_list<TBothWaysCase> Cases) {
 
 TEST(ReviewRoomAndBodies, StrayTokensInEveryKindOfList) {
   ExpectReviewRoomBodiesCases({
-      {"repeat list", "function main: string;\nbegin\n  RvMark(1);\n  repeat RvMark(2); 5 until True;\nend;", "error 103", false},
+      {"repeat list", "function main: string;\nbegin\n  RvMark(1);\n  repeat RvMark(2); 5 until True;\nend;", "error 103", true},
       {"case else list", "function main: string;\nbegin\n  case 1 of 2: RvMark(1); else RvMark(2); 5 end;\nend;", "error 103", true},
       {"case arm block", "function main: string;\nbegin\n  case 1 of 1: begin RvMark(1); 5 end; end;\n  RvMark(2);\nend;", "error 103", true},
       {"on clause list", "function main: string;\nbegin\n  try raise Exception.Create('e'); except on E: Exception do RvMark(1); 5 end;\nend;", "error 103", true},
@@ -136,7 +136,7 @@ TEST(ReviewRoomAndBodies, RaisesAndConditionsWithoutTheirWords) {
       {"raise nil", "function main: string;\nbegin\n  RvMark(1);\n  raise nil;\nend;", "error 106", true},
       {"raise a number in a finally part", "function main: string;\nbegin\n  try RvMark(1) finally raise 5 end;\nend;", "error 106", true},
       {"raise a number in a case arm", "function main: string;\nbegin\n  case 1 of 1: raise 5 end;\nend;", "error 106", true},
-      {"raise a number in a repeat", "function main: string;\nbegin\n  repeat RvMark(1); raise 5 until True;\nend;", "error 106", false},
+      {"raise a number in a repeat", "function main: string;\nbegin\n  repeat RvMark(1); raise 5 until True;\nend;", "error 106", true},
       {"raise a number, caught outside",
        "function main: string;\nbegin\n  try RvMark(1); begin raise 5 end except on E: Exception do Result := E.Message end;\nend;", "= Class type expected", true},
       {"if without then, its condition on lines", "function main: string;\nbegin\n  if RvTwo(1) > 0\n\n    RvMark(2);\nend;", "error 110", true},

@@ -30,31 +30,31 @@ TEST(ReviewSpeedPaths, StepOperandsPastTheIntegerRange) {
           {"index i + 1 past MaxInt",
            "function main: Integer;\nvar a: array [0..4] of Integer; i: Integer;\nbegin\n"
            "  i := 2147483647;\n  a[i + 1] := 3;\n  Result := 0;\nend;",
-           "EVariantRangeCheckError", false},
+           "EVariantRangeCheckError", true},
           {"index i - 1 below MinInt",
            "function main: Integer;\nvar a: array [0..4] of Integer; i: Integer;\nbegin\n"
            "  i := -2147483647 - 1;\n  a[i - 1] := 3;\n  Result := 0;\nend;",
-           "EVariantRangeCheckError", false},
+           "EVariantRangeCheckError", true},
           {"index s + j out of the bounds",
            "function main: Integer;\nvar a: array [0..4] of Integer; s, j: Integer;\nbegin\n"
            "  s := 3; j := 2;\n  a[s + j] := 3;\n  Result := 0;\nend;",
-           "error 171", false},
+           "error 171", true},
           {"index s + j holding a Double",
            "function main: Integer;\nvar a: array [0..4] of Integer; s: Integer; j: Variant;\nbegin\n"
            "  s := 1; j := 1.5;\n  a[s + j] := 3;\n  Result := a[2];\nend;",
-           "= 3", false},
+           "= 3", true},
           {"typed local given i + 1 past MaxInt",
            "function main: Integer;\nvar n, i: Integer;\nbegin\n"
            "  i := 2147483647;\n  n := i + 1;\n  Result := n;\nend;",
-           "EVariantRangeCheckError", false},
+           "EVariantRangeCheckError", true},
           {"typed Int64 local given i + 1 past MaxInt",
            "function main: Integer;\nvar h: Int64; i: Integer;\nbegin\n"
            "  i := 2147483647;\n  h := i + 1;\n  Result := h mod 1000;\nend;",
-           "= 648", false},
+           "= 648", true},
           {"typed Boolean local given i + 1",
            "function main: Integer;\nvar b: Boolean; i: Integer;\nbegin\n"
            "  i := 1;\n  b := i + 1;\n  Result := 0;\nend;",
-           "= 0", false},
+           "= 0", true},
           {"typed Double local given k - 5 and s + j",
            "function main: Integer;\nvar d: Double; k, s, j: Integer;\nbegin\n"
            "  k := 2; s := 4; j := 3;\n  d := k - 5;\n  d := d * 10 + (s + j);\n  Result := Trunc(d);\nend;",
@@ -62,11 +62,11 @@ TEST(ReviewSpeedPaths, StepOperandsPastTheIntegerRange) {
           {"element value a unit-level Int64 past 32 bits",
            "function main: Integer;\nvar a: array [0..4] of Integer; i: Integer;\nbegin\n"
            "  gh := 5000000000; i := 1;\n  a[i] := gh;\n  Result := a[1];\nend;",
-           "EVariantRangeCheckError", false},
+           "EVariantRangeCheckError", true},
           {"element value a string",
            "function main: Integer;\nvar a: array [0..4] of Integer; i: Integer; t: String;\nbegin\n"
            "  t := '12'; i := 1;\n  a[i] := t;\n  Result := a[1];\nend;",
-           "= 12", false},
+           "= 12", true},
       },
       ReviewSpeedPathsRun);
 }

@@ -317,15 +317,15 @@ TEST_F(ReviewTargetFormsProbe, NestedFieldsBehindAnIndexThatCalls) {
       {"a Variant field holding a record in the first element only",
        "function main: string;\nvar q: TRvPoint;\nbegin\n  q.X := 1;\n  RA[0].V := q;\n  RA[RtpNote(0)].V.X := 4;\n"
        "  RA[RtpNote(1)].V.X := 5;\n  Result := 'reached';\nend;",
-       "", false},
+       "", true},
       {"a Variant field holding a number in a later element",
        "function main: string;\nvar q: TRvPoint;\nbegin\n  RA[0].V := q;\n  RA[1].V := 7;\n  RA[RtpNote(1)].V.X := 5;\n"
        "  Result := 'reached';\nend;",
-       "", false},
+       "", true},
       {"a Variant field holding an object in a later element",
        "function main: string;\nvar q: TRvPoint;\nbegin\n  RA[0].V := q;\n  RA[1].V := Data.Objects[1];\n"
        "  RA[RtpNote(1)].V.Text := RtpNoteS('w');\n  Result := Data.Objects[1].Strings[0] + Trace;\nend;",
-       "", false},
+       "", true},
       {"a number stored into a field declared as a record",
        "function main: string;\nbegin\n  RA[1].P := 5;\n  RA[RtpNote(1)].P.X := 5;\n  Result := 'reached';\nend;",
        "", true},
@@ -346,7 +346,7 @@ TEST_F(ReviewTargetFormsProbe, NestedFieldsBehindAnIndexThatCalls) {
       {"a Variant field holding a record in a later element only",
        "function main: string;\nvar q: TRvPoint;\nbegin\n  q.X := 1;\n  RA[1].V := q;\n  RA[RtpNote(1)].V.X := 5;\n"
        "  Result := IntToStr(RA[1].V.X);\nend;",
-       "", false},
+       "", true},
       {"recursion in the index past the nesting allowed",
        "function RtpDeepN(n: Integer): Integer;\nbegin\n  Result := 0;\n  if n > 0 then RA[RtpDeepN(n - 1)].P.X := n;\nend;\n"
        "function main: string;\nbegin\n  Result := IntToStr(RtpDeepN(3000));\nend;",
@@ -359,7 +359,7 @@ TEST_F(ReviewTargetFormsProbe, NestedFieldsBehindAnIndexThatCalls) {
        "function main: string;\nbegin\n  RA[RtpNote(1)].T := LastSeen;\n  RA[RtpNote(2)].P.X := Length(LastSeen);\n"
        "  Data.Objects[RtpNote(0)].Text := LastSeen;\n  SA[0] := 'abc';\n  K := 0;\n  Insert(LastSeen, SA[K], RtpNextK);\n"
        "  Result := RA[1].T + IntToStr(RA[2].P.X) + Data.Objects[0].Strings[0] + SA[0];\nend;",
-       "", false},
+       "", true},
       {"a dynamic array the index grows",
        "function main: string;\nbegin\n  SetLength(DR, 1);\n  DR[RtpGrowDR(3)].P.X := 5;\n"
        "  Result := IntToStr(Length(DR)) + IntToStr(DR[3].P.X);\nend;",
@@ -372,7 +372,7 @@ TEST_F(ReviewTargetFormsProbe, NestedFieldsBehindAnIndexThatCalls) {
        "  Result := IntToStr(Length(DR)) + Trace;\nend;",
        "", true},
       {"an empty dynamic array",
-       "function main: string;\nbegin\n  DR[RtpNote(0)].P.X := 5;\n  Result := 'reached';\nend;", "", false},
+       "function main: string;\nbegin\n  DR[RtpNote(0)].P.X := 5;\n  Result := 'reached';\nend;", "", true},
       {"an index past 32 bits",
        "function main: string;\nbegin\n  RA[RtpNote(4294967297)].P.X := 5;\n  Result := 'reached';\nend;", "", true},
       {"a value past the field's range",
@@ -380,7 +380,7 @@ TEST_F(ReviewTargetFormsProbe, NestedFieldsBehindAnIndexThatCalls) {
        "  Result := IntToStr(RA[1].P.X);\nend;",
        "", true},
       {"a Variant field holding no record",
-       "function main: string;\nbegin\n  RA[RtpNote(1)].V.X := 5;\n  Result := 'reached';\nend;", "", false},
+       "function main: string;\nbegin\n  RA[RtpNote(1)].V.X := 5;\n  Result := 'reached';\nend;", "", true},
   });
 }
 

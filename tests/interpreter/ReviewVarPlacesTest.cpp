@@ -108,27 +108,27 @@ TEST(ReviewVarPlaces, PlacesThatAliasOrShareStorage) {
        "    Fill;\n    SetLength(E, 3);\n    E[1] := 7;\n    E[2] := 8;\n"
        "    Shift(E[1], 5);\n    Two(D[2], E[2]);\n    Two(D[1], D[1]);\n  end;\n"
        "  Result := IntToStr(D[1]) + ' ' + IntToStr(E[1]) + ' ' + IntToStr(D[2]) + ' ' + IntToStr(E[2]);\nend;",
-       "= ", false},
+       "= ", true},
       {"records held by two variables, one of them an element's field",
        "function main: string;\nvar R1, R2: TP;\n  n: Integer;\nbegin\n  for n := 1 to 3 do begin\n"
        "    Fill;\n    R1.X := 1;\n    R2 := R1;\n    Shift(R2.X, 5);\n"
        "    R1 := Bs[2].P;\n    Shift(R1.Y, 100);\n    Bs[3] := Bs[0];\n    Shift(Bs[3].P.X, 9);\n  end;\n"
        "  Result := IntToStr(R1.X) + ' ' + IntToStr(R2.X) + ' ' + IntToStr(Bs[2].P.Y) + ' ' + IntToStr(R1.Y) + ' ' +\n"
        "    IntToStr(Bs[0].P.X) + ' ' + IntToStr(Bs[3].P.X);\nend;",
-       "= ", false},
+       "= ", true},
       {"a host record held by two variables, and its Boolean field",
        "function main: string;\nvar Q: TReviewPlacesPoint;\n  n: Integer;\nbegin\n  for n := 1 to 3 do begin\n"
        "    Fill;\n    Q := Pt;\n    Shift(Q.X, 5);\n    Two(Pt.Y, Q.Y);\n    Pt.Lit := False;\n    Flip(Pt.Lit);\n  end;\n"
        "  Result := IntToStr(Pt.X) + ' ' + IntToStr(Q.X) + ' ' + IntToStr(Pt.Y) + ' ' + IntToStr(Q.Y);\n"
        "  if Pt.Lit then Result := Result + ' lit';\nend;",
-       "= ", false},
+       "= ", true},
       {"fields of elements of a two-dimensional array",
        "function main: string;\nvar i, j, n: Integer;\nbegin\n  for n := 1 to 3 do begin\n"
        "    for i := 0 to 1 do for j := 0 to 2 do M2[i, j].X := i * 10 + j;\n"
        "    Shift(M2[1, 2].X, 300);\n    Two(M2[0, 1].X, M2[0, 1].X);\n    Two(M2[1, 0].X, M2[0, 2].X);\n  end;\n"
        "  Result := '';\n  for i := 0 to 1 do for j := 0 to 2 do Result := Result + IntToStr(M2[i, j].X) + ' ';\nend;",
        // fpc: M2[0, 1] is both parameters of Two: 2, then 20
-       "= 0 20 20 11 11 312 ", false},
+       "= 0 20 20 11 11 312 ", true},
       {"Variant places holding Booleans, Integers and other numbers",
        "function main: string;\nvar n: Integer;\nbegin\n  for n := 1 to 3 do begin\n    Result := '';\n    Fill;\n"
        "    VA[0] := True;\n    Flip(VA[0]);\n    Bs[0].W := False;\n    Flip(Bs[0].W);\n"
@@ -136,18 +136,18 @@ TEST(ReviewVarPlaces, PlacesThatAliasOrShareStorage) {
        "    VA[3] := True;\n    try Shift(VA[3], 1); except Result := Result + 'bool '; end;\n  end;\n"
        "  Result := Result + VarToStr(VA[0]) + ' ' + VarToStr(Bs[0].W) + ' ' + VarToStr(VA[1]) + ' ' + VarToStr(VA[2]) +\n"
        "    ' ' + VarToStr(VA[3]);\nend;",
-       "= ", false},
+       "= ", true},
       {"a function's result stored in the place it was given",
        "function main: string;\nvar n, k: Integer;\nbegin\n  for n := 1 to 3 do begin\n    Fill;\n    Bs[0].Hits := Next(Bs[0].Hits);\n"
        "    G[1] := Next(G[1]);\n    k := 2;\n    k := Next(G[k]);\n  end;\n"
        "  Result := IntToStr(Bs[0].Hits) + ' ' + IntToStr(G[1]) + ' ' + IntToStr(G[2]) + ' ' + IntToStr(k);\nend;",
-       "= 2 6 4 8", false},
+       "= 2 6 4 8", true},
       {"eight places, some of them the same",
        "function main: string;\nvar n: Integer;\nbegin\n  for n := 1 to 3 do begin\n    Fill;\n"
        "    Eight(G[0], Bs[1].P.X, G[0], VA[2], Pt.X, Bs[1].P.X, D[2], G[3]);\n  end;\n"
        "  Result := IntToStr(G[0]) + ' ' + IntToStr(Bs[1].P.X) + ' ' + VarToStr(VA[2]) + ' ' + IntToStr(Pt.X) + ' ' +\n"
        "    IntToStr(D[2]) + ' ' + IntToStr(G[3]);\nend;",
-       "= ", false},
+       "= ", true},
       {"records held by Variants: a Variant field and a Variant local",
        "function main: string;\nvar R1: TP;\n  V1: Variant;\n  n: Integer;\nbegin\n  for n := 1 to 3 do begin\n    Fill;\n"
        "    R1.X := 1;\n    R1.Y := 2;\n    Bs[0].W := R1;\n    Shift(Bs[0].W.X, 5);\n    V1 := R1;\n    Two(V1.Y, R1.Y);\n  end;\n"
@@ -157,7 +157,7 @@ TEST(ReviewVarPlaces, PlacesThatAliasOrShareStorage) {
        "function main: string;\nvar n: Integer;\nbegin\n  for n := 1 to 3 do begin\n    Fill;\n    Result := '';\n"
        "    try Two(G[1], G[n + 2]); except Result := 'range '; end;\n  end;\n"
        "  Result := Result + IntToStr(G[1]) + ' ' + IntToStr(G[3]);\nend;",
-       "", false},
+       "", true},
   });
 }
 

@@ -3,9 +3,8 @@
 // each step, and at its bottom a statement of each form runs, across the
 // depths where reading it token by token stops. The compiled body gives
 // what the token reader gives (value or error, place, line, last error,
-// statement trace, stream position), and where the room runs out before
-// anything that could raise or call, it raises that error itself rather
-// than handing the statement over.
+// statement trace, stream position), and it raises that error itself,
+// after what comes before it ran, rather than handing the statement over.
 #include <cstdint>
 
 #include "Helpers.h"
@@ -58,7 +57,8 @@ struct TRoomRefusalsLeaf {
   const char* Name;
   const char* Statement;
   // Whether, wherever the room runs out, the compiled body raises the error
-  // itself (the statement reads nothing that could raise before).
+  // itself (after the calls and operations that come before it) rather than
+  // handing the statement over.
   bool Raises;
   // Whether the statement raises an error of its own where there is room.
   bool Fails = false;
@@ -75,12 +75,12 @@ const TRoomRefusalsLeaf RoomRefusalsLeaves[] = {
     {"an element given a deep group", "la[k] := ((((((((((a + 1))))))))));\n  Result := la[3]", true},
     {"a unit-level variable given a chain", "gi := a - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10 - 11", true},
     {"a chain whose last operand is a call",
-     "Result := a - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10 - 11 - 12 - RrNote(13)", false},
-    {"a call first in a chain", "Result := RrNote(a) - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10", false},
+     "Result := a - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10 - 11 - 12 - RrNote(13)", true},
+    {"a call first in a chain", "Result := RrNote(a) - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10", true},
     {"an element given a chain ending on a call",
-     "la[k] := a - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - RrNote(9);\n  Result := la[3]", false},
+     "la[k] := a - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - RrNote(9);\n  Result := la[3]", true},
     {"a unit-level variable given a call in a deep group",
-     "gi := (((((((((RrNote(a) + 1)))))))));\n  Result := gi", false},
+     "gi := (((((((((RrNote(a) + 1)))))))));\n  Result := gi", true},
     {"a condition of a long chain",
      "if a - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10 - 11 - 12 < 0 then Result := 1 else Result := 2", true},
     {"a while condition of deep groups",
@@ -92,7 +92,23 @@ const TRoomRefusalsLeaf RoomRefusalsLeaves[] = {
     {"a case selector of a chain",
      "case a - 1 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 of 0: Result := 5; 1: Result := 6 end", true},
     {"an operand that raises before the room runs out",
-     "v := 'x';\n  Result := v - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10 - 11 - 12 - 13 - 14 - 15", false, true},
+     "v := 'x';\n  Result := v - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10 - 11 - 12 - 13 - 14 - 15", true, true},
+    // After a call: an operator that fails, a group checked for a value, a
+    // unary operator, a condition, and a call whose arguments hold the
+    // place where the room runs out.
+    {"an operator failing after a call",
+     "Result := RrNote(a) div (a - 1) - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10", true, true},
+    // (Two lengths of chain: each depth moves the stack by two entries.)
+    {"a failing group after a call and a chain",
+     "Result := RrNote(a) - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - (a div (a - 1))", true, true},
+    {"a failing group after a call and a longer chain",
+     "Result := RrNote(a) - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10 - (a div (a - 1))", true, true},
+    {"an operand failing after a call", "v := 'x';\n  Result := RrNote(a) - v - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8", true, true},
+    {"a negated chain after a call", "Result := RrNote(a) - -(a - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8)", true},
+    {"a condition starting with a call",
+     "if RrNote(a) - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10 < 0 then Result := 1 else Result := 2", true},
+    {"a call given a chain after another call",
+     "Result := RrNote(1) + RrNote(a - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10)", true},
 };
 
 }  // namespace
@@ -132,6 +148,52 @@ TEST_F(RoomAndRefusals, StatementsAgreeWhereTheRoomRunsOut) {
       }
       EXPECT_TRUE((SawValue || L.Fails) && SawError) << L.Name << ", " << R.Waiting << " waiting";
     }
+  }
+}
+
+namespace {
+
+String RoomRecursionRun(TKxInterpreterProgram& P, const String& Source, TListenTo Listen, std::vector<String>& Lines) {
+  String Out = ListenedOutcomeOf(P, Source, Listen, Lines);
+  if (const EKxInterpreterError* L = P.LastError())
+    Out += Format(" last %d at %d line %d: %s", {L->ErrCode, L->ErrPos, L->ErrLine, L->Message()});
+  return Out + " value " + VarToStr(P.Value());
+}
+
+// Note counts its calls in G; main runs Deep(1), a recursion without end,
+// and shows what it raised and how many calls came before.
+const char* const RoomRecursionDecls =
+    "unit D;\nvar G: Integer;\n"
+    "function Note(n: Integer): Integer;\nbegin\n  G := G + 1;\n  Result := n;\nend;\n";
+
+String RoomRecursionCase(const char* Body) {
+  return String("function Deep(n: Integer): Integer;\nvar z: Integer;\nbegin\n  z := 0;\n  ") + Body +
+         ";\nend;\n"
+         "function main: string;\nbegin\n  G := 0;\n"
+         "  try\n    Result := IntToStr(Deep(1));\n"
+         "  except\n    on E: Exception do Result := E.Message + ' after ' + IntToStr(G);\n  end;\nend;";
+}
+
+}  // namespace
+
+// A recursion without end in ordinary code runs until the room runs out in
+// the statement at its bottom, after that statement made its first calls:
+// the compiled body raises the error there itself, the calls before it
+// made and nothing after it, as the token reader does.
+TEST_F(RoomAndRefusals, RecursionWithoutEndRunsOutAfterCallsCompiled) {
+  const String Cases[] = {
+      RoomRecursionCase("Result := Note(n) - Deep(n + 1) - 1"),
+      RoomRecursionCase("Result := Note(n) * 2 - (Note(n) + Deep(n + 1))"),
+      RoomRecursionCase("if Note(n) + Deep(n + 1) > 0 then Result := 1 else Result := 2"),
+      RoomRecursionCase("while Note(n) - Deep(n + 1) > 0 do z := z + 1;\n  Result := z"),
+      // An operand after the call that would raise is never reached.
+      RoomRecursionCase("Result := Note(n) - Deep(n + 1) - n div z"),
+      RoomRecursionCase("G := G + Note(n) + Deep(n + 1);\n  Result := G"),
+      RoomRecursionCase("Result := -Note(n) - (-Deep(n + 1))"),
+  };
+  for (const String& Body : Cases) {
+    const std::initializer_list<TBothWaysCase> One = {{Body.c_str(), Body.c_str(), "= Error in unit", true}};
+    ExpectUnitCasesAgree(RoomRecursionDecls, One, RoomRecursionRun);
   }
 }
 

@@ -97,23 +97,23 @@ TEST(SpeedPathsLoops, OperandsOfAssignmentsReadInPlace) {
           {"an element index outside the array",
            "function main: Integer;\nvar a: array [0..4] of Integer; k: Integer;\nbegin\n"
            "  k := 5;\n  a[k] := 1;\n  Result := 0;\nend;",
-           "error", false},
+           "error", true},
           {"an element of an empty array",
            "function main: Integer;\nvar d: array of Integer; k: Integer;\nbegin\n"
            "  SetLength(d, 0); k := 0;\n  d[k] := 3;\n  Result := 0;\nend;",
-           "error 171", false},
+           "error 171", true},
           {"a Boolean into an Integer array",
            "function main: Integer;\nvar a: array [0..2] of Integer; b: Boolean;\nbegin\n"
            "  b := True;\n  a[1] := b;\n  Result := a[1];\nend;",
-           "= -1", false},
+           "= -1", true},
           {"an index holding a string",
            "function main: Integer;\nvar a: array [0..2] of Integer; k: Variant;\nbegin\n"
            "  k := '1';\n  a[k] := 4;\n  Result := a[1];\nend;",
-           "= 4", false},
+           "= 4", true},
           {"typed locals given a literal, a local and a Double",
            "function main: Integer;\nvar n, m: Integer; b: Boolean; x: Variant;\nbegin\n"
            "  n := 5; m := n; b := True; x := 2.5;\n  n := x;\n  Result := n * 10 + m;\nend;",
-           "= 25", false},
+           "= 25", true},
       },
       SpeedPathsLoopsRun);
 }

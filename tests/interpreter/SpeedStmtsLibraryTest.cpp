@@ -116,7 +116,7 @@ TEST_F(SpeedStmtsLibrary, LibraryRoutinesGivenLocalsAgreeWithTheTokenReader) {
           {"calls as statements, and a procedure ending on one",
            "procedure main;\nvar s: string; i: Integer;\nbegin\n  s := 'abc';\n"
            "  for i := 1 to 3 do begin\n    Length(s);\n    Pos('b', s);\n  end;\n  Copy(s, 2, 1);\nend;",
-           "", false},
+           "", true},
       },
       SpeedStmtsLibraryRun);
 }

@@ -192,10 +192,10 @@ TEST_F(VarPlaces, AVariableGivenArgumentsIsRefused) {
            "= x", true},
           {"a local given arguments",
            "function main: string;\nvar x: Integer;\nbegin\n  x := 3;\n  Result := IntToStr(x(5));\nend;",
-           "error 181", false},
+           "error 181", true},
           {"a local given arguments as a statement",
            "function main: string;\nvar x: Integer;\nbegin\n  x := 3;\n  x(5);\n  Result := IntToStr(x);\nend;",
-           "error 181", false},
+           "error 181", true},
       },
       VarPlacesRun);
 }
