@@ -978,11 +978,25 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
 
     static bool IsOperand(TTokenKind T) { return KxIsOperandToken(T); }
 
+    // How deep the expression being made is (Here), and how deep the
+    // argument list or index being made stands (TopLevels).
+    Integer Here = 0, TopLevels = 0;
+    struct THold {
+      Integer& N;
+      const Integer Was;
+      THold(Integer& L, Integer To) : N(L), Was(L) { N = To; }
+      ~THold() { N = Was; }
+    };
+
     // Mirrors the evaluator's precedence procedure.
     PE Parse(size_t& P, TTokenKind OpTyp, Integer Depth) {
       // A script of one expression goes as deep as the evaluator, while
       // the thread's stack has room to make and run the tree.
-      if (Depth > 256 && (!Script || Depth > KxMaxNesting || StackLeft() < StackRoomToNest))
+      // Argument lists and indexes start their own count (Top): what they
+      // are nested in counts too.
+      const Integer At = Depth + TopLevels;
+      THold Deep(Here, At);
+      if (At > 256 && (!Script || At > KxMaxNesting || StackLeft() < StackRoomToNest))
         throw TRefused{"asking: expression nested too deep"};
       PE Result;
       bool Pushed = false;
@@ -1123,6 +1137,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       X.First = Integer(P);
       // What an expression leaves on the stack is taken off after it.
       const Integer Was = StackTop;
+      THold Level(TopLevels, Here + 1);
       X.Root = Parse(P, -1, 0);
       StackTop = Was;
       X.End = Integer(P);

@@ -536,7 +536,8 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::MemberCall(TFn& F, TRun& R,
   }
   TArgsBlock Block(F);
   TKxInterpreterArgs* const Args = Block.Args;
-  if (C.AllPure) ReadArgs(F, R, C, S, Args->Values.data());
+  // (A name a form answers ahead may be a method that frees the object.)
+  if (C.AllPure && !R.Ahead) ReadArgs(F, R, C, S, Args->Values.data());
   else ReadMemberArgs(F, R, C, S, Args->Values.data(), Obj);
   if (!KnownMember(F, R, C, S, Obj, Args, Out)) CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj);
   ForgetFreed(F, R, C, Obj);
@@ -619,7 +620,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ForgetFreed(TFn& F, TRun& R
   TArgsBlock Block(F);
   TKxInterpreterArgs* const Args = Block.Args;
   ReadArgs(F, R, C, S, Args->Values.data());
-  if (T == varObject() && !C.AllPure && !KxObjectLive(D)) [[unlikely]] {
+  if (T == varObject() && (!C.AllPure || R.Ahead) && !KxObjectLive(D)) [[unlikely]] {
     Sync(F, R, C.AfterTok);
     KxObjectSlotFreed(D);
   }
@@ -648,7 +649,8 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ForgetFreed(TFn& F, TRun& R
 [[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::IndexedMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TObject* Obj, Variant& Out) -> void {
   TArgsBlock Block(F);
   TKxInterpreterArgs* const Args = Block.Args;
-  if (C.AllPure) ReadArgs(F, R, C, S, Args->Values.data());
+  // (A name a form answers ahead may be a method that frees the object.)
+  if (C.AllPure && !R.Ahead) ReadArgs(F, R, C, S, Args->Values.data());
   else ReadMemberArgs(F, R, C, S, Args->Values.data(), Obj);
   Args->Indexed = true;
   Args->IndexHandled = false;
@@ -954,14 +956,14 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::CallAfterArgs(TFn& F, TRun&
         throw;
       }
     } else {
+      // Arguments in brackets are a script's, as the evaluator's reading
+      // marks them: a var parameter given no variable is refused.
+      if (C.AfterTok > C.IdentTok + 1) Args->FromScript = true;
       if (Obj || ObjTyp) {
         Args->Obj = Obj;
         Args->ObjTyp = ObjTyp ? ObjTyp : varObject();
         F.FFreedObject = nullptr;
       } else {
-        // Arguments in brackets are a script's, as the evaluator's reading
-        // marks them: a var parameter given no variable is refused.
-        if (C.AfterTok > C.IdentTok + 1) Args->FromScript = true;
         // A call statement is read into the last value, which lets go of
         // what it held before the name is asked for.
         if (C.Statement && F.FValue.Data().VType != varEmpty) VarClear(F.FValue);

@@ -1217,6 +1217,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Collect(const TExpr& E, TCall
   }
 }
 
+size_t KxStackLeft() { return compiled_internal::StackLeft(); }
+
 [[gnu::noinline]] size_t compiled_internal::StackLeft() {
   thread_local const char* const Low = [] {
     const char* L = nullptr;

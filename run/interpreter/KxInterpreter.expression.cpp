@@ -700,6 +700,13 @@ Variant KxApplyOperator(TTokenKind Op, const Variant& L, const Variant& R) {
 
 void TKxInterpreterExpression::NestingTooDeep() { KxInterpreterError(8, PosBeg()); }
 
+bool TKxInterpreterExpression::StackShort() {
+  // Room for one level's frames (a routine called from it, an adapter's
+  // member and the raise unwinding through them included), under the
+  // sanitizers too.
+  return KxStackLeft() < 96 * 1024;
+}
+
 void TKxInterpreterExpression::Evaluate(TTokenKind OpTyp, Variant& Result) {
   TNesting Guard(*this);
   VarClear(Result);

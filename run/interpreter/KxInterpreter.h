@@ -1323,7 +1323,9 @@ class TKxInterpreterExpression : public TComponent {
   struct TNesting {
     TKxInterpreterExpression& Owner;
     explicit TNesting(TKxInterpreterExpression& O) : Owner(O) {
-      if (++Owner.FNesting > KxMaxNesting) {
+      // Past a few levels the thread's stack is looked at as well: a
+      // thread with a small stack runs out of it before the limit.
+      if (++Owner.FNesting > KxMaxNesting || (Owner.FNesting > 32 && Owner.StackShort())) {
         --Owner.FNesting;
         Owner.NestingTooDeep();
       }
@@ -1331,6 +1333,9 @@ class TKxInterpreterExpression : public TComponent {
     ~TNesting() { --Owner.FNesting; }
   };
   [[noreturn]] void NestingTooDeep();
+  // Whether the running thread's stack has too little room left for one
+  // more level of reading.
+  static bool StackShort();
   Integer FNesting = 0;
 
  private:

@@ -105,7 +105,7 @@ constexpr Integer MaxStatementNesting = KxMaxNesting;
 // whose stack fits the interpreter's nesting limit (a smaller one than the
 // main thread's) would overflow where the interpreter reads them.
 // Shallower bodies are not checked.
-constexpr Integer NestingWithoutStackCheck = 100;
+constexpr Integer NestingWithoutStackCheck = 16;
 // A level's frames, with an expression nested as deep as the tree takes,
 // under sanitizers too, and the unwinding back to the body.
 constexpr size_t StackRoomToNest = 256 * 1024;

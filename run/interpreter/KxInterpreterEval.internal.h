@@ -217,6 +217,9 @@ bool KxInterpreterIsSimpleType(Integer VarType);
 // A number greater than 0 that no call before gave, in any interpreter: it
 // names an interpreter, a unit name or a scan cache for as long as it lives.
 uint64_t KxInterpreterNewSerial();
+// The bytes of the running thread's stack below the caller's frame; the
+// most there can be where the thread's stack is not known.
+size_t KxStackLeft();
 // Counts a statement (or the part of one) compiled code had the token
 // reader run outside DispatchStatement, in KxTokenReadStatements.
 void KxNoteTokenReadStatement();
