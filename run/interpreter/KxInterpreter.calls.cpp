@@ -9,22 +9,7 @@ namespace kx {
 // The value goes to t[At] as the statement interpreter ends an
 // assignment to the designator it read.
 auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreElement(TFn& F, TRun& R, Integer At, Variant& X) const -> void {
-  F.FValue = std::move(X);
-  Sync(F, R, End);
-  F.FTargetPos = R.B->T[size_t(Tok)].Start;
-  {
-    TArgsBlock Block(F);
-    TKxInterpreterArgs& A = *Block.Args;
-    A.Obj = nullptr;
-    A.ObjTyp = 0;
-    A.Indexed = true;
-    A.Count = 1;
-    A.Names[0] = IndexName;
-    A.Values[0] = At;
-    F.StoreAssigned(Target, &A);
-  }
-  R.Lazy = -1;
-  Rebind(F, R);
+  StoreElement(F, R, Variant(At), X);
 }
 
 auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreElement(TFn& F, TRun& R, const Variant& At, Variant& X) const -> void {
@@ -265,9 +250,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Apply(TFn& F, TRun& R, cons
   }
 }
 
-auto TKxInterpreterFunction::TCompiled::TCallAssign::UnaryHere(TFn& F, TRun& R, const TUnary& U, TRunState& S, Variant& Out) -> void {
-  Variant V;
-  Value(F, R, *U.Operand, S, V);
+auto TKxInterpreterFunction::TCompiled::TCallAssign::ApplyUnary(TFn& F, TRun& R, const TUnary& U, Variant& V, Variant& Out) -> void {
   try {
     if (U.Op == ttNot) Out = !V;
     else if (U.Op == ttMinus) Out = -V;
@@ -279,6 +262,12 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::UnaryHere(TFn& F, TRun& R, 
     Sync(F, R, U.After);
     throw;
   }
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::UnaryHere(TFn& F, TRun& R, const TUnary& U, TRunState& S, Variant& Out) -> void {
+  Variant V;
+  Value(F, R, *U.Operand, S, V);
+  ApplyUnary(F, R, U, V, Out);
 }
 
 auto TKxInterpreterFunction::TCompiled::TCallAssign::BadTextHere(TFn& F, TRun& R, const TBadText& B) -> void {

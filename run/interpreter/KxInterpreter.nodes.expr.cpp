@@ -893,14 +893,19 @@ auto TKxInterpreterFunction::TCompiled::Specialize(std::unique_ptr<TBinary> Bin)
   return Bin;
 }
 
-auto TKxInterpreterFunction::TCompiled::TArrayArg::EvalMany(TRun& R, Variant& Out) const -> bool {
-  std::vector<Variant> Values(Items.size());
+inline auto TKxInterpreterFunction::TCompiled::TArrayArg::Fill(TRun& R, Variant* Values) const -> bool {
   for (size_t I = 0; I < Items.size(); ++I) {
     Integer V;
     const TSmall K = SmallOf(*Items[I], R, V);
     if (K != skOther) Values[I] = FromSmall(K, V);
     else if (!Items[I]->Eval(R, Values[I])) return false;
   }
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TArrayArg::EvalMany(TRun& R, Variant& Out) const -> bool {
+  std::vector<Variant> Values(Items.size());
+  if (!Fill(R, Values.data())) return false;
   Out = VarArrayOf(std::span<const Variant>(Values.data(), Items.size()));
   return true;
 }
@@ -909,12 +914,7 @@ auto TKxInterpreterFunction::TCompiled::TArrayArg::Eval(TRun& R, Variant& Out) c
   if (Items.size() > MaxPureArgs) [[unlikely]]
     return EvalMany(R, Out);
   std::array<Variant, MaxPureArgs> Values;
-  for (size_t I = 0; I < Items.size(); ++I) {
-    Integer V;
-    const TSmall K = SmallOf(*Items[I], R, V);
-    if (K != skOther) Values[I] = FromSmall(K, V);
-    else if (!Items[I]->Eval(R, Values[I])) return false;
-  }
+  if (!Fill(R, Values.data())) return false;
   Out = VarArrayOf(std::span<const Variant>(Values.data(), Items.size()));
   return true;
 }

@@ -457,17 +457,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::RoomWalks(const TExpr& E, I
           Variant V;
           RoomWalk(F, R, *U.Operand, At, AtIndex, S, V);
           if (U.RoomBefore >= 0 ? AtIndex < U.RoomBefore : U.After > At.Tok) RoomOut();
-          try {
-            if (U.Op == ttNot) Out = !V;
-            else if (U.Op == ttMinus) Out = -V;
-            else Out = std::move(V);
-          } catch (EVariantError&) {
-            Sync(F, R, U.After);
-            KxExpressionConversionError(F.PosBeg());
-          } catch (...) {
-            Sync(F, R, U.After);
-            throw;
-          }
+          ApplyUnary(F, R, U, V, Out);
           return;
         }
       }

@@ -1269,6 +1269,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     std::vector<PExpr> Items;
     bool Eval(TRun& R, Variant& Out) const override;
     [[gnu::cold, gnu::noinline]] bool EvalMany(TRun& R, Variant& Out) const;
+    // The items' values into Values, in order; false where the tree
+    // cannot give one.
+    bool Fill(TRun& R, Variant* Values) const;
   };
 
   struct TCall : TExpr {
@@ -4361,6 +4364,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // not, - or + of an operand with calls: the operand's calls made in
     // order, then the operator as the evaluator applies it.
     static void UnaryHere(TFn& F, TRun& R, const TUnary& U, TRunState& S, Variant& Out);
+    // The operator of U applied to its operand's value V, with the
+    // evaluator's errors at the operator.
+    static void ApplyUnary(TFn& F, TRun& R, const TUnary& U, Variant& V, Variant& Out);
     // The error of the text B stands for, raised at its token.
     [[noreturn, gnu::cold, gnu::noinline]] static void BadTextHere(TFn& F, TRun& R, const TBadText& B);
     // Value's work, made in place for the top of a right-hand side.
