@@ -1264,7 +1264,8 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           ~TDeeper() { --N; }
         } Deeper{++Nesting};
         if (Nesting > MaxStatementNesting) throw TRefused{"asking: statements nested too deep"};
-        if (Nesting > NestingWithoutStackCheck && StackLeft() < StackRoomToNest)
+        if (Nesting > (SmallStack() ? NestingOnSmallStacks : NestingWithoutStackCheck) &&
+            StackLeft() < StackRoomToNest)
           throw TRefused{"asking: statements nested too deep for the thread's stack"};
         return StmtOf(P);
       } catch (TRefused& X) {

@@ -1219,6 +1219,20 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Collect(const TExpr& E, TCall
 
 size_t KxStackLeft() { return compiled_internal::StackLeft(); }
 
+bool compiled_internal::SmallStack() {
+  thread_local const bool Small = [] {
+    size_t Size = 0;
+    pthread_attr_t A;
+    if (pthread_getattr_np(pthread_self(), &A) == 0) {
+      void* Addr = nullptr;
+      if (pthread_attr_getstack(&A, &Addr, &Size) != 0) Size = 0;
+      pthread_attr_destroy(&A);
+    }
+    return Size != 0 && Size < SmallStackSize;
+  }();
+  return Small;
+}
+
 [[gnu::noinline]] size_t compiled_internal::StackLeft() {
   thread_local const char* const Low = [] {
     const char* L = nullptr;
@@ -1446,7 +1460,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
   // does text nested deeper than the thread's stack has room to compile.
   // (A refusal a case statement catches leaves the count as it was.)
   if (Nesting + 1 > MaxStatementNesting) return Deeper(P, "statements nested too deep");
-  if (Nesting + 1 > NestingWithoutStackCheck && StackLeft() < StackRoomToNest)
+  if (Nesting + 1 > (SmallStack() ? NestingOnSmallStacks : NestingWithoutStackCheck) &&
+      StackLeft() < StackRoomToNest)
     return Deeper(P, "statements nested too deep for the thread's stack");
   ++Nesting;
   // A statement inside another one leaves the outer one's mark as it was.

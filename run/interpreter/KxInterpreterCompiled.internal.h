@@ -105,7 +105,14 @@ constexpr Integer MaxStatementNesting = KxMaxNesting;
 // whose stack fits the interpreter's nesting limit (a smaller one than the
 // main thread's) would overflow where the interpreter reads them.
 // Shallower bodies are not checked.
-constexpr Integer NestingWithoutStackCheck = 16;
+constexpr Integer NestingWithoutStackCheck = 100;
+// On a thread whose whole stack is smaller than SmallStackSize, the check
+// starts past NestingOnSmallStacks levels: a hundred levels' frames do not
+// fit a quarter of a megabyte.
+constexpr Integer NestingOnSmallStacks = 16;
+constexpr size_t SmallStackSize = 1024 * 1024;
+// Whether the running thread's whole stack is smaller than SmallStackSize.
+bool SmallStack();
 // A level's frames, with an expression nested as deep as the tree takes,
 // under sanitizers too, and the unwinding back to the body.
 constexpr size_t StackRoomToNest = 256 * 1024;
