@@ -1966,14 +1966,8 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const
   if (MemberTarget) [[unlikely]]
     return ExecMember(F, R, P);
   TRunState S{P, *this};
-  S.Uses = F.FStreamUses;
-  S.Epoch = KxInterpreterLookupEpoch();
   Variant X;
-  ValueHere(F, R, *Root, S, X);
-  if (NotEmpty && X.Data().VType == varEmpty) {
-    Sync(F, R, End);
-    F.ErrorExpected(RsEInterpreter301);
-  }
+  RightSide(F, R, S, X);
   if (Index.Fast) {
     // Without code reading the stream nothing but the calls' own
     // compiled code ran: a string's character is stored in place.
@@ -1996,14 +1990,8 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ExecWide(TFn& F, TRun& R, T
   Variant Wide;
   if (!WideAt(F, R, Wide)) return false;
   TRunState S{P, *this};
-  S.Uses = F.FStreamUses;
-  S.Epoch = KxInterpreterLookupEpoch();
   Variant X;
-  ValueHere(F, R, *Root, S, X);
-  if (NotEmpty && X.Data().VType == varEmpty) {
-    Sync(F, R, End);
-    F.ErrorExpected(RsEInterpreter301);
-  }
+  RightSide(F, R, S, X);
   if (UnitTarget) UnitsAgain(F, R);
   StoreElement(F, R, Wide, X);
   return true;

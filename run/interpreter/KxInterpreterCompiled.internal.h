@@ -3180,6 +3180,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       };
       std::vector<TEarly> Early;
     };
+    // The right side's value into X, with the reader's error where it
+    // gives no value and one is needed.
+    [[gnu::always_inline]] void RightSide(TFn& F, TRun& R, TRunState& S, Variant& X) const {
+      S.Uses = F.FStreamUses;
+      S.Epoch = KxInterpreterLookupEpoch();
+      ValueHere(F, R, *Root, S, X);
+      if (NotEmpty && X.Data().VType == varEmpty) {
+        Sync(F, R, End);
+        F.ErrorExpected(RsEInterpreter301);
+      }
+    }
 
     // Whether nothing read the stream since the statement began: the calls
     // made so far ran as compiled code only (trees that only compute, or
