@@ -981,6 +981,8 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     // How deep the expression being made is (Here), and how deep the
     // argument list or index being made stands (TopLevels).
     Integer Here = 0, TopLevels = 0;
+    // The deepest level made.
+    Integer Deepest = 0;
     struct THold {
       Integer& N;
       const Integer Was;
@@ -996,8 +998,13 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       // are nested in counts too.
       const Integer At = Depth + TopLevels;
       THold Deep(Here, At);
-      if (At > 256 && (!Script || At > KxMaxNesting || StackLeft() < StackRoomToNest))
+      if (At > 256 && (!Script || StackLeft() < StackRoomToNest))
         throw TRefused{"asking: expression nested too deep"};
+      // Past the limit the evaluator raises error 8 on the token it stands
+      // on as the level starts (a script read from no nesting, see
+      // LoneExpression).
+      Deepest = std::max(Deepest, At);
+      if (At > KxMaxNesting) return Fault(nullptr, P, nullptr, 8);
       PE Result;
       bool Pushed = false;
       if (OpTyp != -1) ++P;
@@ -1125,7 +1132,14 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     }
 
     PE Operand(size_t& P) {
-      if (Kind(P) == ttIdentifier) return Desig(P, false);
+      if (Kind(P) == ttIdentifier) {
+        PE D = Desig(P, false);
+        if (NoMemberAt) [[unlikely]] {
+          const size_t At = std::exchange(NoMemberAt, 0);
+          return Fault(std::move(D), At, RsEInterpreter302.c_str());
+        }
+        return D;
+      }
       auto L = std::make_unique<TLitA>();
       L->Value = T[P].Value;
       ++P;
@@ -1144,6 +1158,8 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       return X;
     }
 
+    // In a script, the token after a designator's '.' that is no name.
+    size_t NoMemberAt = 0;
     std::unique_ptr<TDesigA> Desig(size_t& P, bool Statement) {
       auto D = std::make_unique<TDesigA>();
       DesigInto(*D, P, Statement, false);
@@ -1177,12 +1193,21 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           ArgsOf(G, P);
           G.After = G.End = Integer(P);
           L.More.push_back(std::move(G));
+          // A fault in the index ends the designator there (P stays on it).
+          if (Stopped) break;
         }
         L.End = Integer(P);
         D.Links.push_back(std::move(L));
+        if (Stopped) return;
         const TTokenKind Next = Kind(P);
         if (Next == ttPoint) {
-          if (Kind(P + 1) != ttIdentifier) throw TRefused{"asking: a member that is no name"};
+          if (Kind(P + 1) != ttIdentifier) {
+            if (!Script) throw TRefused{"asking: a member that is no name"};
+            // The evaluator reads the designator up to the '.', then wants
+            // a name: see Operand.
+            NoMemberAt = ++P;
+            return;
+          }
           ++P;
           continue;
         }
@@ -1197,7 +1222,15 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     // The arguments of L from the bracket at P; P goes past the closing one.
     void ArgsOf(TLinkA& L, size_t& P) {
       const TTokenKind Close = Kind(P) == ttLB ? ttRB : ttRS;
-      const size_t End = Closing(P);
+      // In a script the list may run to the text's end or hold what no
+      // expression holds: the evaluator reads the arguments up to there,
+      // then raises its error where the list neither goes on nor closes.
+      size_t End = std::numeric_limits<size_t>::max();
+      if (!Script) End = Closing(P);
+      else try {
+          End = Closing(P);
+        } catch (TRefused&) {
+        }
       size_t A = P + 1;
       if (A != End) {
         for (;;) {
@@ -1227,7 +1260,9 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
                   continue;
                 }
                 if (Kind(Q) == ttRS) break;
-                throw TRefused{"asking: an open array argument of another form"};
+                if (!Script) throw TRefused{"asking: an open array argument of another form"};
+                Items.back().Root = Fault(std::move(Items.back().Root), Q, "']'");
+                break;
               }
             }
             X.End = Integer(Q + 1);
@@ -1245,7 +1280,12 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
             continue;
           }
           if (A == End && Kind(A) == Close) break;
-          throw TRefused{"asking: an argument beyond the tree"};
+          // (An open array's last item raises it, after its value.)
+          if (!Script || Kind(A) == Close || (Form == 2 && L.Items.back().empty()))
+            throw TRefused{"asking: an argument beyond the tree"};
+          PE& Last = Form == 2 ? L.Items.back().back().Root : L.Args.back().Root;
+          Last = Fault(std::move(Last), A, Close == ttRB ? "')'" : "']'");
+          return;
         }
       }
       P = End + 1;
@@ -1653,8 +1693,10 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     // A right side from First that ends at P, a token ending no statement:
     // the statement interpreter raises there after the store, and passing
     // over the statement stops there too; another end is beyond the tree.
+    // (The text's end counts as such a token in a body the text ends in.)
     bool RightSideEndsHere(size_t First, size_t P) {
-      if (Kind(P) == ttEmpty || SkipVocab(First) != P) throw TRefused{"asking: a right side beyond the tree"};
+      if ((Kind(P) == ttEmpty && !OpenEnd) || SkipVocab(First) != P)
+        throw TRefused{"asking: a right side beyond the tree"};
       Bad = true;
       return true;
     }
@@ -2751,6 +2793,9 @@ auto TKxInterpreterFunction::TCompiled::LoneExpression(TFn& F, Variant& Out) -> 
     // the most values it holds at once.
     std::vector<Integer> Depth;
     Integer Max = 0;
+    // How deep the evaluator reads it, from no nesting (past the limit:
+    // the tree raises error 8 where the evaluator does from there).
+    Integer Deepest = 0;
   };
   // The evaluator's value stack as it reads the tokens (see Evaluate): it
   // keeps the value of each operand, group and operator it reads until an
@@ -2789,11 +2834,21 @@ auto TKxInterpreterFunction::TCompiled::LoneExpression(TFn& F, Variant& Out) -> 
         if (Next == ttLB || Next == ttLS) {
           ++P;
           if (!Args(Next == ttLB ? ttRB : ttRS)) return false;
+          // Further indexes of an indexed name (a[i][j]).
+          while (Next == ttLS && Kind(P + 1) == ttLS) {
+            ++P;
+            if (!Args(ttRS)) return false;
+          }
           Next = Kind(P + 1);
         }
         if (Next == ttPoint && Kind(P + 2) == ttIdentifier) {
           P += 2;
           continue;
+        }
+        if (Next == ttPoint) {
+          P += 2;
+          Fault();
+          return false;
         }
         // Before ':' the evaluator stops at the last name (an assignment's
         // target); the tree reads that form only where the script starts.
@@ -2816,7 +2871,10 @@ auto TKxInterpreterFunction::TCompiled::LoneExpression(TFn& F, Variant& Out) -> 
                 ++P;
                 continue;
               }
-              if (Kind(P) != ttRS) return Fits = false;
+              if (Kind(P) != ttRS) {
+                Fault();
+                return false;
+              }
               break;
             }
           }
@@ -2829,7 +2887,9 @@ auto TKxInterpreterFunction::TCompiled::LoneExpression(TFn& F, Variant& Out) -> 
           ++P;
           continue;
         }
-        return Fits = Kind(P) == Close;
+        if (Kind(P) == Close) return true;
+        Fault();
+        return false;
       }
     }
     // A set constructor from its '['; P ends past its ']'.
@@ -2861,7 +2921,14 @@ auto TKxInterpreterFunction::TCompiled::LoneExpression(TFn& F, Variant& Out) -> 
       ++P;
       return true;
     }
+    // How deep the evaluator reads at this level.
+    Integer Level = 0;
     void Eval(TTokenKind Op) {
+      struct TLevel {
+        Integer& N;
+        ~TLevel() { --N; }
+      } Deeper{++Level};
+      if (Level > KxMaxNesting) return Fault();
       if (Op != TTokenKind(-1)) ++P;
       // Whether this level read an operand yet.
       bool Any = false;
@@ -2921,7 +2988,17 @@ auto TKxInterpreterFunction::TCompiled::LoneExpression(TFn& F, Variant& Out) -> 
         K->T.push_back(TokenHere(F));
         if (F.FTTyp == ttEmpty) break;
         if (K->T.size() > MaxBodyTokens) throw TAsk::TMalformed{};
-        F.NextToken();
+        const Integer From = F.FParser.GetPos();
+        try {
+          F.NextToken();
+        } catch (EKxInterpreterError&) {
+          // A token the scanner refuses (an integer beyond Int64, say) ends
+          // the text for the tree; the stream stepping onto it scans it
+          // again from here (see TAsk::Put), raising the scanner's error
+          // just where the evaluator reading up to it raises it.
+          K->T.push_back(TTok{ttEmpty, From, String(), Variant(), -1});
+          break;
+        }
       }
       F.Restore(Saved);
       TAsk::TMaker M{K->T};
@@ -2937,6 +3014,7 @@ auto TKxInterpreterFunction::TCompiled::LoneExpression(TFn& F, Variant& Out) -> 
         if (W.Ended ? M.Stopped && M.FaultAt == W.FaultAt : W.Fits && !M.Stopped && W.P == size_t(Top->End)) {
           K->Made = std::move(Top);
           K->Max = W.Max;
+          K->Deepest = M.Deepest;
         }
       }
     } catch (...) {
@@ -2952,7 +3030,8 @@ auto TKxInterpreterFunction::TCompiled::LoneExpression(TFn& F, Variant& Out) -> 
   const std::shared_ptr<TKxLoneExpression> K = std::static_pointer_cast<TKxLoneExpression>(*Slot);
   // One the evaluator's stack would not hold is left to it, with its error
   // where the stack fills.
-  if (!K->Made || F.FValueTop + K->Max >= KxStackSize) {
+  if (!K->Made || F.FValueTop + K->Max >= KxStackSize ||
+      (F.FNesting != 0 && F.FNesting + K->Deepest > KxMaxNesting)) {
     NoteTokenRead("expression script read by the evaluator");
     return false;
   }

@@ -1058,7 +1058,7 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ReadPlace(TFn& F, TRun& R, 
   TKxInterpreterArgs::TVarPlace P;
   F.SetArgPlace(&P);
   try {
-    ReadInRoom(F, R, C.Args[I]->Tok, Out);
+    ReadInRoom(F, R, C.ArgFirst[I], Out);
   } catch (...) {
     F.SetArgPlace(nullptr);
     throw;
@@ -2011,9 +2011,10 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::ExecWide(TFn& F, TRun& R, T
     if (!FieldTarget && !TargetBase && !DefaultTarget && TargetIndex.empty())
       NilObjectRefused(F, R, ObjSlot, Tok + 2);
     // o.f := e on anything else (a name nothing answers with an object
-    // ahead, a class, a record whose type is known only as it is read):
-    // the designator read whole, as the statement interpreter reads it.
-    if (!FieldTarget && !TargetBase && !DefaultTarget && TargetIndex.empty() && !R.FieldsAsked)
+    // ahead, a class, a record whose type is known only as it is read), and
+    // o.f[i] := e on a name that holds no live object (freed, nil): the
+    // designator read whole, as the statement interpreter reads it.
+    if (!FieldTarget && !TargetBase && !DefaultTarget && !R.FieldsAsked && (TargetIndex.empty() || ObjSlot >= 0))
       return ExecWholeInstead(F, R, P);
     // A record the tree cannot find ahead (an index that raises, an
     // element that is not there) is met as the evaluator meets it,

@@ -356,7 +356,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CheckStops(size_t First, size
 auto TKxInterpreterFunction::TCompiled::TCompiler::Expr(size_t P, bool WithCalls) -> TX {
   TX X;
   X.First = Integer(P);
-  size_t End = VocabEnd(P);
+  // A part of an expression (see StrayOf) ends at its limit, whatever
+  // text stands after that.
+  size_t End = CutAtEnd && ExprLimit ? ExprLimit : VocabEnd(P);
   if (ExprLimit && End > ExprLimit) End = ExprLimit;
   X.End = Integer(End);
   X.Cost = Integer(End - P) + 2;
@@ -414,9 +416,11 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
       if (IsOperand(B.T[P].Kind) && !(CutAtEnd && P == End)) {
         // An operand right after a literal or a local, which reading has
         // no effect of: refused there.
-        if (!BadTextNodes || P >= End || (Result->Kind != TExpr::ekLit && Result->Kind != TExpr::ekLocal))
-          return nullptr;
-        return BadText(P, End, true);
+        if (!BadTextNodes || P >= End) return nullptr;
+        if (Result->Kind == TExpr::ekLit || Result->Kind == TExpr::ekLocal) return BadText(P, End, true);
+        // After a call or a member's value, which are read first: the
+        // refusal stands as the right operand of an operator never applied.
+        return ReadThenBadText(std::move(Result), P, End);
       }
       if (Prior(B.T[P].Kind) < Prior(OpTyp)) return Result;
     } else if (T == ttNot || ((T == ttPlus || T == ttMinus) && !IsOperand(Prev) &&
@@ -774,7 +778,10 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ElementOfElement(size_t& P, s
   const size_t Close2 = Closing(Close + 1);
   if (Close2 >= End || B.T[P].Slot < 0) return nullptr;
   const TTokenKind After = Kind(Close2 + 1);
-  if (After == ttLS || After == ttPoint || After == ttLB || (After == ttColon && !AsTarget)) return nullptr;
+  // (A case label's ':' ends it.)
+  if (After == ttLS || After == ttPoint || After == ttLB ||
+      (After == ttColon && !AsTarget && !((InLabel || ColonEnds) && Close2 + 1 == End)))
+    return nullptr;
   // A whole argument may be given for a var parameter: its place is the
   // evaluator's to mark, reading it where it stands (see PlaceFor).
   if (InArgs > 0 && P > 0 && (Kind(P - 1) == ttLB || Kind(P - 1) == ttCol) &&
@@ -851,7 +858,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Element(size_t& P, size_t End
       Q += 2;
       Brackets();
     }
-    if (Q > End || Kind(Q) == ttPoint || Kind(Q) == ttLB || Kind(Q) == ttColon) return nullptr;
+    if (Q > End || Kind(Q) == ttPoint || Kind(Q) == ttLB ||
+        (Kind(Q) == ttColon && !((InLabel || ColonEnds) && Q == End)))
+      return nullptr;
     auto E = std::make_unique<TElemOfElem>();
     E->Tok = Integer(P);
     SawOther = SavedOther;
@@ -861,7 +870,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Element(size_t& P, size_t End
     P = Q;
     return E;
   }
-  if (After == ttLS || After == ttLB || After == ttColon) return nullptr;
+  if (After == ttLS || After == ttLB || (After == ttColon && !((InLabel || ColonEnds) && Close + 1 == End)))
+    return nullptr;
   size_t Q = P + 2;
   // Each index is an expression of its own: the value stack stands where
   // it stood once it is read (see RoomPoints).
@@ -1349,6 +1359,44 @@ auto TKxInterpreterFunction::TCompiled::SkipRunsOutAt(const std::vector<TTok>& T
 auto TKxInterpreterFunction::TCompiled::TCompiler::Deeper(size_t& P, const char* Why) -> PStmt {
   ListTop = false;
   const size_t Tok = P;
+  Integer Deepest = 1;
+  P = SkipOver(P, Why, Deepest);
+  PStmt S = Fallback(Tok, P, Why);
+  S->SkipDepth = Deepest;
+  return S;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::Alone(PStmt S, size_t& P, bool SkipMayRaise) -> PStmt {
+  auto& N = static_cast<TNoKeyword&>(*S);
+  N.Alone = true;
+  try {
+    P = SkipOver(size_t(N.Tok), "a statement passed over with its error", N.SkipDepth);
+  } catch (TCompileFailed&) {
+    if (!SkipMayRaise) throw;
+    N.SkipRaises = true;
+    P = size_t(N.KeyTok);
+  }
+  N.End = Integer(P);
+  return S;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::SkipRaisesOf(size_t Tok, TX& Cond, PStmt& Then, PStmt* Else,
+                                                                TTokenKind Keyword, const char* Expected,
+                                                                size_t P) -> PStmt {
+  const auto* N = dynamic_cast<const TNoKeyword*>(Else ? Else->get() : Then.get());
+  if (!N || !N->SkipRaises) return nullptr;
+  auto S = Make<TSkipRaises>(Tok);
+  S->Cond = std::move(Cond);
+  S->Keyword = Keyword;
+  S->Expected = Expected;
+  S->KeyTok = N->KeyTok;
+  S->Then = std::move(Then);
+  if (Else) S->Else = std::move(*Else);
+  S->End = Integer(P);
+  return S;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::SkipOver(size_t P, const char* Why, Integer& Deepest) -> size_t {
   // The statement's end as SkipStatement finds it, with how deep that
   // nests: if, while and for nest one deeper for the statement they hold,
   // a block is counted through. The statements still to be ended are kept
@@ -1358,7 +1406,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Deeper(size_t& P, const char*
     bool ElseMayFollow;
   };
   std::vector<TOpen> Open;
-  Integer Depth = 1, Deepest = 1;
+  Integer Depth = 1;
+  Deepest = 1;
   // Past an expression or designator, as SkipIdentifier passes over it.
   auto Vocab = [&] {
     Integer Brackets = 0;
@@ -1450,12 +1499,11 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Deeper(size_t& P, const char*
     Depth = Open.back().Depth + 1;
     ++P;
   }
-  PStmt S = Fallback(Tok, P, Why);
-  S->SkipDepth = Deepest;
-  return S;
+  return P;
 }
 
 auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt {
+  const bool SkipMayRaise = std::exchange(HeldByTop, false);
   // Deeply nested text stays token-read, which guards its own depth; so
   // does text nested deeper than the thread's stack has room to compile.
   // (A refusal a case statement catches leaves the count as it was.)
@@ -1493,6 +1541,11 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
       S->End = Integer(++P);
       return S;
     }
+    case ttEmpty:
+      // The end of the text where a statement stands (if c then, a loop
+      // with no body) is met as a word that ends no statement is.
+      if (!B.OpenEnd) Fail("a token that starts no statement");
+      [[fallthrough]];
     case ttUntil:
     case ttFinally:
     case ttExcept: {
@@ -1511,12 +1564,22 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
     case ttIf: {
       auto S = Make<TIf>(Tok);
       bool Missing = false;
-      S->Cond = Guard(P, ttThen, Top ? &Missing : nullptr);
-      if (Missing) return NoKeyword(Tok, std::move(S->Cond), P, ttThen, "'then'");
+      S->Cond = Guard(P, ttThen, &Missing);
+      if (Missing) {
+        PStmt N = NoKeyword(Tok, std::move(S->Cond), P, ttThen, "'then'");
+        if (Top) return N;
+        return Alone(std::move(N), P, SkipMayRaise);
+      }
+      HeldByTop = Top;
       S->Then = Statement(P);
+      if (Top)
+        if (PStmt N = SkipRaisesOf(Tok, S->Cond, S->Then, nullptr, ttThen, "'then'", P)) return N;
       if (Kind(P) == ttElse) {
         ++P;
+        HeldByTop = Top;
         S->Else = Statement(P);
+        if (Top)
+          if (PStmt N = SkipRaisesOf(Tok, S->Cond, S->Then, &S->Else, ttThen, "'then'", P)) return N;
       }
       S->SkipDepth = 1 + std::max(S->Then->SkipDepth, S->Else ? S->Else->SkipDepth : 0);
       S->Seal();
@@ -1526,9 +1589,16 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
     case ttWhile: {
       auto S = Make<TWhile>(Tok);
       bool Missing = false;
-      S->Cond = Guard(P, ttDo, Top ? &Missing : nullptr);
-      if (Missing) return NoKeyword(Tok, std::move(S->Cond), P, ttDo, "'do'");
+      S->Cond = Guard(P, ttDo, &Missing);
+      if (Missing) {
+        PStmt N = NoKeyword(Tok, std::move(S->Cond), P, ttDo, "'do'");
+        if (Top) return N;
+        return Alone(std::move(N), P, SkipMayRaise);
+      }
+      HeldByTop = Top;
       S->Body = Statement(P);
+      if (Top)
+        if (PStmt N = SkipRaisesOf(Tok, S->Cond, S->Body, nullptr, ttDo, "'do'", P)) return N;
       S->BodyBlock = dynamic_cast<const TBlock*>(S->Body.get());
       S->SkipDepth = 1 + S->Body->SkipDepth;
       S->End = Integer(P);
@@ -1547,10 +1617,15 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
       return S;
     }
     case ttFor: {
+      // A for missing a word of its own raises where it is reached.
+      const auto Bad = [&](std::unique_ptr<TFor> Loop, Integer Read, const String& Want) -> PStmt {
+        PStmt N = BadFor(Tok, std::move(Loop), Read, P, Want);
+        if (Top) return N;
+        return Alone(std::move(N), P, SkipMayRaise);
+      };
       ++P;
       if (Kind(P) != ttIdentifier) {
-        if (!Top) Fail();
-        return BadFor(Tok, nullptr, 0, P, RsEInterpreter302);
+        return Bad(nullptr, 0, RsEInterpreter302);
       }
       std::unique_ptr<TFor> S;
       if (B.T[P].Slot < 0) S = Make<TForNamed>(Tok);
@@ -1558,27 +1633,23 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
       S->VarTok = Integer(P);
       S->Slot = B.T[P].Slot;
       if (Kind(++P) != ttColon) {
-        if (!Top) Fail();
-        return BadFor(Tok, nullptr, 0, P, "':'");
+        return Bad(nullptr, 0, "':'");
       }
       if (Kind(++P) != ttEqu) {
-        if (!Top) Fail();
-        return BadFor(Tok, nullptr, 0, P, "'='");
+        return Bad(nullptr, 0, "'='");
       }
       S->From = Condition(++P);
       ExprTwin(S->From);
       P = size_t(S->From.End);
       if (Kind(P) != ttTo && Kind(P) != ttDownTo) {
-        if (!Top) Fail();
-        return BadFor(Tok, std::move(S), 1, P, "'to" + RsEXOrX + "downto'");
+        return Bad(std::move(S), 1, "'to" + RsEXOrX + "downto'");
       }
       S->ToTok = Integer(P);
       S->To = Condition(++P);
       ExprTwin(S->To);
       P = size_t(S->To.End);
       if (Kind(P) != ttDo) {
-        if (!Top) Fail();
-        return BadFor(Tok, std::move(S), 2, P, "'do'");
+        return Bad(std::move(S), 2, "'do'");
       }
       S->DoTok = Integer(P);
       S->BodyTok = Integer(++P);
@@ -1645,10 +1716,32 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt
         P = Q;
         return S;
       }
+      if (B.OpenEnd)
+        if (PStmt S = EndsAtText(P)) return S;
       return Identifier(P);
     default:
       Fail("a token that starts no statement");
   }
+}
+
+// An assignment the text ends right after: compiled as if a ';'
+// stood at the end of the text, it runs, then the statement interpreter
+// finds no ';' there (see TEndsAtText). Null for another statement.
+[[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCompiler::EndsAtText(size_t& P) -> PStmt {
+  size_t Q = VocabEnd(P);
+  if (Kind(Q) != ttColon || Kind(Q + 1) != ttEqu) return nullptr;
+  Q = VocabEnd(Q + 2);
+  if (Kind(Q) != ttEmpty) return nullptr;
+  struct TPut {
+    TTokenKind& K;
+    ~TPut() { K = ttEmpty; }
+  } Put{B.T[Q].Kind};
+  Put.K = ttSemicolon;
+  auto S = Make<TEndsAtText>(P);
+  S->Inner = Identifier(P);
+  S->SkipDepth = S->Inner->SkipDepth;
+  S->End = Integer(P);
+  return S;
 }
 
 // The if or while at Tok whose condition Cond the token at P follows in
@@ -1681,7 +1774,11 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::BadRepeat(size_t Tok, std::ve
     else if (K == ttUntil && --Depth == 0) break;
     else if (K == ttBegin || K == ttTry || K == ttCase) ++Blocks;
     else if (K == ttEnd && --Blocks < 0) Fail("repeat: a token that starts no statement");
-    else if (K == ttEmpty) Fail("repeat: a token that starts no statement");
+    else if (K == ttEmpty && B.OpenEnd) {
+      // The text ends inside the repeat: so does passing over it.
+      S->End = Integer(P);
+      return S;
+    } else if (K == ttEmpty) Fail("repeat: a token that starts no statement");
   }
   if (Blocks != 0 || Depth != 0) Fail("repeat: a token that starts no statement");
   P = VocabEnd(P + 1);
@@ -1704,7 +1801,13 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::BadFor(size_t Tok, std::uniqu
 // right-hand side is.
 auto TKxInterpreterFunction::TCompiled::TCompiler::Condition(size_t P) -> TX {
   ReadCalls = false;
-  TX X = Expr(P);
+  TX X;
+  try {
+    X = Expr(P);
+  } catch (TCompileFailed&) {
+    if (!OpenBracket(P, X)) throw;
+    return X;
+  }
   // The element of an object a variable declared of a class holds (L[i])
   // is no array's: its node never gives it, the call of the default index
   // does.
@@ -1731,15 +1834,13 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Condition(size_t P) -> TX {
   return X;
 }
 
-[[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCompiler::StrayOf(TX& X) -> void {
+[[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCompiler::StrayOf(TX& X, size_t Open) -> void {
   const size_t First = size_t(X.First), End = size_t(X.End);
   // Read as the evaluator reads it: the operators still waiting for their
   // right operands (by their tokens) when the second operand comes.
-  std::vector<std::pair<size_t, TPriorLevel>> Waiting;
   const auto EndsOperand = [](TTokenKind K) { return IsOperand(K) || K == ttRB || K == ttRS; };
   size_t Second = 0;
   bool NoLeft = false;
-  TTokenKind Prev = First > 0 ? B.T[First - 1].Kind : ttEmpty;
   // The compiler's state as the expression left it; the parts leave it so.
   const size_t Limit = ExprLimit;
   const bool Cut = CutAtEnd;
@@ -1770,16 +1871,56 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Condition(size_t P) -> TX {
     X.Stray = std::move(S);
     return;
   }
-  try {
-    for (size_t I = First; I < End;) {
+  // The pieces of [From, To) run before the stop (Second), as the
+  // evaluator reads them; false for a form read otherwise. A bracket where
+  // an operand stands is read as an expression of its own: a stop inside
+  // it comes after the pieces before the bracket.
+  std::vector<std::pair<size_t, size_t>> Pieces;
+  const auto Find = [&](auto& Self, size_t From, size_t To, TTokenKind Before) -> bool {
+    std::vector<std::pair<size_t, TPriorLevel>> Waiting;
+    TTokenKind Prev = Before;
+    const auto WaitingPieces = [&] {
+      size_t Start = From;
+      for (const auto& W : Waiting) {
+        if (W.first > Start) Pieces.emplace_back(Start, W.first);
+        Start = W.first + 1;
+      }
+      return Start;
+    };
+    for (size_t I = From; I < To;) {
       const TTokenKind T = B.T[I].Kind;
+      if (Open && I == Open) {
+        // The bracket left open: what it holds is read whole, up to the
+        // word that ends it.
+        if (EndsOperand(Prev) || WaitingPieces() != I || I + 1 >= To) return false;
+        Pieces.emplace_back(I + 1, To);
+        Second = To;
+        return true;
+      }
+      if (T == ttLB && !EndsOperand(Prev)) {
+        const size_t Close = Closing(I);
+        const size_t Outer = Pieces.size();
+        if (!Self(Self, I + 1, Close, T)) return false;
+        if (Second != 0) {
+          // Each operator before the bracket still waits for its right
+          // operand, the bracket.
+          std::vector<std::pair<size_t, size_t>> Inner(Pieces.begin() + Outer, Pieces.end());
+          Pieces.resize(Outer);
+          if (WaitingPieces() != I) return false;
+          Pieces.insert(Pieces.end(), Inner.begin(), Inner.end());
+          return true;
+        }
+        I = Close + 1;
+        Prev = ttRB;
+        continue;
+      }
       if (T == ttLB || T == ttLS) {
         I = Closing(I) + 1;
         Prev = B.T[I - 1].Kind;
         continue;
       }
       if (IsOperand(T)) {
-        if (I > First && EndsOperand(Prev)) {
+        if (I > From && EndsOperand(Prev)) {
           Second = I;
           break;
         }
@@ -1795,47 +1936,83 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Condition(size_t P) -> TX {
         while (!Waiting.empty() && Waiting.back().second >= Prior(T)) Waiting.pop_back();
         Waiting.emplace_back(I, Prior(T));
       } else if (T != ttPoint) {
-        return;
+        return false;
       }
       Prev = T;
       ++I;
     }
     // An operator the expression ends with: "expression expected" at the
     // token after it.
-    if (Second == 0 && !Waiting.empty() && Waiting.back().first + 1 == End) {
-      Second = End;
+    if (Second == 0 && !Waiting.empty() && Waiting.back().first + 1 == To) {
+      Second = To;
       NoLeft = true;
     }
-    if (Second == 0) return;
-    std::vector<std::pair<size_t, size_t>> Pieces;
-    size_t Start = First;
-    for (const auto& W : Waiting) {
-      if (W.first > Start) Pieces.emplace_back(Start, W.first);
-      Start = W.first + 1;
-    }
+    if (Second == 0) return true;
+    const size_t Start = WaitingPieces();
     // The last piece is the operand read before the second one: one that a
     // bracket starts reads what follows it in other ways. Before an
     // operator with nothing on its left, nothing stands after the last
     // operator waiting.
-    if (NoLeft) {
-      if (Start != Second) return;
-    } else {
-      if (Start >= Second || !IsOperand(B.T[Start].Kind)) return;
-      Pieces.emplace_back(Start, Second);
-    }
+    if (NoLeft) return Start == Second;
+    if (Start >= Second || !IsOperand(B.T[Start].Kind)) return false;
+    Pieces.emplace_back(Start, Second);
+    return true;
+  };
+  try {
+    if (!Find(Find, First, End, First > 0 ? B.T[First - 1].Kind : ttEmpty) || Second == 0) return;
     auto S = std::make_shared<TStray>();
     S->Tok = Integer(Second);
     S->NoLeft = NoLeft;
+    S->Close = Open != 0;
     for (const auto& [From, To] : Pieces) {
       ExprLimit = To;
       CutAtEnd = true;
       TX Y = Condition(From);
       if (size_t(Y.End) != To || (!Y.Fast && !Y.Calls)) return;
+      // A part without calls that raises ('a' * 2, 1 / 0) raises through
+      // its twin, as reading it does.
+      if (!Y.Calls) try {
+          ExprTwinOf(Y.First, Y.End);
+        } catch (TCompileFailed&) {
+        }
       S->Parts.push_back(std::move(Y));
     }
     X.Stray = std::move(S);
   } catch (TCompileFailed&) {
   }
+}
+
+[[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCompiler::OpenBracket(size_t P, TX& X) -> bool {
+  // Passing over the text refuses it as well (a branch not taken, a loop
+  // ended, a try part gone through again, an until a break skips): only
+  // the condition of an if or a while in the body's own list, in a body
+  // without try statements, is never passed over before it is reached.
+  if (CutAtEnd || Nesting != 1 || P == 0 || (Kind(P - 1) != ttIf && Kind(P - 1) != ttWhile)) return false;
+  for (const TTok& T : B.T)
+    if (T.Kind == ttTry) return false;
+  // The first word that ends the reading (one that brackets cannot hold
+  // either), and the brackets still open there.
+  std::vector<size_t> Opened;
+  size_t Stop = P;
+  for (;; ++Stop) {
+    const TTokenKind T = Kind(Stop);
+    if (T == ttLB || T == ttLS) {
+      Opened.push_back(Stop);
+    } else if (T == ttRB || T == ttRS) {
+      if (Opened.empty()) return false;
+      Opened.pop_back();
+    } else if (Opened.empty() ? !KxInExpressionVocabulary(T) : !KxInBracketsVocabulary(T)) {
+      break;
+    }
+  }
+  if (Opened.size() != 1 || Kind(Opened[0]) != ttLB || Kind(Stop) == ttEmpty) return false;
+  X = TX();
+  X.First = Integer(P);
+  X.End = Integer(Stop);
+  X.Cost = Integer(Stop - P) + 2;
+  StrayOf(X, Opened[0]);
+  X.Seal();
+  return X.Stray != nullptr;
 }
 
 // The expression tree Y (with calls read as calls) from First to End as
@@ -1868,6 +2045,20 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ExprTwin(const TX& X) -> void
 
 auto TKxInterpreterFunction::TCompiled::TCompiler::ExprTwinOf(Integer First, Integer End) -> void {
   ReadCalls = false;
+  // (An index ends before the ',' after it.)
+  struct TLimit {
+    size_t& Limit;
+    size_t Was;
+    ~TLimit() { Limit = Was; }
+  } Limit{ExprLimit, ExprLimit};
+  ExprLimit = size_t(End);
+  // A ':' where the expression ended ends its twin too (a case label).
+  struct TColon {
+    bool& Flag;
+    bool Was;
+    ~TColon() { Flag = Was; }
+  } Colon{ColonEnds, ColonEnds};
+  ColonEnds = true;
   TX Y = Expr(size_t(First), true);
   if (!Y.Fast || Y.End != End || Calls != 0 || SawOther || SawField || ReadCalls) return;
   Integer Values = 0;
@@ -2235,6 +2426,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CaseEnd(size_t Tok) const -> 
     const TTokenKind K = Kind(++P);
     if (K == ttBegin || K == ttTry || K == ttCase) ++Depth;
     else if (K == ttEnd && --Depth == 0) return P + 1;
+    // The text ends inside the case: the arms end there too.
+    else if (K == ttEmpty && B.OpenEnd) return P;
     else if (K == ttEmpty) Fail("case: no end");
   }
 }
@@ -2408,7 +2601,12 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::InOrderOf(TCallAssign& CA, si
 // f(...) as a statement: the call as a right-hand side makes it, with
 // nothing to assign.
 auto TKxInterpreterFunction::TCompiled::TCompiler::CallStatement(size_t Tok, size_t Q) -> PStmt {
-  TX X = Expr(Tok, true);
+  TX X;
+  {
+    // An argument the evaluator stops in raises where reading it stops.
+    TBadTextNodes Bad(*this, true);
+    X = Expr(Tok, true);
+  }
   if (X.Fast && size_t(X.End) == Q && X.Fast->Kind == TExpr::ekBuiltin && Calls == 0 && !SawOther) {
     auto S = Make<TValueStatement>(Tok);
     S->End = Integer(Q);
@@ -2425,6 +2623,26 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CallStatement(size_t Tok, siz
                     static_cast<const TCall&>(*X.Fast).AllPureArgs();
   if (SawField && !Lone) return Fallback(Tok, Q, "call statement: fields beside calls");
   auto CA = StatementOfCall(Tok, Q, X.Cost, std::move(X.Fast));
+  if (const auto& C = static_cast<const TCall&>(*CA->Root); X.Room && !C.Member()) {
+    // The room the statement of a plain call takes: that of the same text
+    // read as an expression, but for the level an expression takes first
+    // and the value it pushes after the call, which reading the designator
+    // takes not. Those places stay in the plan, never short, so the nodes'
+    // counts of the places before them (RoomBefore) keep standing.
+    auto Room = std::make_shared<TRoomPlan>(*X.Room);
+    Room->NestNeed = Room->StackNeed = 0;
+    for (TRoomPoint& P : Room->Points) {
+      const bool Inside = P.Tok > C.IdentTok && P.Tok < C.AfterTok;
+      if (P.Push) {
+        if (!Inside) P.Need = -KxStackSize;
+        Room->StackNeed = std::max(Room->StackNeed, P.Need);
+      } else {
+        P.Need = Inside ? P.Need - 1 : 0;
+        Room->NestNeed = std::max(Room->NestNeed, P.Need);
+      }
+    }
+    CA->Room = std::move(Room);
+  }
   if (Lone) {
     auto& C = static_cast<TCall&>(*CA->Root);
     for (size_t I = 0; I < C.Args.size() && I < 32; ++I)
@@ -2558,6 +2776,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::MemberAssign(size_t Tok, size
   }
   if (!S->LoneName.empty() && B.T[Tok + 5].Slot < 0) {
     S->LoneByName = true;
+    // For an owner that is not there: read whole, as the statement
+    // interpreter reads it, which meets it.
+    WholeTwinLater(Tok, Q, Tok + 3, Tok + 1, 0);
     return S;
   }
   // A right side with calls (see CallAssignOf).
@@ -2578,6 +2799,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::MemberAssign(size_t Tok, size
 auto TKxInterpreterFunction::TCompiled::TCompiler::HostMember(size_t Tok, size_t Q) -> PStmt {
   if (Kind(Tok + 1) != ttPoint || Kind(Tok + 2) != ttIdentifier || !KxEndsStatement(Kind(Q)))
     return nullptr;
+  // o.f followed by an operand (o.f 3;): the designator read, then the
+  // error at that operand (see TNameBeforeOperand).
+  if (Q > Tok + 3 && IsOperand(Kind(Tok + 3))) return DesignatorStatement(Tok, Q);
   const bool Assign = Q > Tok + 3;
   auto S = Make<THostMember>(Tok);
   // o.f[i, ...] := e and o.f(i, ...) := e: the indexes read after o.
@@ -2600,15 +2824,16 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::HostMember(size_t Tok, size_t
   }
   TX Plain = Expr(Rhs);
   if (Plain.Fast && size_t(Plain.End) == Q) S->Value = std::move(Plain);
+  ExprTwin(S->Value);
   TX V = Expr(Rhs, true);
   if (V.Fast && size_t(V.End) == Q)
     if (auto CA = CallAssignOf(Tok, Q, S->Name, V)) {
       CA->Slot = -1;
       S->Rhs = std::move(CA);
     }
-  // Without either, only a lone name: the evaluator reads it once no
-  // event took it.
-  if (!S->Rhs && !S->Value.Fast && S->LoneName.empty())
+  // Without either, only a lone name (the evaluator reads it once no
+  // event took it) or a right side stopping at an operand.
+  if (!S->Rhs && !S->Value.Fast && S->LoneName.empty() && !HostStray(*S, Rhs, Q))
     return Fallback(Tok, Q, "member assignment: right side");
   return S;
 }
@@ -2633,14 +2858,27 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::HostAssign(size_t Tok, size_t
   S->LoneByName = Q == Rhs + 1 && Kind(Rhs) == ttIdentifier && B.T[Rhs].Slot < 0;
   TX Plain = Expr(Rhs);
   if (Plain.Fast && size_t(Plain.End) == Q) S->Value = std::move(Plain);
+  ExprTwin(S->Value);
   TX V = Expr(Rhs, true);
   if (V.Fast && size_t(V.End) == Q)
     if (auto CA = CallAssignOf(Tok, Q, S->Name, V)) {
       CA->Slot = -1;
       S->Rhs = std::move(CA);
     }
-  if (!S->Rhs && !S->Value.Fast && !S->LoneByName) return Fallback(Tok, Q, "assignment: right side");
+  if (!S->Rhs && !S->Value.Fast && !S->LoneByName && !HostStray(*S, Rhs, Q))
+    return Fallback(Tok, Q, "assignment: right side");
   return S;
+}
+
+// A host target's right side Rhs..Q ending on an operand after an operand
+// (x[i] := 1 'a', o.f := 1 'a'): the target and its indexes read, then what
+// comes before that operand, then its error (see TStray); false for another
+// form.
+auto TKxInterpreterFunction::TCompiled::TCompiler::HostStray(THostMember& S, size_t Rhs, size_t Q) -> bool {
+  S.Value.First = Integer(Rhs);
+  S.Value.End = Integer(Q);
+  StrayOf(S.Value);
+  return S.Value.Stray != nullptr;
 }
 
 // x := e ... ending on an operand after an operand (see TStrayAssign); null
@@ -2668,8 +2906,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::HostIndexes(size_t Open, THos
   if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return false;
   std::vector<PExpr> Trees;
   std::vector<String> Names;
-  if (!TargetIndexes(Open + 1, Close, Trees, Names)) return false;
+  S.Round = Kind(Open) == ttLB;
   for (size_t A = Open + 1; A < Close; A = ItemEnd(A, Close) + 1) S.IndexTok.push_back(Integer(A));
+  if (!TargetIndexes(Open + 1, Close, Trees, Names)) return CallingHostIndexes(Close, S);
   for (size_t I = 0; I < Trees.size(); ++I) {
     TX X;
     X.Fast = std::move(Trees[I]);
@@ -2677,10 +2916,44 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::HostIndexes(size_t Open, THos
     X.End = Integer(I + 1 < Trees.size() ? S.IndexTok[I + 1] - 1 : Integer(Close));
     X.Cost = Integer(Close - Open) + 2;
     X.Seal();
+    ExprTwin(X);
     S.Indexes.push_back(std::move(X));
   }
   S.IndexNames = std::move(Names);
-  S.Round = Kind(Open) == ttLB;
+  return true;
+}
+
+// HostIndexes for indexes with calls among them (HX[HK] := e, HX[HL.Count]
+// := e): each read as a condition is, by a tree without calls or else with
+// its calls run as a right side runs them, in a block of its own as the
+// designator reader reads it (see THostMember::ReadIndexes).
+auto TKxInterpreterFunction::TCompiled::TCompiler::CallingHostIndexes(size_t Close, THostMember& S) -> bool {
+  if (S.IndexTok.size() > TCallAssign::MaxTargetIndexes) return false;
+  for (size_t I = 0; I < S.IndexTok.size(); ++I) {
+    const size_t A = size_t(S.IndexTok[I]);
+    const size_t E = I + 1 < S.IndexTok.size() ? size_t(S.IndexTok[I + 1]) - 1 : Close;
+    // An index left out.
+    if (E == A || E + 1 == Close) return false;
+    TX X;
+    {
+      // The expression ends where the index does, before a ','.
+      struct TLimit {
+        size_t& Limit;
+        size_t Was;
+        ~TLimit() { Limit = Was; }
+      } Limit{ExprLimit, ExprLimit};
+      ExprLimit = E;
+      try {
+        X = Condition(A);
+      } catch (TCompileFailed&) {
+        return false;
+      }
+    }
+    if ((!X.Fast && !X.Calls) || X.Stray || size_t(X.End) != E) return false;
+    if (!X.Calls) ExprTwin(X);
+    S.IndexNames.push_back(E == A + 1 && Kind(A) == ttIdentifier ? B.T[A].Text : String());
+    S.Indexes.push_back(std::move(X));
+  }
   return true;
 }
 
@@ -2721,12 +2994,18 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::IndexedMemberAssign(size_t To
   const size_t Close = Closing(Tok + 3);
   if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return nullptr;
   // o.f(i) := p with a lone name (or nil) on the right may bind an event
-  // the statement interpreter's way.
+  // the statement interpreter's way; indexes beyond the tree (none in round
+  // brackets, calls, refused text): the designator read whole, as that
+  // interpreter reads it (see TCallAssign::ExecWhole).
+  // (On a name the interpreter answers ahead, indexes beyond the tree stay
+  // token-read: what the host answers for them is not read whole yet.)
   if (Parens && Q == Close + 4 && Kind(Close + 3) == ttIdentifier && B.T[Close + 3].Slot < 0)
-    return Fallback(Tok, Q, "indexed member assignment: event beside arguments");
+    return WholeOwnerAssign(Tok, Q, Close + 1, Tok + 1, Close);
   std::vector<PExpr> Indexes;
   std::vector<String> Names;
-  if (!TargetIndexes(Tok + 4, Close, Indexes, Names)) return Fallback(Tok, Q, "indexed member assignment: indexes");
+  if (!TargetIndexes(Tok + 4, Close, Indexes, Names))
+    return ObjectName(Tok) ? WholeOwnerAssign(Tok, Q, Close + 1, Tok + 1, Close)
+                           : Fallback(Tok, Q, "indexed member assignment: indexes");
   TX V = Expr(Close + 3, true);
   if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q, "indexed member assignment: right side");
   auto CA = CallAssignOf(Tok, Q, B.T[Tok + 2].Text, V);
@@ -2963,7 +3242,10 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::LinkedDesignator(size_t Tok, 
 // right side, so all of its values are read in order.
 auto TKxInterpreterFunction::TCompiled::TCompiler::WholeOwnerAssign(size_t Tok, size_t Q, size_t P, size_t LastDot,
                                                                     size_t IndexClose) -> PStmt {
-  const bool Lone = !IndexClose && Q == P + 3 && Kind(P + 2) == ttIdentifier && B.T[P + 2].Slot < 0;
+  // Arguments in round brackets leave the member offered an event as the
+  // statement interpreter offers it (see TFn::TryBindEvent).
+  const bool Lone = (!IndexClose || Kind(IndexClose) == ttRB) && Q == P + 3 && Kind(P + 2) == ttIdentifier &&
+                    B.T[P + 2].Slot < 0;
   LoneEventSide = Lone;
   TX V = Expr(P + 2, true);
   LoneEventSide = false;
@@ -2977,6 +3259,20 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::WholeOwnerAssign(size_t Tok, 
   CA->TargetTok = Integer(LastDot + 1);
   if (Lone) CA->LoneEvent = B.T[P + 2].Text;
   return CA;
+}
+
+// The twin of the statement at Tok, made once the body is compiled: the
+// target read whole as WholeOwnerAssign reads it, for what the statement's
+// own node leaves.
+auto TKxInterpreterFunction::TCompiled::TCompiler::WholeTwinLater(size_t Tok, size_t Q, size_t P, size_t LastDot,
+                                                                  size_t IndexClose) -> void {
+  Later(TwinJobs, Integer(Tok), [this, Tok, Q, P, LastDot, IndexClose] {
+    PStmt W = WholeOwnerAssign(Tok, Q, P, LastDot, IndexClose);
+    if (auto* CA = dynamic_cast<TCallAssign*>(W.get())) {
+      W.release();
+      B.StmtTwins[Integer(Tok)] = std::shared_ptr<const TCallAssign>(CA);
+    }
+  });
 }
 
 // a[i, j] := e, indexes and e without calls: null when the statement
@@ -2995,12 +3291,14 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Element2Assign(size_t Tok, si
     const bool SavedCalls = AllowCalls;
     AllowCalls = false;
     size_t I = From;
+    RoomStart();
     X.Fast = From < To ? Eval(I, -1, To, 0) : nullptr;
     AllowCalls = SavedCalls;
     if (!X.Fast || I != To) return false;
     X.First = Integer(From);
     X.End = Integer(To);
     X.Cost = Integer(Close - Tok) + 2;
+    X.Room = RoomPlan();
     X.Seal();
     return true;
   };
@@ -3011,14 +3309,17 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Element2Assign(size_t Tok, si
   // What the node's own store refuses (a value the element converts or
   // cannot take, an index outside the array) runs through its twin: the
   // same statement as an element target whose indexes call (here none),
-  // stored by the name as the statement interpreter stores it.
+  // stored by the name as the statement interpreter stores it. The node's
+  // tree runs no call, so the twin reads everything once more as the
+  // evaluator would have read it first: an 'on' clause's E.Message is a
+  // call of its own there.
   Later(TwinJobs, Integer(Tok), [this, Tok, Q, Close] {
     std::vector<size_t> Ends;
     const char* Why = nullptr;
     Integer CallCount = 0;
     if (!IndexEnds(Tok + 2, Close, Ends)) return;
     auto CA = IndexesAssignOf(Tok, Q, Close, Ends, Why, CallCount);
-    if (CA && CallCount == 0) B.StmtTwins[Integer(Tok)] = std::move(CA);
+    if (CA) B.StmtTwins[Integer(Tok)] = std::move(CA);
   });
   return S;
 }
@@ -3128,7 +3429,12 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::IndexesAssignOf(size_t Tok, s
     // handed the index. An open array stays with the designator reader.
     const TTokenKind First = B.T[A].Kind;
     if (First == ttLS) return nullptr;
-    PExpr X = CallingIndex(A, E);
+    PExpr X;
+    {
+      // An index the designator reader stops in raises where it stops.
+      TBadTextNodes Bad(*this, true);
+      X = CallingIndex(A, E);
+    }
     if (!X) return nullptr;
     IndexCalls += Calls;
     InArgFields = InArgFields || ArgFields;
@@ -3172,6 +3478,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldAssign(size_t Tok, size_
       size_t Last = Tok;
       if (const size_t P = AssignedDesignatorEnd(Close + 1, Q, Last); P && Last != Tok)
         return WholeOwnerAssign(Tok, Q, P, Last - 1, Last + 1 == P ? 0 : P - 1);
+      if (Kind(VocabEnd(Tok)) != ttColon) return DesignatorStatement(Tok, Q);
       return Fallback(Tok, Q, "field assignment: index");
     }
     Dot = Close + 1;
@@ -3182,8 +3489,15 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldAssign(size_t Tok, size_
   NestedFields(Dot, Q, Via);
   if (Kind(Dot + 1) == ttIdentifier && Kind(Dot + 2) == ttLS)
     if (PStmt S = FieldElementAssign(Tok, Q, Dot + 2)) return S;
-  if (Kind(Dot + 1) != ttIdentifier || Kind(Dot + 2) != ttColon || Kind(Dot + 3) != ttEqu)
+  if (Kind(Dot + 1) != ttIdentifier || Kind(Dot + 2) != ttColon || Kind(Dot + 3) != ttEqu) {
+    if (Kind(VocabEnd(Tok)) != ttColon) return DesignatorStatement(Tok, Q);
+    // r.f(i) := e: the designator read whole, which refuses or stores it
+    // as the statement interpreter does.
+    if (Kind(Dot + 1) == ttIdentifier && Kind(Dot + 2) == ttLB)
+      if (const size_t Close = Closing(Dot + 2); Kind(Close + 1) == ttColon && Kind(Close + 2) == ttEqu)
+        return WholeOwnerAssign(Tok, Q, Close + 1, Dot, Close);
     return Fallback(Tok, Q, "field assignment: other form");
+  }
   auto S = Make<TFieldAssign>(Tok);
   S->End = Integer(Q);
   FieldRef(S->Ref, Tok, Dot);
@@ -3268,13 +3582,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::NestedElementAssign(size_t To
       S->Target.Alone = true;
       S->Value = Expr(P + 2);
       if (S->Value.Fast && size_t(S->Value.End) == Q) {
-        Later(TwinJobs, Integer(Tok), [this, Tok, Q, P] {
-          PStmt W = WholeOwnerAssign(Tok, Q, P, Tok - 1, P - 1);
-          if (auto* CA = dynamic_cast<TCallAssign*>(W.get())) {
-            W.release();
-            B.StmtTwins[Integer(Tok)] = std::shared_ptr<const TCallAssign>(CA);
-          }
-        });
+        WholeTwinLater(Tok, Q, P, Tok - 1, P - 1);
         return S;
       }
     }
@@ -3366,6 +3674,15 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldIndexes(size_t Tok, size
   return true;
 }
 
+// A statement that is a designator alone, up to Q: read whole by the
+// evaluator as the statement interpreter reads it (see TNameBeforeOperand),
+// its calls, indexes and members in the order that reading makes them.
+auto TKxInterpreterFunction::TCompiled::TCompiler::DesignatorStatement(size_t Tok, size_t Q) -> PStmt {
+  auto S = Make<TNameBeforeOperand>(Tok);
+  S->End = Integer(Q);
+  return S;
+}
+
 auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStmt {
   const size_t Tok = P;
   size_t Q = VocabEnd(P);
@@ -3379,11 +3696,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStm
   // A designator followed by a token that ends no statement (a name the
   // scanner cut short, a word in the wrong place): read as the statement
   // interpreter reads it, which ends on that token's error.
-  if (!Assigns && !KxEndsStatement(Kind(Q))) {
-    auto S = Make<TNameBeforeOperand>(Tok);
-    S->End = Integer(Q);
-    return S;
-  }
+  if (!Assigns && !KxEndsStatement(Kind(Q))) return DesignatorStatement(Tok, Q);
   if (Name.Slot < 0 && Kind(Tok + 1) == ttLB && KxEndsStatement(Kind(Q)) &&
       Closing(Tok + 1) + 1 == Q)
     return CallStatement(Tok, Q);
@@ -3455,7 +3768,8 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStm
     size_t Close = Closing(Tok + 1);
     if (Kind(Close + 1) == ttLS)
       if (PStmt S2 = NestedElementAssign(Tok, Q, Close)) return S2;
-    if (Kind(Close + 1) != ttColon) return Fallback(Tok, Q, "element assignment: other form");
+    if (Kind(Close + 1) != ttColon)
+      return Assigns ? Fallback(Tok, Q, "element assignment: other form") : DesignatorStatement(Tok, Q);
     size_t I = Tok + 2;
     RoomStart();
     PExpr Index = Eval(I, -1, Close, 0);
@@ -3471,11 +3785,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStm
     // x(...) as a statement, x a variable: read as the designator it is,
     // which refuses the arguments a variable takes none of (see
     // TNameBeforeOperand).
-    auto N = Make<TNameBeforeOperand>(Tok);
-    N->End = Integer(Q);
-    return N;
+    return DesignatorStatement(Tok, Q);
   } else {
-    return Fallback(Tok, Q, "assignment: other target");
+    return Assigns ? Fallback(Tok, Q, "assignment: other target") : DesignatorStatement(Tok, Q);
   }
   const bool Plain = !S->Index.Fast;
   {

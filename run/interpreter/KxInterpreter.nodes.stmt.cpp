@@ -172,22 +172,36 @@ auto TKxInterpreterFunction::TCompiled::BindUnitsBeside(TFn& F, TRun& R) -> void
 }
 
 [[noreturn, gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::StrayRaise(TFn& F, TRun& R, const TStray& S) -> void {
+  Variant V;
+  bool Read = false;
   for (const TX& Part : S.Parts) {
     TSmall K = skOther;
     Integer N = 0;
-    Variant V;
-    if (FastAny(F, R, Part, K, N, V)) continue;
+    VarClear(V);
+    if (FastAny(F, R, Part, K, N, V)) {
+      if (K != skOther) V = FromSmall(K, N);
+      continue;
+    }
     // A part whose value must not be empty checks that only where the
     // expression ends, which no part does.
     if (Part.Calls && !Part.Calls->NotEmpty && Part.Calls->ValueOf(F, R, V)) continue;
+    if (!Part.Calls && TwinValue(F, R, Part, varEmpty, V)) continue;
     // The evaluator reads the rest from this part on: it stops at the
     // same operand, having run the same.
     NoteTokenRead("expression given up");
     Sync(F, R, Part.First);
     F.Expression2(varEmpty, V);
+    Read = true;
     break;
   }
   Sync(F, R, S.Tok);
+  if (S.Close) {
+    // The bracket's expression ended there, checked as any other is: one
+    // that starts with no name must give a value.
+    if (!Read && V.Data().VType == varEmpty && R.B->T[size_t(S.Parts.back().First)].Kind != ttIdentifier)
+      F.ErrorExpected(RsEInterpreter301);
+    F.ErrorExpected("')'");
+  }
   if (S.NoLeft) F.ErrorExpected(RsEInterpreter301);
   KxInterpreterError(110, F.PosEnd());
 }
@@ -372,7 +386,7 @@ auto TKxInterpreterFunction::TCompiled::CallFreeGive(TRun& R, const TExpr& E) ->
     Reads[1] = &E2->Index2;
     Value = &E2->Value;
   } else if (const auto* C = dynamic_cast<const TCallAssign*>(&S)) {
-    if (C->Statement || C->MemberTarget || C->IndexCalls || !C->Room || C->Roomy(F)) return;
+    if (C->MemberTarget || C->IndexCalls || !C->Room || C->Roomy(F)) return;
     // Running out of room is no fault of the tree: the statement stays
     // compiled for the runs with room.
     if (C->Bails > 0) --C->Bails;
@@ -406,9 +420,17 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::RoomWalks(const TExpr& E, I
       while (First->Base) First = static_cast<const TCall*>(First->Base.get());
       const Integer Start = First->Tok >= 0 ? std::min(First->Tok, First->IdentTok) : First->IdentTok;
       if (AtTok >= C.AfterTok || AtTok < Start) return true;
+      if (C.IsMember || C.Base) return false;
       // Among its arguments: nothing of them runs before the call when they
-      // have no calls and were worked out ahead.
-      return !ReadAll && !C.IsMember && !C.Base && !C.InOrder && C.AllPureArgs();
+      // have no calls and were worked out ahead (not so for those read in
+      // order after an earlier call).
+      if (!ReadAll && !C.InOrder && C.AllPureArgs()) return true;
+      // Else they are read in turn up to the place (see RoomWalk), but for
+      // places taken for var parameters, which the call's own reading takes.
+      if (C.EarlyPlaces || C.Places || C.ReadPlaces) return false;
+      for (const PExpr& A : C.Args)
+        if (!RoomWalks(*A, AtTok, ReadAll)) return false;
+      return true;
     }
     case TExpr::ekArray:
       return false;
@@ -447,7 +469,17 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::RoomWalks(const TExpr& E, I
     }
     case TExpr::ekCall: {
       const auto& C = static_cast<const TCall&>(E);
-      if (At.Tok < C.AfterTok) RoomOut();
+      if (At.Tok < C.AfterTok) {
+        // Inside its arguments, unless they were all worked out ahead: those
+        // before the place read as the evaluator reads them, their calls
+        // made, and the one the place stands in up to it.
+        if (!C.Args.empty() && At.Tok >= C.ArgFirst[0] && (S.P.ReadAll || C.InOrder || !C.AllPureArgs()))
+          for (const PExpr& A : C.Args) {
+            Variant V;
+            RoomWalk(F, R, *A, At, AtIndex, S, V);
+          }
+        RoomOut();
+      }
       Call(F, R, C, S, Out);
       return;
     }
@@ -469,9 +501,61 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::RoomWalks(const TExpr& E, I
 }
 
 [[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::RoomOutRun(TFn& F, TRun& R) const -> void {
-  if (!Room || !Root || MemberTarget || IndexCalls || !F.FAdapter || !F.FSharedAdapter) return;
+  if (!Room || !Root || !F.FAdapter || !F.FSharedAdapter) return;
+  // Of the targets read before the right side, a field's record found as
+  // the designator reader finds it, and the indexes without calls of an
+  // element stored by the name (which checks nothing of the element
+  // before the store, and whose reading RoomOutOf looked at).
+  if (TargetBase || (IndexCalls ? !Calls.empty() : MemberTarget && !FieldTarget)) return;
   const TRoomPoint* At = Room->FirstShort(F.FNesting, F.FValueTop);
   if (!At || !RoomWalks(*Root, At->Tok, false)) return;
+  // An operand the walk reads whole (an element, a field, a built-in's
+  // call) that the place stands inside, when it is read with no room of
+  // its own (see ReadInRoom): the reading runs out partway through it.
+  const auto& T = R.B->T;
+  const auto Inside = [&](const auto& Self, const TExpr& E) -> bool {
+    switch (E.Kind) {
+      case TExpr::ekLit: case TExpr::ekLocal:
+        return false;
+      case TExpr::ekBinary: {
+        const auto& B = static_cast<const TBinary&>(E);
+        return Self(Self, *B.Left) || Self(Self, *B.Right);
+      }
+      case TExpr::ekNotEmpty:
+        return Self(Self, *static_cast<const TNotEmpty&>(E).Operand);
+      case TExpr::ekCall:
+        for (const PExpr& A : static_cast<const TCall&>(E).Args)
+          if (Self(Self, *A)) return true;
+        return false;
+      case TExpr::ekArray:
+        for (const PExpr& A : static_cast<const TArrayArg&>(E).Items)
+          if (Self(Self, *A)) return true;
+        return false;
+      default: {
+        if (&typeid(E) == &typeid(TUnary)) return Self(Self, *static_cast<const TUnary&>(E).Operand);
+        if (E.Tok < 0 || At->Tok <= E.Tok || R.B->ReadRooms.count(E.Tok)) return false;
+        // The designator's extent: its brackets and the fields after them.
+        size_t P = size_t(E.Tok) + 1;
+        while (P < T.size()) {
+          const TTokenKind K = T[P].Kind;
+          if (K == ttPoint) {
+            P += 2;
+          } else if (K == ttLS || K == ttLB) {
+            Integer Depth = 0;
+            do {
+              if (T[P].Kind == ttLS || T[P].Kind == ttLB) ++Depth;
+              else if (T[P].Kind == ttRS || T[P].Kind == ttRB) --Depth;
+              ++P;
+            } while (Depth > 0 && P < T.size());
+          } else {
+            break;
+          }
+        }
+        return size_t(At->Tok) < P;
+      }
+    }
+  };
+  if (Inside(Inside, *Root)) return;
   TPreparedLease Lease(*this);
   TPrepared* P = Lease.P;
   if (Calls.empty()) {
@@ -494,6 +578,10 @@ auto TKxInterpreterFunction::TCompiled::TCallAssign::RoomWalks(const TExpr& E, I
   }
   if (P->ReadAll && !RoomWalks(*Root, At->Tok, true)) return;
   if (Slot >= 0 && !R.Slots[Slot]) return;
+  if (FieldTarget) {
+    Variant Owner;
+    if (!FieldOwner(F, R, Owner)) return;
+  }
   Integer Element = 0;
   if (Index.Fast && !ElementAt(F, R, Element) && !OutsideAt(F, R, Element)) return;
   TRunState S{*P, *this};
@@ -538,6 +626,13 @@ auto TKxInterpreterFunction::TCompiled::TFlag::Exec(TFn& F, TRun& R) const -> vo
   F.ErrorExpected("';'");
 }
 
+[[gnu::cold]] auto TKxInterpreterFunction::TCompiled::TEndsAtText::Exec(TFn& F, TRun& R) const -> void {
+  Inner->Exec(F, R);
+  if (F.AnyFlag() || F.FRaising) return;
+  Sync(F, R, End);
+  F.ErrorExpected("';'");
+}
+
 // Passing over a case statement's else part after an arm ran, the
 // statement interpreter stops at the token that starts no statement: an
 // else is refused as a statement, a word that ends a list as the missing
@@ -547,7 +642,7 @@ auto TKxInterpreterFunction::TCompiled::TCase::BadSkippedAt(TFn& F, TRun& R, Int
   switch (R.B->T[size_t(Tok)].Kind) {
     case ttElse:
       F.ErrorExpected(RsEInterpreter309);
-    case ttUntil: case ttFinally: case ttExcept: case ttProcedure: case ttFunction:
+    case ttUntil: case ttFinally: case ttExcept: case ttProcedure: case ttFunction: case ttEmpty:
       F.ErrorExpected("'end'");
     default:
       F.ErrorExpected("';'");
@@ -627,6 +722,25 @@ auto TKxInterpreterFunction::TCompiled::TTryBadBody::Exec(TFn& F, TRun& R) const
   Condition(F, R, Cond, Keyword, Expected);
   Sync(F, R, KeyTok);
   F.ErrorExpected(Expected);
+}
+
+[[gnu::cold]] auto TKxInterpreterFunction::TCompiled::TSkipRaises::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  const TStmt* Skipped;
+  if (Condition(F, R, Cond, Keyword, Expected)) {
+    Then->Exec(F, R);
+    // The then branch ended by a flag leaves the else unread.
+    if (!Else || F.AnyFlag()) return;
+    Skipped = Else.get();
+  } else {
+    if (Else) return Else->Exec(F, R);
+    Skipped = Then.get();
+  }
+  Sync(F, R, Skipped->Tok);
+  F.SkipStatement();
+  // The skip refuses what the tree refused to skip: ending here is a fault.
+  KxInterpreterError(2, F.PosBeg());
 }
 
 [[gnu::cold]] auto TKxInterpreterFunction::TCompiled::TBadRepeat::Exec(TFn& F, TRun& R) const -> void {
@@ -874,8 +988,9 @@ auto TKxInterpreterFunction::TCompiled::TAssign::RunTwin(TFn& F, TRun& R) const 
   const TCallAssign& C = *T;
   if (!C.Roomy(F)) return false;
   // A unit-level target the host took away is stored by its name once the
-  // right side is worked out, as the statement interpreter stores it.
-  if (!F.FAdapter || !F.FSharedAdapter || (!R.Slots[C.Slot] && (!C.UnitTarget || C.Index.Fast))) return false;
+  // right side is worked out, as the statement interpreter stores it; an
+  // element of one is read whole (see TCallAssign::GoneUnitTarget).
+  if (!F.FAdapter || !F.FSharedAdapter || (!R.Slots[C.Slot] && !C.GoneUnitTarget())) return false;
   Integer At = 0;
   Variant Wide;
   const bool Whole = C.Index.Fast && !C.ElementAt(F, R, At) && !C.OutsideAt(F, R, At) && !C.WideAt(F, R, Wide);
@@ -1884,7 +1999,7 @@ auto TKxInterpreterFunction::TCompiled::TMemberAssign::Exec(TFn& F, TRun& R) con
   // first; one that names no routine binds nothing.
   if (!LoneName.empty()) {
     TObject* const Obj = Object(F, R);
-    if (!Obj) return MemberTwin(F, R, *this, nullptr);
+    if (!Obj) return MemberTwin(F, R, *this, LoneByName ? StmtTwin(R, Tok) : nullptr);
     if (Cmp(LoneName, "nil") || F.GetAdapter()->FindFunDesc(F.FCurUnitName, LoneName, String())) {
       if (BoundEvent(F, R, Obj)) return;
       // The routine is called as the right side: the object is read anew.
@@ -1953,6 +2068,15 @@ auto TKxInterpreterFunction::TCompiled::TMemberAssign::ReadLone(TFn& F, TRun& R,
   LeaveNoTarget(A);
 }
 
+// Whether an index's value the tree gives is the one the evaluator's
+// reading gives (a number, a text, an object, a class, nil); a record, an
+// array or a set the evaluator reads its own way.
+static bool IndexAsIs(const Variant& X) {
+  const Word T = X.Data().VType;
+  return T <= varDate || T == varBoolean || T == varByte || T == varString || T == varInt64 ||
+         T == varObject() || T == varClass() || T == varPointer();
+}
+
 auto TKxInterpreterFunction::TCompiled::THostMember::ReadIndexes(TFn& F, TRun& R, TKxInterpreterArgs& A, const Variant* O) const -> void {
   std::array<Variant, TCallAssign::MaxTargetIndexes> Values;
   for (size_t I = 0; I < Indexes.size(); ++I) {
@@ -1961,21 +2085,33 @@ auto TKxInterpreterFunction::TCompiled::THostMember::ReadIndexes(TFn& F, TRun& R
     Variant& X = Values[I];
     if (FastAny(F, R, Indexes[I], K, N, X)) {
       if (K != skOther) X = FromSmall(K, N);
-      const Word T = X.Data().VType;
-      if (T <= varDate || T == varBoolean || T == varByte || T == varString || T == varInt64) continue;
+      if (IndexAsIs(X)) continue;
       VarClear(X);
     }
-    // The evaluator reads it where it stands, in a block of its own.
-    NoteTokenRead("index given up");
-    Sync(F, R, IndexTok[I]);
-    R.Lazy = -1;
+    // Else read where it stands, in a block of its own: its calls made as
+    // a right side's are, or the tree's twin meeting what the tree gave up
+    // on (an operand that raises) with the evaluator's errors, or else the
+    // evaluator itself.
     TKxInterpreterArgs* const Caller = F.FCurrArgs;
     TKxInterpreterArgs* const Temp = F.AcquireArgs();
     Temp->Indexed = !Round;
     F.FCurrArgs = Temp;
     try {
       Temp->Clear();
-      F.Expression1(X);
+      const TX& Index = Indexes[I];
+      bool Got = Index.Calls && Index.Calls->ValueOf(F, R, X);
+      // The twin makes no call and reads a set as the evaluator does: a
+      // record or an array is read again by the evaluator.
+      if (!Got && Index.Fast && !R.B->ExprTwins.empty() && TwinValue(F, R, Index, varEmpty, X)) {
+        Got = IndexAsIs(X) || X.Data().VType == varSet();
+        if (!Got) VarClear(X);
+      }
+      if (!Got) {
+        NoteTokenRead("index given up");
+        Sync(F, R, IndexTok[I]);
+        R.Lazy = -1;
+        F.Expression1(X);
+      }
     } catch (...) {
       F.FCurrArgs = Caller;
       F.ReleaseArgs(Temp);
@@ -2088,9 +2224,19 @@ auto TKxInterpreterFunction::TCompiled::THostMember::RightSide(TFn& F, TRun& R, 
   }
   const Integer First = RhsTok ? RhsTok : ObjName.empty() ? Tok + 3 : Tok + 5;
   if (LoneByName) return TMemberAssign::ReadLone(F, R, First, End, X);
+  if (Value.Stray) [[unlikely]]
+    StrayRaise(F, R, *Value.Stray);
   // Under adapters answering names their own way, the asking tree works
   // it out as Expression1 reads it.
   if (R.FieldsAsked && AskingExpression(F, R, First, End, X)) return;
+  // What the tree gave up on (an operand that raises) met by its twin,
+  // which makes no call: a value the evaluator copies its own way is read
+  // again by it.
+  if (Value.Fast && !R.B->ExprTwins.empty() && TwinValue(F, R, Value, varEmpty, X)) {
+    const Word T = X.Data().VType;
+    if (T <= varDate || T == varBoolean || T == varByte || T == varString || T == varObject()) return;
+    VarClear(X);
+  }
   NoteTokenRead("expression given up");
   Sync(F, R, First);
   R.Lazy = -1;

@@ -1517,10 +1517,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // An operator with nothing on its left (1 < * 2) stops the evaluator the
   // same way, with "expression expected" at that operator (NoLeft), and so
   // does a token that starts no expression where one should stand.
+  // A round bracket left open ((a + b then) reads its expression whole,
+  // then refuses the word where its ')' should stand (Close).
   struct TStray {
     std::vector<TX> Parts;
     Integer Tok = 0;
     bool NoLeft = false;
+    bool Close = false;
   };
 
   // -------------------------------------------------------------------------
@@ -2102,6 +2105,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   struct TStrayWord : TStmt {
     void Exec(TFn& F, TRun& R) const override;
   };
+  // An assignment the text ends right after, with no ';': it
+  // runs, then "';' expected" comes at the end of the text.
+  struct TEndsAtText : TStmt {
+    PStmt Inner;
+    [[gnu::cold]] void Exec(TFn& F, TRun& R) const override;
+  };
 
   // A try statement whose try part holds such a token: the statement
   // interpreter, passing over the try part again after it raised or ended
@@ -2121,7 +2130,26 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer KeyTok = 0;
     TTokenKind Keyword = ttThen;
     const char* Expected = "";
+    // Standing alone (the branch of an if, a loop's body, a case arm, a
+    // statement of a list read one by one): passing over it goes as far
+    // as the statement interpreter skips it, and the list around goes on
+    // from there.
+    bool Alone = false;
+    // Standing alone where the statement interpreter's skip over it
+    // refuses it too: End stays at KeyTok (see TSkipRaises).
+    bool SkipRaises = false;
     void Exec(TFn& F, TRun& R) const override;
+  };
+
+  // An if or while in a list (see TCompiler::ListTop) whose branch or body
+  // raises when reached and when passed over (if c then if d e ...): after
+  // the hook and the condition, the branch taken runs, and the statement
+  // interpreter's skip over the bad one not taken raises its error. With
+  // Else, the else branch is the bad one; without, Then (a loop's body).
+  // Nothing after it in its list runs.
+  struct TSkipRaises : TNoKeyword {
+    PStmt Then, Else;
+    [[gnu::cold]] void Exec(TFn& F, TRun& R) const override;
   };
 
   // raise followed by no name: error 106 at the token after raise.
@@ -2875,7 +2903,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // parameter does nothing).
     static bool PlaceFor(const TCall& C, size_t I) {
       if (I >= 32) return false;
-      if ((C.Places | C.ReadPlaces) & (1u << I)) return true;
+      // (A member read so is no place the call finds: see VarArgsPlaced.)
+      if ((C.Places | C.ReadPlaces) & (1u << I)) return !MemberArg(C, I);
       if (C.IsMember) return false;
       const TExpr* E = C.Args[I].get();
       const bool Designator =
@@ -2897,6 +2926,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return true;
     }
 
+    // Whether argument I of C is a member (o.f, v.f, a host's property).
+    static bool MemberArg(const TCall& C, size_t I) {
+      const TExpr& E = Looked(*C.Args[I]);
+      return E.Kind == TExpr::ekCall && static_cast<const TCall&>(E).Member();
+    }
     // Whether each var parameter of D gets back what the evaluator gives
     // it, whatever answers C's name when the call runs: a lone name goes
     // back to its name, an element or field to its place (see PlaceFor),
@@ -2916,9 +2950,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           case TExpr::ekArray:
             continue;
           case TExpr::ekCall:
-            // A member's value may be a record's field.
-            if (!static_cast<const TCall&>(E).Member()) continue;
-            return false;
+            // A member (a field of a record a Variant holds, a host's
+            // property) is read whole by the evaluator, which finds
+            // whether it is a place, and the name is asked for with the
+            // arguments: a var parameter given no variable is refused
+            // there (see ReadPlace, CallAfterArgs).
+            if (!MemberArg(C, I)) continue;
+            if (I >= 32) return false;
+            C.ReadPlaces |= 1u << I;
+            continue;
           default:
             if (dynamic_cast<const TUnary*>(&E)) continue;
             return false;
@@ -3060,10 +3100,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return true;
     }
 
-    // A plain unit-level target whose variable the host took away: the
-    // value is stored by the name once the right side ran (see StoreRead),
-    // as the statement interpreter stores it.
-    bool GoneUnitTarget() const { return UnitTarget && !Index.Fast && !MemberTarget && !Statement; }
+    // A unit-level target whose variable the host took away: a plain one
+    // takes the value by the name once the right side ran (see StoreRead),
+    // an element or character one is read whole (see Exec), as the
+    // statement interpreter reads and stores them.
+    bool GoneUnitTarget() const { return UnitTarget && !MemberTarget && !Statement; }
+    // A plain local target whose name the interpreter answers ahead (a
+    // form's component of that name): its slot stands empty (see
+    // ApplyAhead), and the value is stored by the name as well.
+    bool AheadTarget(const TRun& R) const {
+      return R.Ahead && Slot < R.B->VarCount && !Index.Fast && !MemberTarget && !Statement;
+    }
     [[gnu::always_inline]] inline bool Prepare(TFn& F, TRun& R, TPrepared& P) const {
       if (Bails >= MaxBails) return false;
       if (!Roomy(F)) return false;
@@ -3074,7 +3121,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const bool Quiet = ResolvedQuiet(F);
       if (Quiet) {
         P.U = F.FAsUnit;
-        if (Slot >= 0 && !R.Slots[Slot] && !GoneUnitTarget()) return false;
+        if (Slot >= 0 && !R.Slots[Slot] && !GoneUnitTarget() && !AheadTarget(R)) return false;
       } else {
         // The interpreter as a unit; an object's class does not change.
         if (!F.FAsUnitKnown) {
@@ -3084,7 +3131,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         // (Without one, as in a function run alone, only host routines
         // and names asked for are called here.)
         P.U = F.FAsUnit;
-        if (!P.A || !P.S || (Slot >= 0 && !R.Slots[Slot] && !GoneUnitTarget())) return false;
+        if (!P.A || !P.S || (Slot >= 0 && !R.Slots[Slot] && !GoneUnitTarget() && !AheadTarget(R))) return false;
       }
       for (const TLocal* L : Locals) {
         TKxInterpreterVar* V = R.Slots[L->Slot];
@@ -3331,7 +3378,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         // A call as the argument, the common case, without a level more.
         if (!C.ArgPure[I]) {
           const TExpr& A = *C.Args[I];
-          if (A.Kind == TExpr::ekCall) Call(F, R, static_cast<const TCall&>(A), S, V);
+          if (C.ReadPlaces && I < 32 && (C.ReadPlaces & (1u << I))) [[unlikely]]
+            ReadPlace(F, R, C, S, I, V);
+          else if (A.Kind == TExpr::ekCall) Call(F, R, static_cast<const TCall&>(A), S, V);
           else Value(F, R, A, S, V);
         }
         else if (S.Reading) TokenArg(F, R, C, C.ArgFirst[I], V);
@@ -4486,8 +4535,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     [[gnu::cold, gnu::noinline]] static void RoomWalk(TFn& F, TRun& R, const TExpr& E, const TRoomPoint& At,
                                                       Integer AtIndex, TRunState& S, Variant& Out);
     // Whether RoomWalk can tell At for E: At stands nowhere inside the
-    // arguments of a call but ones worked out ahead (ReadAll: none were),
-    // nor inside an array of values.
+    // arguments of a member call, nor of a call taking places for var
+    // parameters but ones worked out ahead (ReadAll: none were), nor inside
+    // an array of values; the arguments of other calls are walked in turn.
     static bool RoomWalks(const TExpr& E, Integer AtTok, bool ReadAll);
     // The statement's right side read up to where the room runs out with
     // nesting and the value stack as they stand, then that error (see
@@ -5189,16 +5239,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (KxOrdinalOf(V, N) != okWhole) Sync(F, R, Selector.End);
       return KxCaseSelector(V, R.B->T[size_t(Selector.First)].Start, Kind);
     }
-    // X's value when the tree gives a Char (Kind okChar), in V.
-    static bool FastChar(TFn& F, TRun& R, const TX& X, Variant& V, TKxOrdinalKind& Kind) {
-      TSmall K = skOther;
-      Integer I;
-      if (!FastAny(F, R, X, K, I, V) || K != skOther) return false;
-      Int64 N;
-      if (KxOrdinalOf(V, N) != okChar) return false;
-      Kind = okChar;
-      return true;
-    }
     // X's value when the tree gives a whole number of any width.
     static bool FastWhole(TFn& F, TRun& R, const TX& X, Int64& N) {
       TSmall K = skOther;
@@ -5290,20 +5330,32 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return Hit;
     }
     static Int64 LabelValue(TFn& F, TRun& R, const TX& X, TKxOrdinalKind SelKind) {
-      Int64 N;
-      if (SelKind == okWhole && FastWhole(F, R, X, N)) return N;
+      TSmall K = skOther;
+      Integer I;
       Variant V;
-      TKxOrdinalKind K;
-      const Integer Pos = R.B->T[size_t(X.First)].Start;
-      if (SelKind == okChar && FastChar(F, R, X, V, K)) return KxCaseLabel(V, Pos, SelKind);
-      if (X.Calls && X.Calls->ValueOf(F, R, V)) {
-        if (KxOrdinalOf(V, N) != SelKind) Sync(F, R, X.End);
-        return KxCaseLabel(V, Pos, SelKind);
+      if (FastAny(F, R, X, K, I, V)) {
+        if (K == skInt && SelKind == okWhole) [[likely]]
+          return I;
+        if (K != skOther) V = FromSmall(K, I);
+        return LabelOf(F, R, X, V, SelKind);
       }
+      if (X.Calls && X.Calls->ValueOf(F, R, V)) return LabelOf(F, R, X, V, SelKind);
+      Int64 N;
+      const Integer Pos = R.B->T[size_t(X.First)].Start;
       SlowValue(F, R, X, varEmpty, V);
       N = KxCaseLabel(V, Pos, SelKind);
       CheckAt(F, R, X.End);
       return N;
+    }
+    // The code of the label X whose value the tree gave (V): one of
+    // another kind is refused with the stream past the label, where
+    // reading it stops.
+    [[gnu::noinline]] static Int64 LabelOf(TFn& F, TRun& R, const TX& X, const Variant& V,
+                                           TKxOrdinalKind SelKind) {
+      Int64 N;
+      if (KxOrdinalOf(V, N) == SelKind) return N;
+      Sync(F, R, X.End);
+      return KxCaseLabel(V, R.B->T[size_t(X.First)].Start, SelKind);
     }
     // Integer ranges alone: a whole selector runs the arms straight away.
     bool Plain = false;
@@ -5349,7 +5401,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // A name followed by an operand (with r do ..., a word the language has
   // no statement for): the statement interpreter reads the name as a
   // designator, with the name's value or error, then finds no ';' at the
-  // operand. Nothing of the statement runs after that.
+  // operand. Nothing of the statement runs after that. Also a designator
+  // statement the tree does not take apart (a[F(i)].f(...), u.a[i].f):
+  // read the same way, it ends on its ';'.
   struct TNameBeforeOperand : TStmt {
     void Exec(TFn& F, TRun& R) const override;
   };
@@ -5882,7 +5936,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool FieldName(size_t Dot, size_t End) const {
       if (Dot + 1 >= End || B.T[Dot + 1].Kind != ttIdentifier) return false;
       const TTokenKind After = B.T[Dot + 2].Kind;
-      return After != ttLS && After != ttLB && After != ttPoint && After != ttColon;
+      // (A case label's ':' ends it.)
+      return After != ttLS && After != ttLB && After != ttPoint &&
+             (After != ttColon || ((InLabel || ColonEnds) && Dot + 2 == End));
     }
     void FieldRef(TFieldRef& Ref, size_t P, size_t Dot) const {
       Ref.Slot = B.T[P].Slot;
@@ -6043,6 +6099,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                 : FieldName(P + 1, End) || ChainNext(P + 1, End) ? MemberRead(P, Depth, End)
                                                                  : nullptr;
       if (E) FirstLink(*E).ObjName = Name;
+      // o.f[i] (a component's default indexed member, Memo1.Lines[0]): read
+      // where it stands, as the evaluator reads it.
+      else if (P + 3 < End && B.T[P + 3].Kind == ttLS && AllowCalls)
+        return ReadHere(P, End, Depth, P + 3);
       return E;
     }
 
@@ -6195,7 +6255,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           // (see TTry::BodyStops).
           ListTop = BadRaises && ((Close == ttEnd && OrClose == ttEnd) || (Close == ttExcept && OrClose == ttFinally));
           PStmt S = Statement(P);
-          const bool Raises = dynamic_cast<const TNoKeyword*>(S.get()) != nullptr;
+          const auto* Bad = dynamic_cast<const TNoKeyword*>(S.get());
+          const bool Raises = Bad && !Bad->Alone;
           Out.push_back(TItem{std::move(S), 0});
           if (Raises) {
             ToListEnd(P);
@@ -6208,7 +6269,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           return Out;
         } else if ((BadRaises && ((Close == ttEnd && OrClose == ttEnd) ||
                                   (Close == ttExcept && OrClose == ttFinally))) ||
-                   (BadReached && K != ttEmpty)) {
+                   (BadReached && (K != ttEmpty || B.OpenEnd))) {
           // In a try part the list is left at the try statement's end.
           auto S = Make<TBadToken>(P);
           S->InTry = BadRaises && Close == ttExcept;
@@ -6216,7 +6277,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           S->End = Integer(P);
           Out.push_back(TItem{std::move(S), 0});
           return Out;
-        } else if (BadStops && K != ttEmpty) {
+        } else if (BadStops && (K != ttEmpty || B.OpenEnd)) {
           return Out;
         } else {
           Fail("a token that starts no statement");
@@ -6255,6 +6316,22 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // ever run (where the statement interpreter raises its nesting error
     // first); passed over as that passes over it, by counting, not nesting.
     [[gnu::cold, gnu::noinline]] PStmt Deeper(size_t& P, const char* Why);
+    // Where the statement interpreter's skip over the statement at P ends,
+    // and how deep it nests on the way; Why is the failure when it refuses
+    // the statement.
+    size_t SkipOver(size_t P, const char* Why, Integer& Deepest);
+    // S (a TNoKeyword) standing alone (see TNoKeyword::Alone): P goes to
+    // where passing over it ends.
+    // With SkipMayRaise, one whose skip refuses it is SkipRaises.
+    [[gnu::cold, gnu::noinline]] PStmt Alone(PStmt S, size_t& P, bool SkipMayRaise);
+    // Set for the statement an if or while in a list holds (see
+    // TSkipRaises), read once as that statement is compiled.
+    bool HeldByTop = false;
+    // The if or while at Tok with condition Cond, in a list, whose
+    // statement Then (or Else, when given) is SkipRaises (see
+    // TSkipRaises); null for another.
+    PStmt SkipRaisesOf(size_t Tok, TX& Cond, PStmt& Then, PStmt* Else, TTokenKind Keyword, const char* Expected,
+                       size_t P);
     // Set for a statement that stands in a list whose token that starts no
     // statement raises only when reached (see Items): the statement
     // interpreter passes over such a list by counting blocks, never reading
@@ -6262,6 +6339,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // keyword when it is reached.
     bool ListTop = false;
     PStmt NoKeyword(size_t Tok, TX Cond, size_t P, TTokenKind Keyword, const char* Expected);
+    // The statement at P the text ends right after (see TEndsAtText), or null.
+    [[gnu::cold, gnu::noinline]] PStmt EndsAtText(size_t& P);
     // The repeat at Tok whose list (Items so far) holds the token at P that
     // starts no statement (see TBadRepeat); P goes past its condition.
     PStmt BadRepeat(size_t Tok, std::vector<TItem> Items, size_t& P);
@@ -6272,7 +6351,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TX Condition(size_t P);
     // X's parts when the evaluator stops in it at an operand right after
     // an operand (see TStray); X is left as it was otherwise.
-    void StrayOf(TX& X);
+    void StrayOf(TX& X, size_t Open = 0);
+    // The condition at P stopped by a word inside a round bracket it
+    // leaves open (if (a + b then): X up to that word, its parts as
+    // StrayOf finds them (Open the bracket); false for another form.
+    bool OpenBracket(size_t P, TX& X);
     // Makes the twin of X, a tree without calls (see TBody::ExprTwins),
     // once the body's tree is made.
     void ExprTwin(const TX& X);
@@ -6348,6 +6431,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return N;
     }
 
+    [[gnu::cold, gnu::noinline]] PExpr ReadThenBadText(PExpr Read, size_t& P, size_t End) {
+      auto Bin = NewBinary(ttPlus);
+      Bin->Op = ttPlus;
+      Bin->Left = std::move(Read);
+      Bin->Right = BadText(P, End, true);
+      Bin->After = Integer(End);
+      Bin->RoomBefore = Integer(RoomPoints.size());
+      MaxStack = std::max(MaxStack, StackCount + 2);
+      return Bin;
+    }
+
     void InOrderOf(TCallAssign& CA, size_t Tok, size_t Q) const;
 
     PStmt CallStatement(size_t Tok, size_t Q);
@@ -6364,6 +6458,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PStmt StrayAssign(size_t Tok, size_t Q);
 
     bool HostIndexes(size_t Open, THostMember& S);
+    bool CallingHostIndexes(size_t Close, THostMember& S);
+    bool HostStray(THostMember& S, size_t Rhs, size_t Q);
     bool TargetIndexes(size_t First, size_t Close, std::vector<PExpr>& Indexes,
                        std::vector<String>& Names);
 
@@ -6374,6 +6470,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PStmt ChainAssign(size_t Tok, size_t Q);
     PStmt LinkedDesignator(size_t Tok, size_t Q);
     PStmt WholeOwnerAssign(size_t Tok, size_t Q, size_t P, size_t LastDot, size_t IndexClose);
+    void WholeTwinLater(size_t Tok, size_t Q, size_t P, size_t LastDot, size_t IndexClose);
     void EarlyPlacesOf(TCallAssign& CA);
 
     PStmt Element2Assign(size_t Tok, size_t Q);
@@ -6389,6 +6486,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                                                  Integer& CallCount);
 
     PStmt FieldAssign(size_t Tok, size_t Q);
+    PStmt DesignatorStatement(size_t Tok, size_t Q);
     // The index of a[i].f or the two of a[i, j].f from Tok + 2 to Close,
     // without calls, into Index and Index2 (left empty for one index).
     bool FieldIndexes(size_t Tok, size_t Close, TX& Index, TX& Index2);

@@ -189,12 +189,12 @@ TEST(BodyRefusals, ConditionsWithoutTheirKeywordRaiseWhereReached) {
        "function main: string;\nbegin\n  if False then begin if True BrMark(1) end;\n  Result := 'n';\nend;",
        "= n", true},
       // Passed over as a statement (not inside a block), the statement
-      // interpreter reads it: the body stays token-read and agrees.
+      // interpreter's skip refuses it too, with its own error.
       {"as a branch not taken",
        "function main: string;\nbegin\n  if False then if True BrMark(1);\n  Result := 'n';\nend;", "error 103",
-       false},
+       true},
       {"as a loop body", "function main: string;\nbegin\n  while False do while True then BrMark(1);\n  Result := 'n';\nend;",
-       "error 103", false},
+       "error 103", true},
   });
 }
 
@@ -232,10 +232,10 @@ TEST(BodyRefusals, ForStatementsWithoutTheirWordsRaiseWhereReached) {
        "function Inner(n: Integer): Integer;\nvar i: Integer;\nbegin\n  Result := n;\n  for i := n to BrTwo(n) then BrMark(2);\nend;\n"
        "function main: string;\nbegin\n  try Inner(3) except on E: Exception do Result := E.Message; end;\nend;",
        "= Error in unit 'B' on line 27 : 'do' expected but 'then' found", true},
-      // Passed over as a statement, the statement interpreter reads it: the
-      // body stays token-read and agrees.
+      // Passed over as a statement, the statement interpreter skips it up
+      // to its do and past its body.
       {"as a branch not taken", "function main: string;\nvar i: Integer;\nbegin\n  if False then for i = 1 to 2 do BrMark(1);\n  Result := 'n';\nend;",
-       "= n", false},
+       "= n", true},
   });
 }
 
@@ -327,6 +327,105 @@ TEST(BodyRefusals, AssignmentsLeftOpenRunWhatCameBefore) {
       {"a name only the host could answer",
        "function main: string;\nbegin\n  Nobody := BrTwo(1)\n  Nobody := 2;\nend;",
        "error 110", true},
+  });
+}
+
+// A routine's text ending inside a statement (the last routine of a unit
+// missing its end): what comes before the end runs, then the error where
+// the statement interpreter runs out of text, whether the statement there
+// runs or is passed over.
+TEST(BodyRefusals, TextEndingInsideAStatementRunsWhatCameBefore) {
+  ExpectBodyRefusalsCases({
+      {"a branch assigned last", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do BrMark(i);\n"
+       "  if BrTwo(1) = 1 then Result := 'a'", "error 103", true},
+      {"a branch not taken, assigned last", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do BrMark(i);\n"
+       "  if BrTwo(1) = 2 then Result := 'a'", "error 103", true},
+      {"a branch missing", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do BrMark(i);\n"
+       "  if BrTwo(1) = 1 then", "error 103", true},
+      {"an else missing after the branch ran", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do BrMark(i);\n"
+       "  if BrTwo(1) = 1 then BrMark(5) else", "error 103", true},
+      {"an else missing, reached", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do BrMark(i);\n"
+       "  if BrTwo(1) = 0 then BrMark(5) else", "error 103", true},
+      {"a loop's body missing", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do BrMark(i);\n"
+       "  while BrNext < 3 do", "error 103", true},
+      {"a loop's body missing, never entered", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do BrMark(i);\n"
+       "  while BrNext > 3 do", "error 103", true},
+      {"a loop's body assigned last", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do BrMark(i);\n"
+       "  while BrNext < 3 do G := G + 10", "error 103", true},
+      {"a for's body missing", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do BrMark(i);\n"
+       "  for i := 1 to BrTwo(2) do", "error 103", true},
+      {"an arm's statement missing", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do BrMark(i);\n"
+       "  case BrTwo(2) of\n    1: BrMark(1);\n    2:", "error 103", true},
+      {"an arm not taken, the arms left open", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do BrMark(i);\n"
+       "  case BrTwo(3) of\n    1: BrMark(1);\n", "error 103", true},
+      {"an else part run, left open", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do BrMark(i);\n"
+       "  case BrTwo(3) of\n    1: BrMark(1);\n  else\n    BrMark(7);\n", "error 103", true},
+      {"an else part passed over, left open", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do BrMark(i);\n"
+       "  case BrTwo(1) of\n    1: BrMark(1);\n  else\n    BrMark(7);\n", "error 103", true},
+      {"a unit-level target assigned last", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do BrMark(i);\n"
+       "  G := BrTwo(4) * 2", "error 103", true},
+      {"an element assigned last", "function main: string;\nvar a: array[0..2] of Integer;\nbegin\n  a[1] := 3;\n  a[BrTwo(2)] := a[1] + BrNext", "error 103", true},
+      {"a host name assigned last", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do BrMark(i);\n"
+       "  Nobody := BrTwo(1)", "error 103", true},
+      {"Result assigned last in a block", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do BrMark(i);\n"
+       "  begin\n    Result := BrText + 'y'", "error 103", true},
+      {"a repeat left open", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do BrMark(i);\n"
+       "  repeat\n    BrMark(BrNext);\n", "error 103", true},
+      {"a repeat left open after a break", "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do BrMark(i);\n"
+       "  repeat\n    BrMark(BrNext);\n    break;\n    BrMark(9);\n", "error 103", true},
+  });
+}
+
+// A for missing a word of its own as a branch, a loop's body or in a
+// repeat list: passing over it goes as far as the statement interpreter
+// skips it, and it raises each time it is reached.
+TEST(BodyRefusals, ForStatementsMissingAWordStandingAlone) {
+  ExpectBodyRefusalsCases({
+      {"a branch reached on one pass, caught",
+       "function main: string;\nvar i, j: Integer;\nbegin\n  for i := 1 to 3 do\n    try\n"
+       "      if i = 2 then for j := 1 of 3 do BrMark(9);\n      BrMark(i);\n"
+       "    except on E: Exception do Result := Result + E.Message + ';';\n    end;\nend;",
+       "= ", true},
+      {"an else branch passed over", "function main: string;\nvar j: Integer;\nbegin\n  if BrTwo(1) = 1 then BrMark(1) else for j = 1 to 2 do BrMark(9);\n  Result := 'n';\nend;",
+       "= n", true},
+      {"a loop's body never entered", "function main: string;\nvar j: Integer;\nbegin\n  while BrNext > 5 do for j := BrTwo(1) 3 do BrMark(9);\n  Result := 'n';\nend;",
+       "= n", true},
+      {"a loop's body reached", "function main: string;\nvar j: Integer;\nbegin\n  while BrNext < 5 do for j := BrTwo(1) of 3 do BrMark(9);\n  Result := 'n';\nend;",
+       "error 103", true},
+      {"an arm passed over, the next one run",
+       "function main: string;\nvar j: Integer;\nbegin\n  case BrTwo(2) of\n    1: for j = 1 to 2 do BrMark(9);\n    2: BrMark(2);\n  end;\n  Result := 'n';\nend;",
+       "= n", true},
+      {"in a repeat list after a continue",
+       "function main: string;\nvar j: Integer;\nbegin\n  repeat\n    if BrNext < 3 then continue;\n    for j := 1 to 2 BrMark(9) do;\n  until G > 4;\nend;",
+       "error", true},
+  });
+}
+
+// An if or while in a list whose statement the statement interpreter
+// refuses both when it runs it and when it skips it: the condition is read,
+// then either error comes, on every pass of a loop.
+TEST(BodyRefusals, StatementsRefusedWhenSkippedToo) {
+  ExpectBodyRefusalsCases({
+      // Passing over the try part again refuses it once more: no handler runs.
+      {"a branch without then in a try part",
+       "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 3 do\n    try\n"
+       "      if i = 2 then if BrTwo(i) > 0 BrMark(9) else BrMark(8);\n      BrMark(i);\n"
+       "    except on E: Exception do Result := Result + E.Message + ';';\n    end;\nend;",
+       "error 103", true},
+      {"a branch for without do, taken", "function main: string;\nvar j: Integer;\nbegin\n  BrMark(1);\n  if BrTwo(1) = 1 then for j := 1 to BrTwo(2) BrMark(9);\n  BrMark(3);\nend;",
+       "error 110", true},
+      {"a branch for without do, not taken", "function main: string;\nvar j: Integer;\nbegin\n  BrMark(1);\n  if BrTwo(1) = 2 then for j := 1 to BrTwo(2) BrMark(9);\n  BrMark(3);\nend;",
+       "error", true},
+      {"an else branch without then, the then branch run",
+       "function main: string;\nbegin\n  if BrTwo(1) = 1 then BrMark(2) else if True BrMark(9);\n  BrMark(3);\nend;", "error 103", true},
+      {"an else branch without then, reached",
+       "function main: string;\nbegin\n  if BrTwo(1) = 2 then BrMark(2) else if BrTwo(3) = 3 BrMark(9);\n  BrMark(3);\nend;", "error 110", true},
+      {"an else branch without then, the then branch breaking out",
+       "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 3 do begin\n    BrMark(i);\n"
+       "    if i = 1 then break else if True BrMark(9);\n  end;\n  Result := IntToStr(i);\nend;",
+       "= 1", true},
+      {"a loop's body without do, entered", "function main: string;\nbegin\n  while BrNext < 3 do while BrTwo(G) > 0 then BrMark(9);\n  Result := 'n';\nend;",
+       "error 103", true},
   });
 }
 

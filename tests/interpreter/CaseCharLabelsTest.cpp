@@ -61,15 +61,14 @@ void ExpectCclCases(std::initializer_list<TBothWaysCase> Cases) {
 // A case takes whole numbers only: a Char selector is no whole number
 // (108 at the selector), a label starting with a string or a bracket is no
 // label ('end' expected where the arm is reached, or passed over after an
-// arm ran), a label whose value is a character is incompatible (183). The
-// tree that asks a descendant leaves the first forms to the token reader.
+// arm ran), a label whose value is a character is incompatible (183).
 TEST(CaseCharLabels, WholeNumbersOnly) {
   ExpectCclCases({
       {"a Char selector",
        "function main: string;\nvar s: string;\n  i: Integer;\nbegin\n  s := 'aZ9_ -q';\n"
        "  for i := 1 to Length(s) do\n"
        "    case s[i] of\n      'a'..'z', 'A'..'Z': Result := Result + 'L';\n    else\n      Result := Result + 'O';\n    end;\nend;",
-       "error 108", false},
+       "error 108", true},
       {"a Char selector from a call", "function main: string;\nbegin\n  case CclCh(0) of 1: Result := 'x'; end;\nend;", "error 108", true},
       {"a string label against an Integer",
        "function main: string;\nvar i: Integer;\nbegin\n  i := 2;\n  case i of 1: Result := '1'; 'b': Result := 'b'; end;\nend;",

@@ -44,22 +44,9 @@ const String CompiledKindsLibDecls =
     "function CkAbs(n: Integer): Integer; external 'libc.so.6' name 'abs';\n"
     "procedure CkInc(var x: Integer); external '" KX_INTERPRETER_TESTLIB "' name 'kx_inc';\n";
 
-// What the second run of a compiled case hands to the token reader, by kind,
-// expressions included: nothing.
-void ExpectNothingHandedOver(const char* Decls, const TBothWaysCase& C) {
-  if (!C.Compiled) return;
-  const String Source = String(Decls) + C.Source + "\nend.";
-  TKxInterpreterProgram P(nullptr);
-  std::vector<String> Lines;
-  CompiledKindsRun(P, Source, ltNothing, Lines);
-  const String Before = KxTokenReadKinds();
-  CompiledKindsRun(P, Source, ltNothing, Lines);
-  EXPECT_EQ(KxTokenReadKinds(), Before) << C.Name;
-}
-
 void ExpectCases(std::initializer_list<TBothWaysCase> Cases, const char* Decls = CompiledKindsDecls) {
   ExpectUnitCasesAgree(Decls, Cases, CompiledKindsRun);
-  for (const TBothWaysCase& C : Cases) ExpectNothingHandedOver(Decls, C);
+  for (const TBothWaysCase& C : Cases) ExpectNothingHandedOver(Decls, C, CompiledKindsRun);
 }
 
 }  // namespace

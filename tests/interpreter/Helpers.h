@@ -268,6 +268,22 @@ std::uint64_t SecondRunTokenReads(const String& Source, TRun Run) {
   return KxTokenReadStatements() - Before;
 }
 
+// What the second run of the case C (its source after the unit text
+// Decls, closed with "end.") in a fresh program of the library's own class
+// hands to the token reader, by kind, expressions included: nothing, for a
+// case marked compiled. Run runs it as ExpectUnitCasesAgree's Run does.
+template <class TRun>
+void ExpectNothingHandedOver(const char* Decls, const TBothWaysCase& C, TRun Run) {
+  if (!C.Compiled) return;
+  const String Source = String(Decls) + C.Source + "\nend.";
+  TKxInterpreterProgram P(nullptr);
+  std::vector<String> Lines;
+  Run(P, Source, ltNothing, Lines);
+  const String Before = KxTokenReadKinds();
+  Run(P, Source, ltNothing, Lines);
+  EXPECT_EQ(KxTokenReadKinds(), Before) << C.Name;
+}
+
 // Each case's source after the unit text Decls, closed with "end.", run
 // both ways through Run in each of the three ways of listening (see
 // ExpectBothWaysAgree); a case marked compiled reads no statement by

@@ -60,13 +60,17 @@ String HostIdxRun(TKxInterpreterProgram& P, const String& Source, TListenTo List
          Memo.GetLines()->GetCommaText();
 }
 
-TEST(HostIndexedTargets, StoresAgreeWithTheTokenReader) {
+void RegisterOnce() {
   RegisterTestBindings();
   static const bool Registered = [] {
     RegisterKxInterpreterAdapters(GlobalKxInterpreterAdapter());
     return true;
   }();
   (void)Registered;
+}
+
+TEST(HostIndexedTargets, StoresAgreeWithTheTokenReader) {
+  RegisterOnce();
   ExpectUnitCasesAgree(
       "unit H;\nconst C = 2;\ntype TR = record X: Integer; end;\nvar U: Integer; UA: array [0..2] of Integer; RR: TR;\n",
       {
@@ -121,6 +125,46 @@ TEST(HostIndexedTargets, StoresAgreeWithTheTokenReader) {
           {"a plain name given indexes that nothing takes",
            "function main: string;\nbegin\n  Nobody[1] := 2;\n  Result := 'no';\nend;",
            "", true},
+      },
+      HostIdxRun);
+}
+
+// Indexes that ask the host or call (HX[HN] := e, HL.Strings[HL.Count - 1]
+// := e), indexes and right sides that raise, and stores stopping at an
+// operand after the right side: compiled, the same outcome as read by
+// tokens.
+TEST(HostIndexedTargets, IndexesThatCallOrRaise) {
+  RegisterOnce();
+  ExpectUnitCasesAgree(
+      "unit H;\nvar U: Integer;\n",
+      {
+          {"host reads and calls in the indexes of a loop's stores",
+           "function main: string;\nvar i: Integer;\nbegin\n  for i := 0 to 2 do\n"
+           "    HL.Strings[HL.Count - 1 - i] := HL.Strings[i] + IntToStr(i);\n"
+           "  HX[HN, HL.Strings[0]] := HL.Count;\n  HX(HN - 1, U) := 'r';\n  HX[Length(HL.Strings[1])] := HN;\n"
+           "  Result := HL.Strings[0] + HL.Strings[2];\nend;",
+           "= zero02zero0", true},
+          {"indexes that raise under try, what came before kept",
+           "function main: string;\nvar k: Integer;\nbegin\n  k := 0;\n  HX[0] := 'kept';\n  try\n"
+           "    HX[1, 1 div k] := 'lost';\n  except\n    Result := 'caught ';\n  end;\n  try\n"
+           "    HL.Strings[HN div k] := 'lost';\n  except\n    Result := Result + 'again ';\n  end;\n"
+           "  HX[HN, HL.Strings[9]] := 'lost';\nend;",
+           "", true},
+          {"a right side without calls that raises after an index that asks the host",
+           "function main: string;\nvar k: Integer;\nbegin\n  k := 0;\n  HX[HN] := 'kept';\n  HX[HN] := 1 div k;\nend;",
+           "EDiv", true},
+          {"a right side with calls that raises after an index that calls",
+           "function main: string;\nvar k: Integer;\nbegin\n  k := 0;\n  HL.Strings[HN - 3] := 'kept';\n"
+           "  HL.Strings[HN - 3] := IntToStr(HN div k);\nend;",
+           "EDiv", true},
+          {"a text after the right side of an indexed member",
+           "function main: string;\nbegin\n  HL.Strings[0] := 'kept';\n  HL.Strings[HN - 2] := 'a' 'b';\nend;",
+           "error", true},
+          {"a name after the right side of an indexed host name",
+           "function main: string;\nbegin\n  HX[HN] := HN U;\nend;", "error", true},
+          {"a name after a host object's member, after stores in a loop",
+           "function main: string;\nvar i: Integer;\nbegin\n  for i := 0 to 1 do\n    HX[i] := 'ran';\n  HL.Count i;\nend;",
+           "error", true},
       },
       HostIdxRun);
 }

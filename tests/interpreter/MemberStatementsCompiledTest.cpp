@@ -211,6 +211,55 @@ TEST(MemberStatementsCompiled, IndexedReadsAndNilInArgumentsAgree) {
       MemberStatementsRun);
 }
 
+// Statements the tree reads whole, as the statement interpreter reads them:
+// members of elements whose index calls, bare names and elements alone,
+// round-bracket targets whose index calls or that bind an event, stores
+// into members of freed objects; in loops, caught, in call order.
+TEST(MemberStatementsCompiled, DesignatorsReadWholeAgree) {
+  static const bool Registered = [] {
+    RegisterTestBindings();
+    RegisterKxInterpreterAdapters(GlobalKxInterpreterAdapter());
+    return true;
+  }();
+  (void)Registered;
+  ExpectUnitCasesAgree(
+      "unit D;\nvar Log: string;\n"
+      "function Pick(n: Integer): Integer;\nbegin\n  Log := Log + IntToStr(n) + ',';\n  Result := n;\nend;\n"
+      "procedure Changed(Sender: TObject);\nbegin\n  Log := Log + 'c';\nend;\n",
+      {
+          {"members of elements whose index calls, in a loop, the last one past the end",
+           "function main: string;\nvar X: array [1..3] of TStringList; i: Integer;\nbegin\n  Log := '';\n"
+           "  for i := 1 to 3 do X[i] := TStringList.Create;\n  try\n    for i := 1 to 4 do X[Pick(i)].Add(IntToStr(i * i));\n"
+           "  except\n    on E: Exception do Log := Log + 'stop;';\n  end;\n  X[Pick(2)].Clear;\n"
+           "  Result := X[1].Text + IntToStr(X[2].Count) + X[3].Strings[0] + ' ' + Log;\n"
+           "  for i := 1 to 3 do X[i].Free;\nend;",
+           "= 1\n09 1,2,3,4,stop;2,", true},
+          {"bare names and elements alone as statements",
+           "function main: string;\nvar i: Integer; A: array [0..2] of Integer;\nbegin\n  i := 2;\n  A[i] := 7;\n"
+           "  i;\n  A[i];\n  A[Pick(1)];\n  Result := IntToStr(A[2]) + ' ' + Log;\n  A[Pick(3)];\nend;",
+           "error", true},
+          {"round-bracket targets whose index calls, in a loop",
+           "function main: string;\nvar H: THeader; i: Integer;\nbegin\n  Log := '';\n  H := THeader.Create(nil);\n"
+           "  H.Sections.Add('a');\n  H.Sections.Add('b');\n"
+           "  for i := 0 to 1 do H.SectionWidth(Pick(i)) := Pick(i + 10) * 2;\n"
+           "  try\n    H.SectionWidth(Pick(2)) := Pick(5);\n  except\n    on E: Exception do Log := Log + E.ClassName;\n  end;\n"
+           "  Result := IntToStr(H.SectionWidth(0)) + ' ' + IntToStr(H.SectionWidth(1)) + ' ' + Log;\n  H.Free;\nend;",
+           "= 20 22 0,10,1,11,2,5,EListError", true},
+          {"an event given with round brackets, then the list used",
+           "function main: string;\nvar L: TStringList;\nbegin\n  Log := '';\n  L := TStringList.Create;\n"
+           "  try\n    L.OnChange(0) := Changed;\n  except\n    on E: Exception do Log := Log + 'refused;';\n  end;\n"
+           "  L.Add('a');\n  Result := L.Strings[0] + ' ' + Log;\n  L.Free;\nend;",
+           "= a refused;", true},
+          {"stores into members of a freed list and an event on it, caught",
+           "function main: string;\nvar L: TStringList; k: Integer;\nbegin\n  Log := '';\n  L := TStringList.Create;\n"
+           "  L.Add('a');\n  L.Free;\n  for k := 1 to 3 do\n    try\n      case k of\n        1: L.Strings[0] := IntToStr(Pick(k));\n"
+           "        2: L.Strings(0) := 'b';\n        3: L.OnChange := Changed;\n      end;\n"
+           "    except\n      on E: Exception do Log := Log + E.ClassName + ';';\n    end;\n  Result := Log;\nend;",
+           "= EKxInterpreterError;EKxInterpreterError;EKxInterpreterError;", true},
+      },
+      MemberStatementsRun);
+}
+
 // Elements of names no slot holds (a used unit's array, its list's default
 // property) and a character of an indexed member, beside calls: each read
 // where it stands, in order with the calls around it.
@@ -272,6 +321,13 @@ TEST(MemberStatementsCompiled, RefusedTextOnTheRightRaisesWhereItStands) {
            "  try\n    Result := IntToStr(Bump) + IntToStr(x(5)) + IntToStr(Bump);\n"
            "  except\n    on E: Exception do Result := IntToStr(n) + ' ' + E.Message;\n  end;\nend;",
            "= 1 ", true},
+          {"an operand right after a call or a member's value, caught in a loop",
+           "function main: string;\nvar k, x: Integer; L: TStringList; s: string;\nbegin\n  n := 0;\n  Result := '';\n"
+           "  L := TStringList.Create;\n  L.Add('a');\n  for k := 1 to 2 do\n    try\n      x := Bump Bump;\n    except\n"
+           "      on E: Exception do Result := Result + IntToStr(n) + ';';\n    end;\n"
+           "  try\n    s := L.Strings[0] L[0];\n  except\n    on E: Exception do Result := Result + E.Message;\n  end;\n"
+           "  L.Free;\nend;",
+           "= 1;2;", true},
           {"an operand right after a local",
            "function main: Integer;\nvar i, j: Integer;\nbegin\n  i := 1;\n  j := 2;\n  i := i j;\n  Result := i;\nend;",
            "error 110", true},

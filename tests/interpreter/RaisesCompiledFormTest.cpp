@@ -30,6 +30,7 @@ type
     function BareClass: string;
     function NothingAnswers: string;
     function LocalLikeComponent: string;
+    function LocalLikeComponentStored: string;
     function FreedComponent: string;
   end;
 implementation
@@ -74,6 +75,16 @@ begin
   Edit1 := EAbort.Create('loc');
   try raise Edit1; except on E: Exception do Result := E.ClassName + ' ' + E.Message; end;
 end;
+function TRcForm.LocalLikeComponentStored: string;
+var Edit1: string; I: Integer;
+begin
+  Result := '';
+  for I := 1 to 3 do
+  begin
+    Edit1 := Copy('abc', 1, I);
+    Result := Result + Edit1 + ',';
+  end;
+end;
 function TRcForm.FreedComponent: string;
 begin
   FLog := 'fc';
@@ -102,6 +113,7 @@ TEST(RaisesCompiledForm, LoneNamesAreAskedForByName) {
       {"BareClass", "error 106"},
       {"NothingAnswers", "error 104"},
       {"LocalLikeComponent", "= EKxInterpreterError"},
+      {"LocalLikeComponentStored", "error 53"},
       {"FreedComponent", "error 106"},
   };
   for (const auto& C : Cases) {

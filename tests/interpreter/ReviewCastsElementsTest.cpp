@@ -149,20 +149,20 @@ TEST_F(ReviewCastsElements, ElementsBehindHostPropertiesTakeNoStore) {
            "function main: String;\nbegin\n  SL := TStringList.Create; SL.Add('abc');\n  Result := SL.Strings[0][2];\n"
            "  try\n    SL.Strings[0][2] := 'Q';\n  except\n    Result := Result + ' refused';\n  end;\n"
            "  Result := Result + ' ' + SL[0];\n  try\n    SL.Strings[0][2] := 'Q';\n  finally\n    SL.Free;\n  end;\nend;",
-           "error 104 at 561 line 27: Error in unit 'A' on line 27 : Undeclared identifier 'Strings'", false},
+           "error 104 at 561 line 27: Error in unit 'A' on line 27 : Undeclared identifier 'Strings'", true},
           {"a property indexed by a text that names a variable",
            "function main: String;\nvar k: Integer;\nbegin\n  SL := TStringList.Create; SL.Add('GKey=abc'); GKey := 'xyz'; k := 2;\n"
            "  try\n    SL.Values['GKey'][k] := 'Q';\n  except\n    Result := 'refused ';\n  end;\n"
            "  Result := Result + SL.Values['GKey'] + ' ' + GKey;\n  SL.Free;\nend;",
-           "= refused abc xyz", false},
+           "= refused abc xyz", true},
           {"a character of a default property",
            "function main: String;\nbegin\n  SL := TStringList.Create; SL.Add('abc');\n  Result := 'x';\n"
            "  try\n    SL[0][1] := 'Q';\n  finally\n    SL.Free;\n  end;\nend;",
-           "error 104", false},
+           "error 104", true},
           {"an element of an element as a case label",
            "function main: String;\nvar n: Integer;\nbegin\n  GV := VarArrayOf([VarArrayOf([1, 3])]); n := 3;\n"
            "  case n of GV[0][1]: Result := 'three'; else Result := 'other'; end;\n  Result := Result + VarToStr(GV[0][1]);\nend;",
-           "= three3", false},
+           "= three3", true},
       },
       ReviewCastsElementsRun);
 }

@@ -93,7 +93,7 @@ TEST_F(ReviewChainOwners, CastsOfNilFreedObjectsAndOtherClassesAsOwners) {
        "function main: string;\nbegin\n  Make;\n  TStrings(TObject(A)).Text := 'n';\n  TStringList(TObject(Pick(0))).Add('m');\n"
        "  TStrings(B).Text := 'b';\n  TStrings(Pick(1)).Text := Trim(TStrings(Pick(1)).Text) + 'q';\n"
        "  Result := TStrings(TObject(A)).CommaText + Trim(TStrings(B).Text);\nend;",
-       "= n,mbq", false},
+       "= n,mbq", true},
       {"a cast where a script routine has the class's name",
        "function TStrings(o: TObject): TObject;\nbegin\n  Trace := Trace + 'r';\n  Result := B;\nend;\n"
        "function main: string;\nbegin\n  Make;\n  TStrings(A).Text := 'x';\n"

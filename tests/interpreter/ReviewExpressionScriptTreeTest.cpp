@@ -312,12 +312,10 @@ TEST_F(ReviewExpressionScriptTree, TextAfterAndAssignmentsAtTheStart) {
   });
 }
 
-// Forms the tree leaves to the evaluator although it reads the forms
-// around them: a character of an indexed member, a member name missing
-// after '.', an argument list or open array left open, a range in an open
-// array, an open array argument followed by an operator. They agree with it (checked above in the compiled-or-not table);
-// here they must hand it nothing.
-TEST_F(ReviewExpressionScriptTree, DISABLED_MoreFormsRunOnTheTree) {
+// Forms read on the tree as the evaluator reads them: a range in an open
+// array, lists and brackets left open, a '.' with no name after it, an
+// element of an element.
+TEST_F(ReviewExpressionScriptTree, FormsLeftToTheEvaluatorAgree) {
   ExpectCasesAgree({
       {"Format('%d', [1..2])", "error 103 at 15", true},
       {"Format('%d', [Counter", "error 103 at 21", true},
@@ -330,16 +328,56 @@ TEST_F(ReviewExpressionScriptTree, DISABLED_MoreFormsRunOnTheTree) {
   });
 }
 
-TEST_F(ReviewExpressionScriptTree, FormsLeftToTheEvaluatorAgree) {
+// A token the scanner refuses after what the tree reads: the names read
+// before it are asked in the evaluator's order, and the scanner's error
+// comes where the evaluator steps onto the token (a name raising first
+// keeps its own error, a fault of the text before it is raised first).
+TEST_F(ReviewExpressionScriptTree, TokensTheScannerRefuses) {
   ExpectCasesAgree({
-      {"Format('%d', [1..2])", "error 103 at 15", false},
-      {"Format('%d', [Counter", "error 103 at 21", false},
-      {"IntToStr(Counter", "error 103 at 16", false},
-      {"Ord([Counter] = [])", "error 103 at 14", false},
-      {"L.", "error 103 at 2", false},
-      {"L.Count.", "error 103 at 8", false},
-      {"L.Strings[0][1]", "= b", false},
-      {"L.Strings[0][2]", "ERangeError", false},
+      {"Counter + 9223372036854775808", "error 31", true},
+      {"Twice(Counter) * (HostN - 99999999999999999999)", "error 31", true},
+      {"Boom + 9223372036854775808", "Exception", true},
+      {"L.Strings[Counter] + 1.5e99999", "error 2", true},
+      {"Format('%d', [Counter, 9223372036854775808])", "error 31", true},
+      {"HostN 9223372036854775808", "error 31", true},
+      {"HostN + 'open", "error", true},
+      {"[Counter..99999999999999999999]", "error 31", true},
+      {"1 +* 9223372036854775808", "error", true},
+      // Left unread after the expression, as the evaluator leaves it.
+      {"HostN junk 9223372036854775808", "error 110", true},
+  });
+}
+
+// Argument lists and open arrays left open, or holding what ends no
+// argument: the arguments before are read (names asked, in order), then
+// the evaluator's "')' expected" or "']' expected" where the list stops.
+TEST_F(ReviewExpressionScriptTree, ArgumentListsLeftOpen) {
+  ExpectCasesAgree({
+      {"Twice(Counter + 1", "error 103 at 17", true},
+      {"IntToStr(Twice(Counter)", "error 103", true},
+      {"L.IndexOf(L.Strings[Counter]", "error 103", true},
+      {"Format('%d %d', [Counter, Bump", "error 103", true},
+      {"Format('%d', [Counter] + 1)", "error 103", true},
+      {"Twice(Counter; 2)", "error 103", true},
+      {"L[Counter", "error 103", true},
+      {"Twice(Boom", "Exception", true},
+      {"Length(Format('%d', [Counter..2]))", "error 103", true},
+  });
+}
+
+// Designators cut after a '.', and elements of elements: what is read
+// before is asked in order, then the evaluator's error or value.
+TEST_F(ReviewExpressionScriptTree, DesignatorsCutOrIndexedTwice) {
+  ExpectCasesAgree({
+      {"Twice(L.)", "error 103", true},
+      {"Counter + L.Count. + 1", "error 103", true},
+      {"HostN.", "error 103", true},
+      {"L.Strings[Counter][1] + L[Counter][1]", "= ac", true},
+      {"L.Strings[0][Counter + 1]", "ERangeError", true},
+      {"L[Counter][Counter][1]", "", true},
+      {"L.Strings[Boom][1]", "Exception", true},
+      {"L.Strings[0][Counter + ]", "error", true},
+      {"Length(L.Strings[Counter][1])", "= 1", true},
   });
 }
 
@@ -427,6 +465,24 @@ TEST_F(ReviewExpressionScriptTree, NestingAroundTheLimit) {
       }
     }
   }
+}
+
+// Nesting up to the evaluator's limit and past it, on the tree: past it
+// error 8 comes where the evaluator raises it, after the names it reads
+// before.
+TEST_F(ReviewExpressionScriptTree, NestingPastTheLimitOnTheTree) {
+  const String Under = "Counter + " + String(150, '(') + "Bump" + String(150, ')'),
+               Parens = "Counter + " + String(2001, '(') + "Bump",
+               Signs = "HostN * Twice(" + String(2000, '-') + "Counter)",
+               Calls = [] {
+                 String S = "Counter";
+                 for (int I = 0; I < 700; ++I) S = "Twice(-(" + S + "))";
+                 return S + " + HostN";
+               }();
+  ExpectCasesAgree({{Under.c_str(), "= 7", true},
+                    {Parens.c_str(), "error 8", true},
+                    {Signs.c_str(), "error 8", true},
+                    {Calls.c_str(), "error 8", true}});
 }
 
 // Calls or elements nested past the limit: the evaluator stops at its

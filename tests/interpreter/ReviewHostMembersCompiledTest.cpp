@@ -215,6 +215,33 @@ TEST_F(ReviewHostMembersCompiled, CastsAsOwners) {
   });
 }
 
+// Members given to var parameters: the evaluator's reading finds whether
+// each is a place (a field of a record a Variant holds) or none (a
+// property, a list's line), which the routine then refuses.
+TEST_F(ReviewHostMembersCompiled, MembersGivenToVarParameters) {
+  const char* const Bump = "procedure Bump(var n: Integer);\nbegin\n  n := n + 1;\nend;\n";
+  const std::string Refused = std::string(Bump) +
+      "function main: string;\nvar L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Add('abc');\n"
+      "  try\n    Bump(L.Count);\n  except\n    Result := 'refused ';\n  end;\n"
+      "  try\n    Delete(L[0], 1, 1);\n  except\n    Result := Result + 'refused ';\n  end;\n"
+      "  Result := Result + IntToStr(L.Count) + L[0];\n  L.Free;\nend;";
+  const std::string Uncaught = std::string(Bump) +
+      "function main: Integer;\nvar L: TStringList;\nbegin\n  Trace := 0;\n  L := TStringList.Create;\n"
+      "  Result := 1;\n  Bump(L.Count);\nend;";
+  ExpectReviewMembersCases({
+      {"a text field of a record a Variant holds, edited by the library's routines",
+       "function main: string;\nvar V: Variant; C: TCell; i: Integer;\nbegin\n  C.S := 'hello';\n  V := C;\n"
+       "  for i := 1 to 2 do begin\n    Delete(V.S, 1, 1);\n    Insert(IntToStr(i), V.S, 2);\n  end;\n"
+       "  Result := V.S + ' ' + C.S;\nend;",
+       "= 12llo hello", true},
+      {"an object's property and a list's line refused, the script going on", Refused.c_str(),
+       "= refused refused 1abc", true},
+      {"an object's property refused, uncaught", Uncaught.c_str(), "error 191", true},
+      {"a host list's property", "function main: Integer;\nbegin\n  Result := 1;\n  HL.Text := 'a';\n  Delete(HL.Text, 1, 1);\nend;",
+       "error 191", true},
+  });
+}
+
 // Var parameters of library routines given what is no variable: literals,
 // sums, calls, constants, elements of constants, properties.
 TEST_F(ReviewHostMembersCompiled, LibraryVarParametersGivenNoVariable) {
@@ -250,7 +277,7 @@ TEST_F(ReviewHostMembersCompiled, LibraryVarParametersGivenNoVariable) {
       {"Delete given a host name and a host property",
        "function main: Integer;\nbegin\n  Trace := 0;\n  Result := 1;\n  HL.Text := 'abc';\n  try\n    Delete(HS, 1, 1);\n"
        "  except\n    Trace := 9;\n  end;\n  Delete(HL.Text, Note(1), 1);\n  Result := Trace;\nend;",
-       "", false},
+       "", true},
       {"Delete given a host name",
        "function main: Integer;\nbegin\n  Result := 1;\n  Delete(HS, 1, 1);\nend;", "", true},
       {"variables still given to each of them",

@@ -100,8 +100,9 @@ String HostRun(TKxInterpreterProgram& P, const String& Source, TListenTo Listen,
 const char* const HostDecls =
     "unit H;\nconst C = 2; CS = 'ks';\nvar U: Integer; G: Variant;\n";
 
-// Statements the compiled body hands to the token reader, though they
-// agree with it (see UncompiledHostStatements).
+// Host names, host calls and stores read inside a host store's indexes,
+// and statements stopping at an operand after a host read, a host store,
+// an element or a member.
 const char* const HostNamesInIndexes =
     "function main: string;\nbegin\n  HX[HK, HK] := HK;\n  HL.Strings[HK - 4] := IntToStr(HK);\n  Result := HL.Strings[0];\nend;";
 const char* const HostStoreInIndex =
@@ -141,14 +142,18 @@ TEST(ReviewHostTargets, IndexesOfEveryType) {
            "  HL.Values['ключ'] := 'значение';\n  Result := HL.Values['ключ'];\nend;",
            "= значение", true},
           {"a host name read as an index, once per reading",
-           HostNamesInIndexes, "= 5", false},
+           HostNamesInIndexes, "= 5", true},
           {"an indexed host store inside the index of another",
-           HostStoreInIndex, "= ok", false},
+           HostStoreInIndex, "= ok", true},
           {"a host call with arguments as the index",
-           HostCallInIndex, "", false},
+           HostCallInIndex, "", true},
+          {"a set held in a variable as an index, beside a host name",
+           "function main: string;\nvar s: Variant;\nbegin\n  s := [1, 3];\n  HX[s] := 1;\n  HX[s, HK] := 2;\n"
+           "  s := s + [5];\n  HX(s) := 3;\n  Result := 'ok';\nend;",
+           "= ok", true},
           {"an array as an index and as the value",
            "function main: string;\nbegin\n  HX[[1, 2]] := [3, 4];\n  Result := 'ok';\nend;",
-           "", false},
+           "", true},
       },
       HostRun);
 }
@@ -224,7 +229,7 @@ TEST(ReviewHostTargets, HostRefusesTheStore) {
           {"no answer to a round-bracket store",
            "function main: string;\nbegin\n  HX(1) := 'ok';\n  HX(2) := 'unheard';\n  Result := 'no';\nend;", "", true},
           {"a right side that raises after the index was read",
-           RaiseAfterHostIndex, "", false},
+           RaiseAfterHostIndex, "", true},
       },
       HostRun);
 }
@@ -337,26 +342,14 @@ TEST(ReviewHostTargets, StatementsStoppingMidway) {
           {"a name after a right side", "function main: string;\nvar x, y: Integer;\nbegin\n  HX[0] := 'ran';\n  x := 1\n  y := 2;\nend;", "error", true},
           {"a call after a right side", "function main: string;\nvar x: Integer;\nbegin\n  x := 1 IntToStr(2);\nend;", "error", true},
           {"a right side calling the host, then an operand",
-           StrayAfterHostRead, "error", false},
-          {"a text after a host store", StrayAfterHostStore, "error", false},
+           StrayAfterHostRead, "error", true},
+          {"a text after a host store", StrayAfterHostStore, "error", true},
           {"a name after a name", "function main: string;\nvar x, y: Integer;\nbegin\n  x y;\nend;", "error", true},
-          {"a text after an element", StrayAfterElement, "error", false},
-          {"a number after a member", StrayAfterMember, "error", false},
+          {"a text after an element", StrayAfterElement, "error", true},
+          {"a number after a member", StrayAfterMember, "error", true},
           {"a function result given arguments", "function main: string;\nbegin\n  Result(1);\nend;", "error", true},
       },
       HostRun);
-}
-
-// Each of these falls back to the token reader in its second run: a host
-// name read inside the index of a host store (HX[HK] := e, HX[HL.Strings[1]]
-// := e), and statements stopping at an operand after a host read, a host
-// store, an element or a member.
-TEST(ReviewHostTargets, DISABLED_UncompiledHostStatements) {
-  RegisterOnce();
-  for (const char* Body : {HostNamesInIndexes, HostStoreInIndex, HostCallInIndex, RaiseAfterHostIndex, StrayAfterHostRead,
-                           StrayAfterHostStore, StrayAfterElement, StrayAfterMember}) {
-    EXPECT_EQ(SecondRunTokenReads(String(HostDecls) + Body + "\nend.", HostRun), 0u) << Body << "\n" << KxTokenReadKinds();
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -896,17 +889,12 @@ TEST(ReviewFormMethods, BareNamesCall) {
   for (const TCase& C : Cases) ExpectFormMethodAgrees(C.Method, C.Want);
 }
 
-// Agree with the token reader, but read by tokens: a bare name that a local
-// or a field holds (Tick; under a local Tick, FCount;), a component's
-// default indexed member read (Memo1.Lines[0]), a round-bracket store whose
-// right side frees the component (List1.Selected(0) := DropListFlag).
-TEST(ReviewFormMethods, ReadByTokens) {
-  for (const char* M : {"ShadowedByLocal", "FieldAsStatement", "DefaultIndexRead", "ListGoneInRight"})
-    ExpectFormMethodAgrees(M, "", false);
-}
-
-// The same, demanding no statement read by tokens.
-TEST(ReviewFormMethods, DISABLED_ReadByTokensCompiled) {
+// A bare name that a local or a field holds (Tick; under a local Tick,
+// FCount;), a component's default indexed member read (Memo1.Lines[0]) and
+// a round-bracket store whose right side frees the component
+// (List1.Selected(0) := DropListFlag): compiled, agreeing with the token
+// reader.
+TEST(ReviewFormMethods, DesignatorsReadWhole) {
   for (const char* M : {"ShadowedByLocal", "FieldAsStatement", "DefaultIndexRead", "ListGoneInRight"})
     ExpectFormMethodAgrees(M, "");
 }

@@ -145,7 +145,7 @@ TEST_F(ReviewMainBlock, ErrorsKeepPlaceAndLine) {
       {"no '.' and a line end after the end", "program M;\nvar s: Integer;\nbegin\n  s := 1;\nend\n", "error 103 at 47 line 6", true},
       {"a space and a comment before the '.'", "program M;\nvar s: Integer;\nbegin\n  s := 1;\nend {c} .", "= 1", true},
       {"text after the '.'", "program M;\nvar s: Integer;\nbegin\n  s := 1;\nend. s := 2; garbage", "= 1 stream@47", true},
-      {"the text ending in a statement", "program M;\nvar s: Integer;\nbegin\n  s := 1;\n  s := q", "error 104 at 50 line 5", false},
+      {"the text ending in a statement", "program M;\nvar s: Integer;\nbegin\n  s := 1;\n  s := q", "error 104 at 50 line 5", true},
       {"no ';' before the end", "program M;\nvar s: Integer;\nbegin\n  s := 1;\n  s := 2\nend.", "= 2", true},
       {"a type mismatch", "program M;\nvar s: Integer;\nbegin\n  s := 1;\n  s := 'x' + 1;\nend.", "error 53 at 57 line 5", true},
       {"a condition of no Boolean", "program M;\nvar s: Integer;\nbegin\n  s := 1;\n  if s then s := 2;\nend.", "error 105 at 48 line 5", true},
@@ -176,7 +176,7 @@ TEST_F(ReviewMainBlock, TextEndingInsideTheBlock) {
       {"a block left open", D + "  begin\n    s := s + 2;\n", "error 103", true},
       {"a loop's block left open", D + "  for i := 1 to 3 do begin\n    s := s + i;\n", "error 103", true},
       {"a block left open, not run", D + "  if s = 0 then begin\n    s := 5;\n", "error 103", true},
-      {"a block left open, not run, before an else", D + "  if s = 0 then begin\n    s := 5;\n  end else\n", "error 103", false},
+      {"a block left open, not run, before an else", D + "  if s = 0 then begin\n    s := 5;\n  end else\n", "error 103", true},
       {"a while's block left open, not entered", D + "  while s = 0 do begin\n    s := 2;\n", "error 103", true},
       {"blocks left open three deep", D + "  begin\n    begin\n      begin\n        s := 9;\n", "error 103", true},
       {"an exit before the end", D + "  n := 4;\n  exit;\n  s := 2;\n", "", true},
@@ -184,8 +184,8 @@ TEST_F(ReviewMainBlock, TextEndingInsideTheBlock) {
        "error 103", true},
       {"a try part left open", D + "  try\n    s := 2;\n", "error 103", true},
       {"a finally part left open", D + "  try\n    s := 2;\n  finally\n    s := 3;\n", "error 103", true},
-      {"a case left open", D + "  case s of\n    1: s := 7;\n", "error 103", false},
-      {"a repeat left open", D + "  repeat\n    s := s + 1;\n", "error 103", false},
+      {"a case left open", D + "  case s of\n    1: s := 7;\n", "error 103", true},
+      {"a repeat left open", D + "  repeat\n    s := s + 1;\n", "error 103", true},
   };
   for (const auto& [Name, Source, Want, Compiled] : Cases) {
     ExpectBothWaysAgree<TTokenRead, TListenTo>(Name, Source, {ltNothing, ltStatements, ltAll}, Want, false, Q1MainRun);
@@ -446,7 +446,7 @@ TEST_F(ReviewMainBlock, AskingDescendant) {
       EXPECT_EQ(Q1MainRun(Asking, Source, ltStatements, A), Want) << Source;
       EXPECT_EQ(A, B) << Source;
       EXPECT_EQ(Asking.Log, Read.Log) << Source;
-      (void)Before;
+      if (Run == 2) EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << Source << "\n" << KxTokenReadKinds();
     }
   }
 }
@@ -461,6 +461,12 @@ TEST_F(ReviewMainBlock, AskingDescendantTextEndingInsideTheBlock) {
       D + "  for i := 1 to 3 do begin\n    s := s + i;\n",
       D + "  if s = 0 then begin\n    s := 5;\n",
       D + "  n := 4;\n  exit;\n  s := 2;\n",
+      // The last statement ends at the text's end, run or passed over.
+      D + "  s := s + 1",
+      D + "  s := q",
+      D + "  n := s * 3;\n  if s = 0 then n := 2",
+      D + "  if s = 1 then n := s + 2",
+      D + "  while s < 4 do s := s + 1",
   };
   for (const String& Source : Sources) {
     TQ1Asking Read(true), Asking(false);

@@ -56,7 +56,7 @@ TEST(ReviewMemberStatements, ArrayElementsAsObjects) {
           {"the array emptied by the index's call",
            "function main: string;\nvar X: TSL;\nbegin\n  SetLength(X, 1);\n  X[0] := TStringList.Create;\n"
            "  Result := 'x';\n  X[Shrink(X)].Add('a');\nend;",
-           "error", false},
+           "error", true},
           {"the element's object freed by an argument's call",
            "function main: string;\nvar X: TSL;\nbegin\n  SetLength(X, 1);\n  X[0] := TStringList.Create;\n"
            "  Result := 'x';\n  X[0].Add(IntToStr(Shrink(X)));\nend;",
@@ -89,7 +89,7 @@ TEST(ReviewMemberStatements, ArrayElementsAsObjects) {
            "  for i := 1 to 3 do X[i] := TStringList.Create;\n  X[Bump].Add('a');\n  X[Bump].Add('b');\n"
            "  Result := IntToStr(n) + IntToStr(X[1].Count) + IntToStr(X[2].Count) + IntToStr(X[3].Count);\n"
            "  for i := 1 to 3 do X[i].Free;\nend;",
-           "= 2110", false},
+           "= 2110", true},
       });
 }
 
@@ -108,7 +108,7 @@ TEST(ReviewMemberStatements, RoundBracketTargets) {
     bool Compiled = true;
   } Cases[] = {
       {"two arguments", "H.SectionWidth(0, 1) := 5;", "error"},
-      {"no arguments in brackets", "H.SectionWidth() := 5;", "error", false},
+      {"no arguments in brackets", "H.SectionWidth() := 5;", "error"},
       {"no brackets", "H.SectionWidth := 5;", "error"},
       {"a negative index", "H.SectionWidth(-1) := 5;", "E"},
       {"text for the index", "H.SectionWidth('a') := 5;", "E"},
@@ -117,13 +117,13 @@ TEST(ReviewMemberStatements, RoundBracketTargets) {
       {"a read-only member", "L.Count(0) := 1;", "error"},
       // Refused with 104 naming the event; with the set listener on, the
       // listener's own VarToStr of nil raises first.
-      {"an event", "L.OnChange(0) := nil;\n    Result := 'after';", "", false},
+      {"an event", "L.OnChange(0) := nil;\n    Result := 'after';", ""},
       {"a method", "L.Add(0) := 'z';", "error"},
       {"index and value each from a call",
        "n := 0;\n    H.SectionWidth(Bump - 1) := Bump * 10;\n    Result := IntToStr(H.SectionWidth(0)) + ' ' + "
        "IntToStr(n);",
-       "= ", false},
-      {"refused text in the index", "H.SectionWidth(0 + ) := 5;", "error", false},
+       "= "},
+      {"refused text in the index", "H.SectionWidth(0 + ) := 5;", "error"},
   };
   std::vector<String> Sources;
   for (const auto& C : Cases) Sources.push_back(String(Open) + C.Stmt + Close);
@@ -146,7 +146,7 @@ TEST(ReviewMemberStatements, RefusedRightSides) {
           {"an operand after a call",
            "function main: string;\nvar i: Integer;\nbegin\n  n := 0;\n  try\n    i := Bump Bump;\n"
            "  except\n    on E: Exception do Result := IntToStr(n) + ' ' + E.Message;\n  end;\nend;",
-           "= 1 ", false},
+           "= 1 ", true},
           {"after text outside ASCII",
            "function main: string;\nvar s: string;\nbegin\n  s := 'äö€𝄞';\n  s := s + 'ü' + * 2;\n  Result := s;\nend;",
            "error 103", true},
@@ -157,7 +157,7 @@ TEST(ReviewMemberStatements, RefusedRightSides) {
           {"an operand after a member value",
            "function main: string;\nvar L: TStringList; s: string;\nbegin\n  L := TStringList.Create;\n"
            "  L.Add('a');\n  try\n    s := L.Strings[0] L.Strings[0];\n  finally\n    L.Free;\n  end;\nend;",
-           "error 110", false},
+           "error 110", true},
           {"nothing after an operator at the end",
            "function main: Integer;\nbegin\n  n := 0;\n  Result := Bump + ;\nend;",
            "error", true},
@@ -201,14 +201,12 @@ void MsExpectBodiesCompile(std::initializer_list<std::pair<const char*, const ch
   }
 }
 
-// Fault: these statements fall back to the token reader: an element's
-// member whose index is a call ("field assignment: index"), a unit-level
-// array's element member in its own unit, round-bracket targets with no
-// argument, with an event, with a call in the index or refused text there
-// ("indexed member assignment: indexes" / "event beside arguments"), and
-// an operand right after a call or a member value on the right of an
-// assignment ("assignment: right side").
-TEST(ReviewMemberStatements, DISABLED_StatementsThatStillFallBackCompile) {
+// Statements read whole or refused where they stand compile: an element's
+// member whose index is a call, a unit-level array's element member in its
+// own unit, round-bracket targets with no argument, with an event, with a
+// call in the index or refused text there, and an operand right after a
+// call or a member value on the right of an assignment.
+TEST(ReviewMemberStatements, StatementsReadWholeCompile) {
   MsRegisterOnce();
   MsExpectBodiesCompile({
       {"element index is a call",
@@ -281,24 +279,23 @@ TEST(ReviewMemberStatements, UsedUnitNames) {
       {"= 4€7 1", "program P;\nuses U;\nvar Result: string;\nbegin\n  Fill;\n  GR.X;\n  U.GR.X;\n  GL.Strings[0];\n"
                   "  GA[2].X;\n  GO[1].Add('a');\n  Result := IntToStr(GR.X) + GL[0] + IntToStr(GA[2].X) + ' ' + "
                   "IntToStr(GO[1].Count);\n  GL.Free;\n  GO[1].Free;\n  Result := Result;\nend.",
-       false},
+       true},
       {"error 112", "program P;\nuses U;\nvar Result: string;\nbegin\n  Fill;\n  GL.Free;\n  GO[1].Free;\n"
                     "  Result := 'x';\n  GO[1].Clear;\nend.",
-       false},
+       true},
       {"error", "program P;\nuses U;\nvar Result: string;\nbegin\n  Fill;\n  GL.Free;\n  GO[1].Free;\n"
                 "  Result := 'x';\n  GO[2].Clear;\nend.",
-       false},
+       true},
       {"= sub", "program P;\nuses U;\nvar Result: string;\nprocedure Sub;\nbegin\n  Fill;\n  GR.X;\n"
                 "  GO[1].Add('sub');\n  GA[1].X;\nend;\nbegin\n  Sub;\n  Result := GO[1].Strings[0];\n  GL.Free;\n"
                 "  GO[1].Free;\n  Result := Result;\nend.",
-       false},
+       true},
   };
   for (const auto& C : Cases) MsExpectUsedUnitAgrees(C.Result, C.Source, C.Compiled);
 }
 
-// Fault: a member statement on an element of a used unit's array is read
-// by tokens ("field assignment: other form").
-TEST(ReviewMemberStatements, DISABLED_UsedUnitElementStatementsCompile) {
+// Member statements on elements of a used unit's arrays, each alone, compile.
+TEST(ReviewMemberStatements, UsedUnitElementStatementsCompile) {
   MsRegisterOnce();
   for (const char* St : MsUsedUnitElementStatements)
     MsExpectUsedUnitAgrees("= ", String("program P;\nuses U;\nbegin\n  Fill;\n  ") + St + "\n  Done;\nend.", true);
@@ -502,17 +499,10 @@ TEST(ReviewMemberStatements, FormFieldsThatGoAway) {
       {"RaiseListCreate", "= EKxInterpreterError Too many actual parameters"},
       {"UnicodeMembers", "error 103"},
       {"RefusedInLoop", "= 123"},
-      // Refused as an unknown name by both engines; compiled, it still falls
-      // back (DISABLED_FormFieldRoundBracketStoreCompiles).
-      {"RoundBracketStore", "error 104", false},
+      // Refused as an unknown name by both engines.
+      {"RoundBracketStore", "error 104"},
   };
   for (const auto& C : Cases) MsExpectFormMethodAgrees(C.Method, C.Want, C.Compiled);
-}
-
-// Fault: FList.Strings(0) := 'b' on a form field falls back to the token
-// reader ("field assignment: other form").
-TEST(ReviewMemberStatements, DISABLED_FormFieldRoundBracketStoreCompiles) {
-  MsExpectFormMethodAgrees("RoundBracketStore", "error 104", true);
 }
 
 // The host replaces what a field holds between calls on the same form: an

@@ -219,6 +219,32 @@ TEST_F(ReviewNilForms, MembersOfObjectsNotThere) {
   });
 }
 
+// Messages of 'on' clauses stored into elements of two dimensions that
+// convert them (numbers) or refuse them (texts that are none): stored and
+// refused as the token reader does, with no statement left to it.
+TEST_F(ReviewNilForms, ClauseMessagesStoredInTwoDimensionalElements) {
+  const struct {
+    const char *Name, *Source, *Want;
+  } Cases[] = {
+      {"numbers in a loop",
+       "unit A;\nfunction main: Variant;\nvar m: array[1..3, 1..2] of Integer; i: Integer;\nbegin\n"
+       "  for i := 1 to 3 do\n    try\n      raise Exception.Create(IntToStr(i * 11));\n"
+       "    except\n      on E: Exception do m[i, 2] := E.Message;\n    end;\n"
+       "  Result := m[1, 2] + m[2, 2] + m[3, 2];\nend;\nend.",
+       "= 66"},
+      {"a text that is no number, caught outside",
+       "unit A;\nfunction main: Variant;\nvar m: array[1..2, 1..2] of Double;\nbegin\n  m[1, 1] := 1.5;\n"
+       "  try\n    try\n      raise Exception.Create('x');\n    except\n      on E: Exception do m[1, 1] := E.Message;\n"
+       "    end;\n  except\n    Result := 'refused';\n  end;\n  Result := Result + FloatToStr(m[1, 1]);\nend;\nend.",
+       "= refused1.5"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ExpectBothWaysAgree<TTokenRead, TListenTo>(C.Name, C.Source, {ltNothing, ltStatements, ltAll}, C.Want, true,
+                                               ReviewNilFormsRun);
+  }
+}
+
 TEST_F(ReviewNilForms, TwoDimensionalStoresRefused) {
   ReviewNilFormsAgree({
       {"both indexes outside",

@@ -208,7 +208,7 @@ TEST(ReviewRaiseTryForm, RaisedNamesMeanWhatTheTokenReaderFinds) {
     // Whether compiled code reads the raise's object itself.
     bool Compiled;
   } Cases[] = {
-      {"LocalLikeComponent", "= EKxInterpreterError", false},
+      {"LocalLikeComponent", "= EKxInterpreterError", true},
       {"ClauseLikeComponent", "= EKxInterpreterError", true},
       {"ClauseRaisedAgain", "= EAbortagain", true},
       {"FreedClauseRaised", "error 113", false},

@@ -65,7 +65,7 @@ TEST(ReviewRaiseTryHidden, EveryUseOfTheHiddenNameAgreesWithTheTokenReader) {
           end;
           Result := E;
         end)",
-       "error 104 at 154", false},
+       "error 104 at 154", true},
       {"the clause's variable given as a var argument of a routine", R"(
         unit A;
         procedure Take(var X: Exception); begin X := nil; end;
@@ -82,7 +82,7 @@ TEST(ReviewRaiseTryHidden, EveryUseOfTheHiddenNameAgreesWithTheTokenReader) {
           E.Free;
         end;
         end.)",
-       "= nil/local", false},
+       "= nil/local", true},
       {"the clause's variable given by value to a routine", R"(
         unit A;
         function Msg(X: Exception): String; begin Result := X.ClassName + ':' + X.Message; end;
@@ -98,7 +98,7 @@ TEST(ReviewRaiseTryHidden, EveryUseOfTheHiddenNameAgreesWithTheTokenReader) {
           Result := Result + IntToStr(E);
         end;
         end.)",
-       "= EAbort:v-17", false},
+       "= EAbort:v-17", true},
       {"a hidden String indexed in the clause", R"(
         var E: String;
         begin
@@ -110,7 +110,7 @@ TEST(ReviewRaiseTryHidden, EveryUseOfTheHiddenNameAgreesWithTheTokenReader) {
           end;
           Result := Result + E;
         end)",
-       "error 176 at 167", false},
+       "error 176 at 167", true},
       {"the hidden Integer assigned in the clause", R"(
         var E: Integer;
         begin
@@ -122,7 +122,7 @@ TEST(ReviewRaiseTryHidden, EveryUseOfTheHiddenNameAgreesWithTheTokenReader) {
           end;
           Result := E;
         end)",
-       "EVariantTypeCastError: Invalid variant type conversion at 160", false},
+       "EVariantTypeCastError: Invalid variant type conversion at 160", true},
       {"the hidden Integer as a loop variable in the clause", R"(
         var E, n: Integer;
         begin
@@ -134,7 +134,7 @@ TEST(ReviewRaiseTryHidden, EveryUseOfTheHiddenNameAgreesWithTheTokenReader) {
           end;
           Result := n * 100 + E;
         end)",
-       "EVariantTypeCastError: Invalid variant type conversion at 181", false},
+       "EVariantTypeCastError: Invalid variant type conversion at 181", true},
       {"with on the clause's variable", R"(
         var E: Integer; s: String;
         begin
@@ -146,7 +146,7 @@ TEST(ReviewRaiseTryHidden, EveryUseOfTheHiddenNameAgreesWithTheTokenReader) {
           end;
           Result := s + IntToStr(E);
         end)",
-       "error 104 at 165", false},
+       "error 104 at 165", true},
       {"a hidden String in arithmetic with the object", R"(
         var E: String;
         begin
@@ -157,7 +157,7 @@ TEST(ReviewRaiseTryHidden, EveryUseOfTheHiddenNameAgreesWithTheTokenReader) {
             on E: EAbort do Result := E + 'y';
           end;
         end)",
-       "error 53 at 172", false},
+       "error 53 at 172", true},
       {"a routine called in the clause reads the unit-level variable of the name", R"(
         unit A;
         var E: Integer;
@@ -190,7 +190,7 @@ TEST(ReviewRaiseTryHidden, EveryUseOfTheHiddenNameAgreesWithTheTokenReader) {
           Result := F(0) + F(5);
         end;
         end.)",
-       "= EDivByZero025", false},
+       "= EDivByZero025", true},
       {"the loop's variable hidden inside the loop", R"(
         var E: Integer; s: String;
         begin
@@ -391,7 +391,7 @@ TEST(ReviewRaiseTryHidden, EveryUseOfTheHiddenNameAgreesWithTheTokenReader) {
           end;
           Result := s + IntToStr(E);
         end)",
-       "error 171 at 221", false},
+       "error 171 at 221", true},
       {"the plain name alone as a statement", R"(
         var E: Integer;
         begin

@@ -265,4 +265,39 @@ TEST(ReviewRoomWalk, StatementKindsSweptAcrossTheNestingDepths) { RoomWalkSweep(
 // statement runs with room, then without.
 TEST(ReviewRoomWalk, StatementKindsSweptOnTheWayDown) { RoomWalkSweep({4, 80, 100}); }
 
+// Where the room runs out inside the arguments of calls that call, in a
+// call statement, or in the right side stored into a field or an element
+// of two dimensions, the compiled body raises the token reader's error
+// itself: at every depth where it runs out, the second run reads no
+// statement by tokens.
+TEST(ReviewRoomWalk, RoomRunningOutInCallsAndTargetsStaysCompiled) {
+  RoomWalkRegister();
+  static const char* const Leaves[] = {
+      "Put(z, Two(Note(a), a > 0) * 2 - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10);\n  Result := z",
+      "RwLog(IntToStr(Note(a)) + ':' + IntToStr(Two(a, True) - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9))",
+      "z := Two(Note(a) - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10 - 11, Note(2) > 0);\n  Result := z",
+      "Put(H, Note(a) + H - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10)",
+      "Put(z, Note(a) - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10 - 11 - a div z)",
+      "r.y := a div z - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10 - 11 - 12;\n  Result := r.y",
+      "m[a, 2] := a mod z - 1 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - 9 - 10 - 11 - 12;\n  Result := m[a, 2]",
+  };
+  for (const char* Leaf : Leaves) {
+    bool SawCaught = false;
+    for (int Depth = 86; Depth <= 100; ++Depth) {
+      const String Source = RoomWalkSweepSource(Leaf, Depth, 2);
+      TTokenRead Read;
+      const String Want = RoomWalkSweepOutcome(Read, Source, ltNothing);
+      const bool RoomOut = Want.find("too complex") != String::npos;
+      SawCaught = SawCaught || RoomOut;
+      TKxInterpreterProgram Compiled(nullptr);
+      EXPECT_EQ(RoomWalkSweepOutcome(Compiled, Source, ltNothing), Want) << Leaf << "\ndepth " << Depth;
+      const std::uint64_t Before = KxTokenReadStatements();
+      EXPECT_EQ(RoomWalkSweepOutcome(Compiled, Source, ltNothing), Want) << Leaf << "\ndepth " << Depth;
+      if (RoomOut)
+        EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << Leaf << "\ndepth " << Depth << "\n" << KxTokenReadKinds();
+    }
+    EXPECT_TRUE(SawCaught) << Leaf;
+  }
+}
+
 }  // namespace kxtest

@@ -169,20 +169,62 @@ TEST(ReviewStoppedText, AssignmentsStoppedKeepTheirTarget) {
 }
 
 // Stops inside brackets (arguments, var arguments, elements, a bracket
-// left open): both engines agree, though these bodies are still read by
-// tokens.
+// left open): both engines agree. A call of a name nothing declares (Inc)
+// is read by tokens.
 TEST(ReviewStoppedText, StopsInsideBracketsAgree) {
   ExpectStoppedCases({
-      {"an argument of a host routine", "function main: string;\nbegin\n  RsMark(1);\n  RsMark(RsTwo(2) 3);\nend;", "error", false},
+      {"an argument of a host routine", "function main: string;\nbegin\n  RsMark(1);\n  RsMark(RsTwo(2) 3);\nend;", "error", true},
       {"an argument of a script routine", "function main: string;\nbegin\n  RsMark(1);\n  Result := IntToStr(RsTwo(RsTwo(2) 3));\nend;",
-       "error", false},
+       "error", true},
       {"a var argument", "function main: string;\nvar i: Integer;\nbegin\n  i := 1;\n  Inc(i RsTwo(2));\n  Result := IntToStr(i);\nend;",
        "error", false},
       {"an element", "function main: string;\nvar a: array[0..3] of Integer;\nbegin\n  a[1] := 5;\n  Result := IntToStr(a[RsTwo(1) RsTwo(2)]);\nend;",
-       "error", false},
+       "error", true},
       {"an element target", "function main: string;\nvar a: array[0..3] of Integer;\nbegin\n  a[RsTwo(1) RsTwo(2)] := 5;\nend;",
-       "error", false},
-      {"a bracket left open", "function main: string;\nbegin\n  if (RsTwo(1) + RsTwo(2) then RsMark(9);\nend;", "error 103", false},
+       "error", true},
+      {"a bracket left open", "function main: string;\nbegin\n  if (RsTwo(1) + RsTwo(2) then RsMark(9);\nend;", "error 103", true},
+  });
+}
+
+// The same stops where ordinary code meets them: in loops, in routines
+// called again and again, caught each time; what ran before the stop
+// stays done and nothing after it is stored.
+TEST(ReviewStoppedText, StopsInsideBracketsInOrdinaryCode) {
+  ExpectStoppedCases({
+      {"a while condition stopped inside its second bracket, caught each call",
+       "function Inner(n: Integer): Integer;\nbegin\n  Result := 0;\n  while (RsCount < n) and (RsTwo(n) n) do Result := Result + 1;\nend;\n"
+       "function main: string;\nvar i: Integer;\nbegin\n  G := 0;\n  for i := 1 to 5 do\n"
+       "    try Inner(i) except on E: Exception do Result := Result + IntToStr(G) + ','; end;\nend;",
+       "= 1,2,3,4,5,", true},
+      {"a while whose bracket is left open, in a routine called from a loop, caught",
+       "function Inner(n: Integer): Integer;\nbegin\n  Result := RsTwo(n);\n  while (Result >= n + RsTwo(0) do Result := Result - 1;\nend;\n"
+       "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 3 do\n    try Inner(i) except on E: Exception do Result := Result + IntToStr(i) + ','; end;\nend;",
+       "= 1,2,3,", true},
+      {"a bracket left open after an operator waiting",
+       "function main: string;\nbegin\n  while RsB(True) and (RsTwo(1) + RsTwo(2) > 0 do RsMark(9);\nend;", "error 103", true},
+      // Passing over such text refuses it too: read by tokens.
+      {"a bracket left open in a branch not taken",
+       "function main: string;\nbegin\n  if RsB(False) then if (RsTwo(1) then RsMark(9);\n  RsMark(2);\nend;", "error 103", false},
+      {"a bracket left open in a try part left by an exception",
+       "function main: string;\nbegin\n  try RsBad(1); if (RsTwo(1) then RsMark(9); except RsMark(5) end;\nend;", "error 103", false},
+      {"nested brackets after not",
+       "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 2 do\n    try\n"
+       "      if not ((RsB(i > 1)) or (RsTwo(i) i)) then RsMark(9);\n"
+       "    except Result := Result + IntToStr(i);\n    end;\nend;",
+       "= 12", true},
+      {"an element target whose index stops keeps the array",
+       "function main: string;\nvar a: array[1..3] of Integer;\n  i: Integer;\nbegin\n  for i := 1 to 3 do a[i] := i;\n"
+       "  for i := 1 to 3 do\n    try a[RsTwo(i) i] := 0; except Result := Result + IntToStr(a[i]); end;\nend;",
+       "= 123", true},
+      {"a call statement whose argument stops, beside calls that store through var",
+       "procedure Bump(var n: Integer; d: Integer);\nbegin\n  n := n + d;\nend;\n"
+       "function main: string;\nvar i, k: Integer;\nbegin\n  k := 0;\n  for i := 1 to 3 do\n    try\n      Bump(k, i);\n"
+       "      Bump(k, RsTwo(i) * 2 i);\n    except Result := Result + IntToStr(k) + ',';\n    end;\nend;",
+       "= 1,3,6,", true},
+      {"a type error before the stop in a routine's condition",
+       "function Check(s: string): Boolean;\nbegin\n  Result := False;\n  if s * 2 + 1 s then Result := True;\nend;\n"
+       "function main: string;\nbegin\n  RsMark(1);\n  Check('a');\nend;",
+       "error 53", true},
   });
 }
 
@@ -308,12 +350,13 @@ TEST(ReviewStoppedText, BadForAndRepeatInNestedLoops) {
 }
 
 // A bad for or a bad token standing alone as the branch of an if or the
-// arm of a case (no statement list around it): both engines agree, though
-// these bodies are still read by tokens.
+// arm of a case (no statement list around it): both engines agree. Those
+// whose passing over raises too (a for with no do after it, a number as a
+// branch) are still read by tokens.
 TEST(ReviewStoppedText, BadStatementsStandingAloneAgree) {
   ExpectStoppedCases({
       {"a bad for as a branch reached", "function main: string;\nvar i: Integer;\nbegin\n  RsMark(1);\n  if True then for i = 1 to 2 do RsMark(9);\nend;",
-       "error 103", false},
+       "error 103", true},
       {"a for without do as a case arm", "function main: string;\nvar i: Integer;\nbegin\n  case RsTwo(1) of\n    1: for i := 1 to 2 RsMark(9);\n  end;\nend;",
        "error 110", false},
       {"a number as a branch in a repeat",
@@ -322,15 +365,17 @@ TEST(ReviewStoppedText, BadStatementsStandingAloneAgree) {
       {"a bad for as a branch in a routine called from a loop, caught",
        "function Inner(n: Integer): Integer;\nvar i: Integer;\nbegin\n  Result := n;\n  if n mod 3 = 0 then for i = 1 to n do RsMark(9);\n  RsMark(n);\nend;\n"
        "function main: string;\nvar i: Integer;\nbegin\n  for i := 1 to 6 do\n    try Inner(i) except Result := Result + IntToStr(i); end;\nend;",
-       "= 36", false},
+       "= 36", true},
   });
 }
 
-// Shows a bad for (or one whose bound stops) inside a repeat list read by tokens.
-TEST(ReviewStoppedText, DISABLED_ForStatementsInARepeatListRunCompiled) {
+// A bad for (or one whose bound stops) inside a repeat list: the statements
+// before it run, then its error, also after a continue passed over it. One
+// with no do after it, which passing over refuses, is still read by tokens.
+TEST(ReviewStoppedText, ForStatementsInARepeatListRunCompiled) {
   ExpectStoppedCases({
       {"for without do", "function main: string;\nvar i: Integer;\nbegin\n  repeat RsMark(1); for i := 1 to 3 RsMark(9); until True;\nend;",
-       "error 110", true},
+       "error 110", false},
       {"for with = for :=", "function main: string;\nvar i: Integer;\nbegin\n  repeat RsMark(1); for i = 1 to 3 do RsMark(9); until True;\nend;",
        "error 103", true},
       {"for without to after continue", "function main: string;\nvar i, j: Integer;\nbegin\n  j := 0;\n  repeat\n    j := j + 1;\n"
@@ -339,8 +384,9 @@ TEST(ReviewStoppedText, DISABLED_ForStatementsInARepeatListRunCompiled) {
   });
 }
 
-// Shows `if b := c then` as a lone branch (after then, else, do) read by tokens.
-TEST(ReviewStoppedText, DISABLED_AssignmentForAConditionAsABranchRunsCompiled) {
+// `if b := c then` as a lone branch (after then, else, do): its skip refuses
+// it too.
+TEST(ReviewStoppedText, AssignmentForAConditionAsABranchRunsCompiled) {
   ExpectStoppedCases({
       {"after else", "function main: string;\nvar b: Boolean;\nbegin\n  if RsB(False) then RsMark(1) else if b := True then RsMark(2);\nend;",
        "error 103", true},
@@ -367,4 +413,3 @@ TEST(ReviewStoppedText, StoppedTextInAMainBlock) {
 }
 
 }  // namespace kxtest
-

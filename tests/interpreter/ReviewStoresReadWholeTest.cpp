@@ -370,15 +370,6 @@ TEST_F(ReviewStoresReadWhole, UnitVariablesTheHostTakesAway) {
         end.)", "Undeclared identifier 'GS'; | dropGS", 0},
   };
   for (const unitcalls::TCase& C : Cases) ReviewWholeAgree(C);
-  for (unitcalls::TCase C : ReviewWholeGoneElements) {
-    C.MaxRead = -1;
-    ReviewWholeAgree(C);
-  }
-}
-
-// An element or character target of a unit-level array or text the host
-// took away falls back to the statement interpreter on every run.
-TEST_F(ReviewStoresReadWhole, DISABLED_UnitElementsTheHostTakesAwayCompiled) {
   for (const unitcalls::TCase& C : ReviewWholeGoneElements) ReviewWholeAgree(C);
 }
 
@@ -395,8 +386,8 @@ const char* const ReviewWholeObjects =
 
 // Stores into an indexed member of a host list whose index calls a routine
 // (freeing the list or not) or whose list was freed before, and an event
-// bound to a freed button: both ways agree, but the compiled runs hand
-// them to the statement interpreter (see the disabled test below).
+// bound to a freed button: both ways agree, the compiled runs reading the
+// target whole.
 const char* const ReviewWholeCallingIndex =
     "function main: string;\nvar L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Add('a');\n  L.Strings[Pick(0)] := 'q';\n  Result := L[0] + ' ' + Log;\n  L.Free;\nend;";
 const char* const ReviewWholeCallingIndexWant = "= q 0,";
@@ -419,17 +410,17 @@ TEST_F(ReviewStoresReadWhole, HostObjectsAndUnitValuesInStores) {
   ExpectUnitCasesAgree(
       ReviewWholeObjects,
       {
-          {"a calling index", ReviewWholeCallingIndex, ReviewWholeCallingIndexWant, false},
-          {"a list freed before", ReviewWholeListFreedBefore, ReviewWholeListFreedBeforeWant, false},
-          {"index call frees list", ReviewWholeIndexFreesList, ReviewWholeIndexFreesListWant, false},
-          {"right side frees list", ReviewWholeRightFreesList, ReviewWholeRightFreesListWant, false},
+          {"a calling index", ReviewWholeCallingIndex, ReviewWholeCallingIndexWant, true},
+          {"a list freed before", ReviewWholeListFreedBefore, ReviewWholeListFreedBeforeWant, true},
+          {"index call frees list", ReviewWholeIndexFreesList, ReviewWholeIndexFreesListWant, true},
+          {"right side frees list", ReviewWholeRightFreesList, ReviewWholeRightFreesListWant, true},
           {"a chain on a nil owner, refused before the right side runs",
            "function main: string;\nbegin\n  Btn := nil;\n  try\n    Btn.Font.Size := Pick(9);\n  except\n    on E: Exception do Result := E.Message;\n  end;\n  Result := Result + ' ' + Log;\nend;",
            "= Record, object, class or interface expected ", true},
           {"right side frees and nils the owner of the chain",
            "function main: string;\nbegin\n  Btn := TButton.Create(nil);\n  try\n    Btn.Font.Size := NilBtn(9);\n  except\n    on E: Exception do Result := E.Message;\n  end;\n  Result := Result + ' ' + Log;\nend;",
            "= Object of class 'TFont' was freed n", true},
-          {"event on a freed owner", ReviewWholeEventFreedOwner, ReviewWholeEventFreedOwnerWant, false},
+          {"event on a freed owner", ReviewWholeEventFreedOwner, ReviewWholeEventFreedOwnerWant, true},
           {"event on a nil owner of a chain",
            "function main: string;\nbegin\n  Btn := nil;\n  try\n    Btn.Font.OnChange := Clicked;\n  except\n    on E: Exception do Result := E.Message;\n  end;\n  Result := Result + ' ' + Log;\nend;",
            "= Record, object, class or interface expected ", true},
@@ -463,22 +454,6 @@ TEST_F(ReviewStoresReadWhole, HostObjectsAndUnitValuesInStores) {
           {"Int64 index on element of array of strings",
            "function main: string;\nvar a: array [0..2] of string; h: Int64;\nbegin\n  a[1] := Copy('abc', 1, 3);\n  h := 1;\n  a[h][h + 1] := 'z';\n  Result := a[1];\nend;",
            "= azc", true},
-      },
-      ReviewWholeRun);
-}
-
-// An indexed member of a host list whose index calls a routine, or whose
-// list was freed before the statement, and an event bound to a freed
-// button, are read by tokens on every run.
-TEST_F(ReviewStoresReadWhole, DISABLED_HostObjectsFreedInTheStoreCompiled) {
-  ExpectUnitCasesAgree(
-      ReviewWholeObjects,
-      {
-          {"a calling index", ReviewWholeCallingIndex, ReviewWholeCallingIndexWant, true},
-          {"a list freed before", ReviewWholeListFreedBefore, ReviewWholeListFreedBeforeWant, true},
-          {"index call frees list", ReviewWholeIndexFreesList, ReviewWholeIndexFreesListWant, true},
-          {"right side frees list", ReviewWholeRightFreesList, ReviewWholeRightFreesListWant, true},
-          {"event on a freed owner", ReviewWholeEventFreedOwner, ReviewWholeEventFreedOwnerWant, true},
       },
       ReviewWholeRun);
 }
@@ -609,34 +584,8 @@ TEST_F(ReviewStoresReadWhole, BlocksRunAlone) {
           L.Add('a');
           L.Free;
           try L.Strings[0] := 'b'; except on E: Exception do Result := E.ClassName; end;
-        end)", "= EKxInterpreterError", -1},
-      {"alone: an index calling a host routine", R"(
-        var L: TStringList;
-        begin
-          L := TStringList.Create;
-          L.Add('a');
-          L.Strings[StrToInt('0')] := 'q';
-          Result := L[0];
-          L.Free;
-        end)", "= q", -1},
-  };
-  for (const unitcalls::TCase& C : Cases) ReviewWholeAloneAgree(C);
-}
-
-// A function run alone storing into an indexed member of a list freed
-// before, or through an index that calls a host routine, reads the
-// statement by tokens on every run.
-TEST_F(ReviewStoresReadWhole, DISABLED_BlocksRunAloneListMembersCompiled) {
-  const unitcalls::TCase Cases[] = {
-      {"a freed list's indexed member", R"(
-        var L: TStringList;
-        begin
-          L := TStringList.Create;
-          L.Add('a');
-          L.Free;
-          try L.Strings[0] := 'b'; except on E: Exception do Result := E.ClassName; end;
         end)", "= EKxInterpreterError", 0},
-      {"an index calling a host routine", R"(
+      {"alone: an index calling a host routine", R"(
         var L: TStringList;
         begin
           L := TStringList.Create;

@@ -152,12 +152,29 @@ TEST(ReviewVarPlaces, PlacesThatAliasOrShareStorage) {
        "function main: string;\nvar R1: TP;\n  V1: Variant;\n  n: Integer;\nbegin\n  for n := 1 to 3 do begin\n    Fill;\n"
        "    R1.X := 1;\n    R1.Y := 2;\n    Bs[0].W := R1;\n    Shift(Bs[0].W.X, 5);\n    V1 := R1;\n    Two(V1.Y, R1.Y);\n  end;\n"
        "  Result := IntToStr(R1.X) + ' ' + IntToStr(R1.Y) + ' ' + IntToStr(Bs[0].W.X) + ' ' + IntToStr(V1.Y);\nend;",
-       "", false},
+       "", true},
       {"a second place outside its array after the first was found",
        "function main: string;\nvar n: Integer;\nbegin\n  for n := 1 to 3 do begin\n    Fill;\n    Result := '';\n"
        "    try Two(G[1], G[n + 2]); except Result := 'range '; end;\n  end;\n"
        "  Result := Result + IntToStr(G[1]) + ' ' + IntToStr(G[3]);\nend;",
        "", true},
+  });
+}
+
+// Fields of records Variants hold, given to var parameters: the
+// evaluator's reading finds each place (see also
+// ReviewHostMembersCompiled.MembersGivenToVarParameters).
+TEST(ReviewVarPlaces, FieldsOfRecordsVariantsHold) {
+  ExpectReviewVarPlacesCases({
+      {"fields of a record a Variant holds, in a loop",
+       "function main: string;\nvar V: Variant; R1: TP; i: Integer;\nbegin\n  R1.X := 0;\n  R1.Y := 1;\n  V := R1;\n"
+       "  for i := 1 to 4 do begin\n    Shift(V.X, i);\n    Two(V.Y, V.X);\n  end;\n"
+       "  Result := IntToStr(V.X) + ' ' + IntToStr(V.Y) + ' ' + IntToStr(R1.X);\nend;",
+       "= 12340 5 0", true},
+      {"a field of a record a Variant element holds, then a value parameter after it",
+       "function main: string;\nvar R1: TP; i: Integer;\nbegin\n  Fill;\n  R1.X := 2;\n  VA[1] := R1;\n"
+       "  for i := 1 to 3 do Shift(VA[1].X, G[i]);\n  Result := IntToStr(VA[1].X) + ' ' + IntToStr(R1.X);\nend;",
+       "= 11 2", true},
   });
 }
 

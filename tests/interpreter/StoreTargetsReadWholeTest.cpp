@@ -158,5 +158,46 @@ TEST_F(StoreTargetsReadWhole, UnitVariablesOfAUnitEditedBetweenRuns) {
     }
 }
 
+// The same for element and character targets: the array or text a unit
+// declared is gone, or of another type, when the program runs again; each
+// store into it is met as the statement interpreter meets it, the
+// designator read whole, caught in a loop.
+TEST_F(StoreTargetsReadWhole, UnitElementsOfAUnitEditedBetweenRuns) {
+  const String Source =
+      "program M;\nuses U;\nvar i: Integer;\nbegin\n  Note := '';\n"
+      "  for i := 0 to 2 do\n    try\n      Cells[i] := i * 3;\n      Tx[i + 1] := 'q';\n"
+      "    except\n      on E: Exception do Note := Note + E.Message + ';';\n    end;\n"
+      "  Note := Note + IntToStr(i);\nend.";
+  const String Units[] = {
+      "unit U;\nvar Cells: array [0..2] of Integer; Tx: string; Note: string;\nend.",
+      "unit U;\nvar Note: string;\nend.",
+      "unit U;\nvar Cells: array [0..1] of Integer; Note: string; Tx: Integer;\nend.",
+      "unit U;\nvar Cells: string; Tx: string; Note: string;\nend.",
+  };
+  auto Run = [&](TKxInterpreterProgram& P, const String& U) {
+    P.SetOnGetUnitSource(TKxInterpreterGetUnitSource([&U](const String& Name, String& Src, bool& Done) {
+      if (!Cmp(Name, "U")) return;
+      Src = U;
+      Done = true;
+    }));
+    String Out = WithLastErrorLine(P, PlacedOutcomeOf(P));
+    if (TKxInterpreterVar* V = P.GetDebugPointerToGlobalVars()->FindVar(String(), "Note"))
+      Out += " Note=" + VarToStr(V->Value);
+    return Out;
+  };
+  TTokenRead Read;
+  TKxInterpreterProgram Compiled(nullptr);
+  Read.SetSource(Source);
+  Compiled.SetSource(Source);
+  for (int Pass = 0; Pass < 2; ++Pass)
+    for (const String& U : Units) {
+      const String Want = Run(Read, U);
+      EXPECT_EQ(Run(Compiled, U), Want) << U;
+      const std::uint64_t Before = KxTokenReadStatements();
+      EXPECT_EQ(Run(Compiled, U), Want) << U << " (again)";
+      EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << U << "\n" << KxTokenReadKinds();
+    }
+}
+
 }  // namespace
 }  // namespace kxtest
