@@ -998,7 +998,10 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       // are nested in counts too.
       const Integer At = Depth + TopLevels;
       THold Deep(Here, At);
-      if (At > 256 && (!Script || StackLeft() < StackRoomToNest))
+      // On a thread with a small stack the room is looked at from a few
+      // levels: the evaluator then raises its nesting error in time.
+      if (At > 256 ? !Script || StackLeft() < StackRoomToNest
+                   : At > NestingOnSmallStacks && SmallStack() && StackLeft() < StackRoomToNest)
         throw TRefused{"asking: expression nested too deep"};
       // Past the limit the evaluator raises error 8 on the token it stands
       // on as the level starts (a script read from no nesting, see
@@ -1057,10 +1060,18 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
           }
           ++P;
           Result = std::move(G);
+          if (IsOperand(Kind(P))) {
+            if (Script) return Fault(std::move(Result), P, nullptr);
+            throw TRefused{"asking: two operands in a row"};
+          }
         } else {
           if (T == ttLS) {
             Result = Set(P);
             if (Stopped) return Result;
+            if (IsOperand(Kind(P))) {
+              if (Script) return Fault(std::move(Result), P, nullptr);
+              throw TRefused{"asking: two operands in a row"};
+            }
             Pushed = true;
             if (!Keep(Result, P)) return Result;
             continue;
@@ -2957,8 +2968,10 @@ auto TKxInterpreterFunction::TCompiled::LoneExpression(TFn& F, Variant& Out) -> 
           if (!Fits) return;
           if (Kind(P) != ttRB) return Fault();
           ++P;
+          if (KxIsOperandToken(Kind(P))) return Fault();
         } else if (K == ttLS) {
           if (!Set()) return;
+          if (KxIsOperandToken(Kind(P))) return Fault();
         } else {
           if (!Any) Fault();
           return;
@@ -3042,8 +3055,12 @@ auto TKxInterpreterFunction::TCompiled::LoneExpression(TFn& F, Variant& Out) -> 
   A.AskFast = Class.OwnFastLocal;
   A.Depths = &K->Depth;
   A.Base = F.FValueTop;
-  TAsk::Expr1(A, *K->Made, Out);
+  // The value is given only once the text after it proved clean: a token
+  // the scanner refuses there leaves none, as the evaluator leaves none.
+  Variant V;
+  TAsk::Expr1(A, *K->Made, V);
   TAsk::At(A, K->Made->End);
+  Out = std::move(V);
   return true;
 }
 

@@ -472,9 +472,19 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind Op
       if (P >= End && BadTextMade) continue;
       if (P >= End || B.T[P].Kind != ttRB) return nullptr;
       ++P;
+      if (IsOperand(B.T[P].Kind) && !(CutAtEnd && P == End)) {
+        // An operand right after the group: refused there, once the
+        // group's calls ran.
+        if (!BadTextNodes || P >= End) return nullptr;
+        return ReadThenBadText(std::move(Result), P, End);
+      }
     } else if (T == ttLS) {
       Result = SetOf(P, End, Depth);
       if (!Result) return nullptr;
+      if (IsOperand(B.T[P].Kind) && !(CutAtEnd && P == End)) {
+        if (!BadTextNodes || P >= End) return nullptr;
+        return ReadThenBadText(std::move(Result), P, End);
+      }
     } else {
       // The end of the expression.
       if (!Result) {
@@ -757,7 +767,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ReadHere(size_t& P, size_t En
     if (Close >= End) return nullptr;
   }
   const TTokenKind After = B.T[Close + 1].Kind;
-  if (After == ttPoint || After == ttLS || After == ttLB || After == ttColon) return nullptr;
+  if (After == ttPoint || After == ttLS || After == ttLB ||
+      (After == ttColon && !((InLabel || ColonEnds) && Close + 1 == End)))
+    return nullptr;
   auto N = std::make_unique<TReadHere>();
   N->Tok = Integer(P);
   // The statement runs as one with calls, each read in its place.
@@ -824,7 +836,9 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::FieldElementRead(size_t& P, s
     Indexed = Indexed || (Q < End && Kind(Q) == ttLS);
     Brackets();
   }
-  if (!Indexed || Q > End || Kind(Q) == ttPoint || Kind(Q) == ttLB || Kind(Q) == ttColon) return nullptr;
+  if (!Indexed || Q > End || Kind(Q) == ttPoint || Kind(Q) == ttLB ||
+      (Kind(Q) == ttColon && !((InLabel || ColonEnds) && Q == End)))
+    return nullptr;
   auto E = std::make_unique<TElemOfElem>();
   E->Tok = Integer(P);
   ++Calls;
@@ -2046,18 +2060,10 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::ExprTwin(const TX& X) -> void
 auto TKxInterpreterFunction::TCompiled::TCompiler::ExprTwinOf(Integer First, Integer End) -> void {
   ReadCalls = false;
   // (An index ends before the ',' after it.)
-  struct TLimit {
-    size_t& Limit;
-    size_t Was;
-    ~TLimit() { Limit = Was; }
-  } Limit{ExprLimit, ExprLimit};
+  TKeepValue<size_t> Limit(ExprLimit);
   ExprLimit = size_t(End);
   // A ':' where the expression ended ends its twin too (a case label).
-  struct TColon {
-    bool& Flag;
-    bool Was;
-    ~TColon() { Flag = Was; }
-  } Colon{ColonEnds, ColonEnds};
+  TKeepValue<bool> Colon(ColonEnds);
   ColonEnds = true;
   TX Y = Expr(size_t(First), true);
   if (!Y.Fast || Y.End != End || Calls != 0 || SawOther || SawField || ReadCalls) return;
@@ -2089,12 +2095,7 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::TryOf(size_t& P) -> PStmt {
   try {
     auto S = Make<TTry>(Tok);
     ++P;
-    const bool Outer = InTryPart;
-    struct TRestore {
-      bool& Flag;
-      bool Was;
-      ~TRestore() { Flag = Was; }
-    } Restore{InTryPart, Outer};
+    TKeepValue<bool> Restore(InTryPart);
     InTryPart = true;
     S->Body.All = Items(P, ttExcept, ttFinally, true);
     S->Body.Index();
@@ -2642,6 +2643,10 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CallStatement(size_t Tok, siz
       }
     }
     CA->Room = std::move(Room);
+    // The routine runs where reading the designator stands too, a level
+    // above where an expression would call it.
+    auto& Root = static_cast<TCall&>(*CA->Root);
+    if (Root.EvalDepth > 0) --Root.EvalDepth;
   }
   if (Lone) {
     auto& C = static_cast<TCall&>(*CA->Root);
@@ -2934,14 +2939,20 @@ auto TKxInterpreterFunction::TCompiled::TCompiler::CallingHostIndexes(size_t Clo
     const size_t E = I + 1 < S.IndexTok.size() ? size_t(S.IndexTok[I + 1]) - 1 : Close;
     // An index left out.
     if (E == A || E + 1 == Close) return false;
+    // Brackets where an operand stands are an array the host is given
+    // (HX[[1, 2]]), where an expression reads a set: left to the reader.
+    for (size_t Q = A, Depth = 0; Q < E; ++Q) {
+      const TTokenKind K = Kind(Q);
+      if (K == ttLB) ++Depth;
+      else if (K == ttRB && Depth > 0) --Depth;
+      else if (K == ttLS && Depth == 0 &&
+               (Q == A || (Kind(Q - 1) != ttIdentifier && Kind(Q - 1) != ttRS && Kind(Q - 1) != ttRB)))
+        return false;
+    }
     TX X;
     {
       // The expression ends where the index does, before a ','.
-      struct TLimit {
-        size_t& Limit;
-        size_t Was;
-        ~TLimit() { Limit = Was; }
-      } Limit{ExprLimit, ExprLimit};
+      TKeepValue<size_t> Limit(ExprLimit);
       ExprLimit = E;
       try {
         X = Condition(A);

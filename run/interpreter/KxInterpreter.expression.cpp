@@ -102,6 +102,9 @@ void TKxInterpreterExpression::Init() {
   FParser.Init();
   FCachePos = 0;
   FBacked = false;
+  // A run starts with no token behind it, also after one whose scan failed.
+  FTTyp = ttEmpty;
+  FPrevTTyp = ttEmpty;
   FCurrArgs = FArgs;
   FAllowAssignment = true;
   if (FAdapter) FAdapter->ClearNonSource();
@@ -748,11 +751,14 @@ void TKxInterpreterExpression::Evaluate(TTokenKind OpTyp, Variant& Result) {
       Evaluate(ttLB, Result);
       if (FTTyp != ttRB) ErrorExpected("')'");
       NextToken();
+      // An operand right after a group is refused as one after an operand.
+      if (KxIsOperandToken(FTTyp)) KxInterpreterError(110, PosEnd());
     } else if (T == ttLS) {
       NextToken();
       SetExpression1(Result);
       if (FTTyp != ttRS) ErrorExpected("']'");
       NextToken();
+      if (KxIsOperandToken(FTTyp)) KxInterpreterError(110, PosEnd());
     } else {
       if (Result.Data().VType != varEmpty || StartsWithIdentifier) return;
       ErrorExpected(RsEInterpreter301);

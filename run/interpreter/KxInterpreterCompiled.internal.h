@@ -116,6 +116,17 @@ bool SmallStack();
 // A level's frames, with an expression nested as deep as the tree takes,
 // under sanitizers too, and the unwinding back to the body.
 constexpr size_t StackRoomToNest = 256 * 1024;
+
+// Gives a value back what it was when the scope ends, however it ends.
+template <class T>
+struct TKeepValue {
+  T& Ref;
+  T Was;
+  explicit TKeepValue(T& R) : Ref(R), Was(R) {}
+  TKeepValue(const TKeepValue&) = delete;
+  TKeepValue& operator=(const TKeepValue&) = delete;
+  ~TKeepValue() { Ref = Was; }
+};
 // The bytes of the running thread's stack below the caller's frame; the
 // most there can be where the thread's stack is not known.
 size_t StackLeft();
@@ -6292,11 +6303,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TX Guard(size_t& P, TTokenKind Keyword, bool* Missing = nullptr) {
       // The evaluator reads the condition with no assignment in it: a ':'
       // after a name ends it (if a := b then ...).
-      struct TColon {
-        bool& Flag;
-        bool Was;
-        ~TColon() { Flag = Was; }
-      } Colon{ColonEnds, ColonEnds};
+      TKeepValue<bool> Colon(ColonEnds);
       ColonEnds = true;
       TX X = Condition(++P);
       ColonEnds = Colon.Was;

@@ -153,7 +153,7 @@ TEST(ReviewHostTargets, IndexesOfEveryType) {
            "= ok", true},
           {"an array as an index and as the value",
            "function main: string;\nbegin\n  HX[[1, 2]] := [3, 4];\n  Result := 'ok';\nend;",
-           "", true},
+           "", false},  // the brackets of an index are an array: left to the token reader
       },
       HostRun);
 }

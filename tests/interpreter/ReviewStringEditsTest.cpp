@@ -393,16 +393,16 @@ TEST(ReviewStringEdits, ElementsEditedAgreeWithTheTokenReader) {
            "  for i := 1 to 9 do begin\n    Delete(a[i mod 3], 2, 1);\n    Insert(IntToStr(i), a[(i + 1) mod 3], i);\n"
            "    GA[1 + i mod 3] := a[i mod 3];\n    Delete(GA[1 + i mod 3], 1, i);\n"
            "    Result := Result + a[0] + '/' + a[1] + '/' + a[2] + '/' + GA[1 + i mod 3] + ';';\n  end;\nend;",
-           "= ", false},
+           "= ", true},
           {"an array field of a record",
            "function main: string;\nvar b: TBox; t: string;\nbegin\n  b.Items[1] := 'boxed';\n  t := b.Items[1];\n"
            "  Delete(b.Items[1], 1, 2);\n  Insert(t, b.Items[2], 1);\n  Insert('-', b.Items[2], 3);\n"
            "  Result := b.Items[1] + '|' + b.Items[2] + '|' + t;\nend;",
-           "= ", false},
+           "= ", true},
           {"a bad count after an element was edited",
            "function main: string;\nvar a: array[1..2] of string;\nbegin\n  a[1] := 'abcdef';\n  Delete(a[1], 1, 1);\n"
            "  Result := a[1];\n  Delete(a[1], 2, 'x');\n  Result := a[1];\nend;",
-           "", false},
+           "", true},
       },
       [](TKxInterpreterProgram& P, const String& Source, TListenTo Listen, std::vector<String>& Lines) {
         return ListenedOutcomeOf(P, Source, Listen, Lines) + " value " + VarToStr(P.Value());
