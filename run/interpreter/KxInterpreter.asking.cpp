@@ -983,12 +983,6 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
     Integer Here = 0, TopLevels = 0;
     // The deepest level made.
     Integer Deepest = 0;
-    struct THold {
-      Integer& N;
-      const Integer Was;
-      THold(Integer& L, Integer To) : N(L), Was(L) { N = To; }
-      ~THold() { N = Was; }
-    };
 
     // Mirrors the evaluator's precedence procedure.
     PE Parse(size_t& P, TTokenKind OpTyp, Integer Depth) {
@@ -997,7 +991,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       // Argument lists and indexes start their own count (Top): what they
       // are nested in counts too.
       const Integer At = Depth + TopLevels;
-      THold Deep(Here, At);
+      TKeepValue<Integer> Deep(Here, At);
       // On a thread with a small stack the room is looked at from a few
       // levels: the evaluator then raises its nesting error in time.
       if (At > 256 ? !Script || StackLeft() < StackRoomToNest
@@ -1162,7 +1156,7 @@ struct TKxInterpreterFunction::TCompiled::TAsk {
       X.First = Integer(P);
       // What an expression leaves on the stack is taken off after it.
       const Integer Was = StackTop;
-      THold Level(TopLevels, Here + 1);
+      TKeepValue<Integer> Level(TopLevels, Here + 1);
       X.Root = Parse(P, -1, 0);
       StackTop = Was;
       X.End = Integer(P);

@@ -123,6 +123,8 @@ struct TKeepValue {
   T& Ref;
   T Was;
   explicit TKeepValue(T& R) : Ref(R), Was(R) {}
+  // Set to To meanwhile.
+  TKeepValue(T& R, T To) : Ref(R), Was(R) { Ref = To; }
   TKeepValue(const TKeepValue&) = delete;
   TKeepValue& operator=(const TKeepValue&) = delete;
   ~TKeepValue() { Ref = Was; }
